@@ -1,0 +1,28 @@
+// krantel-cli: each command group registers itself from its own file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TCliCommand {
+  std::string group;     // "level"
+  std::string name;      // "info" ("" for a group that is one command, like "demo")
+  std::string synopsis;  // "LEVEL"
+  std::string summary;   // one line for --help
+  std::string help;      // the longer text for COMMAND --help
+  // args: what follows the command words. Returns the exit status
+  // (0 success, 1 failure, 2 usage error).
+  int (*run)(const std::vector<std::string>& args);
+};
+
+struct TCliRegistrar {
+  explicit TCliRegistrar(TCliCommand command);
+};
+
+// Prints "usage: krantel-cli GROUP NAME SYNOPSIS" to stderr and returns 2.
+int CliUsage(const TCliCommand& command);
+int CliUsage(const std::string& group, const std::string& name);
+// Splits options of the form --name VALUE out of args; unknown options stay.
+// Returns false when an option that needs a value lacks one.
+bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
+bool TakeFlag(std::vector<std::string>& args, const std::string& name);

@@ -1,0 +1,113 @@
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/files.h"
+#include "platform/requesters.h"
+#include "shell/startup.h"
+
+namespace {
+std::vector<TCliCommand>& Commands() {
+  static std::vector<TCliCommand> commands;
+  return commands;
+}
+
+std::string Usage(const TCliCommand& c) {
+  std::string s = "krantel-cli " + c.group;
+  if (!c.name.empty()) s += " " + c.name;
+  if (!c.synopsis.empty()) s += " " + c.synopsis;
+  return s;
+}
+
+void PrintHelp() {
+  std::printf("krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
+  for (const auto& c : Commands()) std::printf("  %-58s %s\n", Usage(c).c_str(), c.summary.c_str());
+  std::printf("\n'krantel-cli COMMAND --help' explains one command.\n"
+              "Exit status: 0 success, 1 failure, 2 usage error.\n");
+}
+
+const TCliCommand* Find(const std::string& group, const std::string& name) {
+  for (const auto& c : Commands())
+    if (c.group == group && c.name == name) return &c;
+  return nullptr;
+}
+
+bool GroupExists(const std::string& group) {
+  for (const auto& c : Commands())
+    if (c.group == group) return true;
+  return false;
+}
+}  // namespace
+
+TCliRegistrar::TCliRegistrar(TCliCommand command) { Commands().push_back(std::move(command)); }
+
+int CliUsage(const TCliCommand& command) {
+  std::fprintf(stderr, "usage: %s\n", Usage(command).c_str());
+  return 2;
+}
+
+int CliUsage(const std::string& group, const std::string& name) {
+  if (const TCliCommand* c = Find(group, name)) return CliUsage(*c);
+  std::fprintf(stderr, "usage: see 'krantel-cli --help'\n");
+  return 2;
+}
+
+bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == name) {
+      if (i + 1 >= args.size()) return false;
+      value = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == name) {
+      args.erase(args.begin() + static_cast<long>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+int main(int argc, char** argv) {
+  SetProgramArguments(argc, argv);
+  // Nothing here may ask a question or show a window.
+  SetScriptedRequesters(true);
+  StartModules();
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp();
+    return args.empty() ? 2 : 0;
+  }
+  std::string group = args[0];
+  const TCliCommand* command = nullptr;
+  size_t used = 1;
+  if (args.size() >= 2) command = Find(group, args[1]), used = 2;
+  if (!command) command = Find(group, ""), used = 1;
+  if (!command) {
+    if (GroupExists(group)) {
+      std::fprintf(stderr, "krantel-cli %s: unknown command%s\n", group.c_str(),
+                   args.size() >= 2 ? (" '" + args[1] + "'").c_str() : "");
+      for (const auto& c : Commands())
+        if (c.group == group) std::fprintf(stderr, "  %s\n", Usage(c).c_str());
+    } else {
+      std::fprintf(stderr, "krantel-cli: unknown command '%s'; see 'krantel-cli --help'\n", group.c_str());
+    }
+    return 2;
+  }
+  std::vector<std::string> rest(args.begin() + static_cast<long>(used), args.end());
+  if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
+    std::printf("usage: %s\n\n%s\n", Usage(*command).c_str(),
+                command->help.empty() ? command->summary.c_str() : command->help.c_str());
+    return 0;
+  }
+  return command->run(rest);
+}

@@ -1,0 +1,51 @@
+// PCM audio samples, the registry of sample loaders, and playback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+// Format numbers as the sound code names them.
+enum TSampleFormat : int {
+  SF_MONO8 = 1,  // unsigned 8-bit
+  SF_MONO16LE = 2,
+  SF_MONO16BE = 3,
+  SF_STEREO8 = 4,
+  SF_STEREO16LE = 5,
+  SF_STEREO16BE = 6,
+};
+
+int BytesPerFrame(int format);  // 0 for an unknown format
+const char* SampleFormatName(int format);  // "" for an unknown format
+
+struct TAudioSample {
+  std::vector<uint8_t> samples;
+  int length = 0;  // frames
+  int hertz = 0;
+  int format = SF_MONO8;
+
+  static std::shared_ptr<TAudioSample> Create(int length, int hertz, int format);
+  // A copy in another format (8/16 bit, mono/stereo, either byte order).
+  std::shared_ptr<TAudioSample> Convert(int format) const;
+};
+
+using TAudioSamplePtr = std::shared_ptr<TAudioSample>;
+
+// A loader looks at the stream and returns a sample or null; it must leave
+// the stream usable for the next loader (the registry seeks back to 0).
+using TSampleLoader = std::function<TAudioSamplePtr(TStream&)>;
+void RegisterSampleLoader(const std::string& name, TSampleLoader loader);
+TAudioSamplePtr LoadAudioSample(TStream& stream);
+TAudioSamplePtr LoadAudioSample(const std::string& path);
+// The built-in WAV reader (PCM 8/16 bit, mono/stereo).
+TAudioSamplePtr LoadWavSample(TStream& stream);
+
+// Playback on one channel. In scripted runs nothing is audible but the
+// channel reports playing for the sample's duration in frames of the run.
+bool PlayAudioSample(const TAudioSample& sample);
+bool AudioIsPlaying();
+void StopAudio();

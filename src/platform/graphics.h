@@ -1,0 +1,74 @@
+// Window and 2D drawing over SDL2.
+// Scale enlarges what is drawn (its size and handle), not its position; the
+// origin moves positions; the viewport clips; the drawing colour tints images.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pixmap.h"
+
+enum class TBlend { Mask, Solid, Alpha, Shade };
+
+// "GL", "D3D9", "D3D7" or anything else (the default renderer).
+void SetGraphicsDriver(const std::string& name);
+bool GraphicsModeExists(int width, int height, int depth);
+// depth 0 opens a window; otherwise fullscreen at that mode.
+bool OpenGraphics(int width, int height, int depth, int hertz);
+void CloseGraphics();
+bool GraphicsOpen();
+int GraphicsWidth();
+int GraphicsHeight();
+int GraphicsDepth();
+void SetWindowTitle(const std::string& title);
+
+void Cls();
+// Presents the back buffer, paced to 60 Hz unless the run is headless.
+void Flip();
+
+void SetColor(int r, int g, int b);
+void SetColorRGB(uint32_t rgb);  // 0xRRGGBB
+uint32_t GetColorRGB();
+void SetClsColor(int r, int g, int b);
+void SetClsColorRGB(uint32_t rgb);
+uint32_t GetClsColorRGB();
+void SetBlend(TBlend blend);
+TBlend GetBlend();
+void SetAlpha(float alpha);
+float GetAlpha();
+void SetScale(float sx, float sy);
+void GetScale(float& sx, float& sy);
+void SetOrigin(float x, float y);
+void GetOrigin(float& x, float& y);
+void SetViewport(int x, int y, int width, int height);
+void GetViewport(int& x, int& y, int& width, int& height);
+
+void DrawRect(float x, float y, float width, float height);
+
+// A drawable image: one pixmap cut into equal frames, left to right and top
+// to bottom. It survives a fullscreen toggle.
+class TImage {
+ public:
+  static std::shared_ptr<TImage> FromPixmap(const TPixmapPtr& pixmap, int frameWidth = 0, int frameHeight = 0,
+                                            int frames = 1);
+  static std::shared_ptr<TImage> FromFile(const std::string& path, int frameWidth = 0, int frameHeight = 0,
+                                          int frames = 1);
+  static std::shared_ptr<TImage> FromResource(const std::string& name, int frameWidth = 0, int frameHeight = 0,
+                                              int frames = 1);
+  virtual ~TImage() = default;
+
+  virtual int Width() const = 0;  // of one frame
+  virtual int Height() const = 0;
+  virtual int Frames() const = 0;
+  virtual void SetHandle(float x, float y) = 0;
+  virtual float HandleX() const = 0;
+  virtual float HandleY() const = 0;
+  virtual TPixmapPtr FramePixmap(int frame) const = 0;
+};
+using TImagePtr = std::shared_ptr<TImage>;
+
+void DrawImage(const TImage& image, float x, float y, int frame = 0);
+
+// A copy of a rectangle of the back buffer.
+TPixmapPtr GrabPixmap(int x, int y, int width, int height);

@@ -1,0 +1,40 @@
+// Keyboard and mouse, polled once per frame. Keys by Windows virtual-key code.
+#pragma once
+
+#include <string>
+
+constexpr int KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;
+constexpr int KEY_PAGEUP = 33, KEY_PAGEDOWN = 34, KEY_END = 35, KEY_HOME = 36;
+constexpr int KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40;
+constexpr int KEY_INSERT = 45, KEY_DELETE = 46;
+constexpr int KEY_0 = 48;  // ..KEY_9 = 57
+constexpr int KEY_A = 65;  // ..KEY_Z = 90
+constexpr int KEY_NUM0 = 96, KEY_NUMMULTIPLY = 106, KEY_NUMADD = 107, KEY_NUMSUBTRACT = 109, KEY_NUMDECIMAL = 110,
+              KEY_NUMDIVIDE = 111;
+constexpr int KEY_F1 = 112;  // ..KEY_F12 = 123
+constexpr int KEY_LSHIFT = 160, KEY_RSHIFT = 161, KEY_LCONTROL = 162, KEY_RCONTROL = 163, KEY_LALT = 164,
+              KEY_RALT = 165;
+constexpr int KEY_MINUS = 189, KEY_PLUS = 187, KEY_COMMA = 188, KEY_PERIOD = 190;
+
+constexpr int MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 3;
+
+// Takes this frame's events (or the next script step in a scripted run).
+void PollSystem();
+
+int KeyHit(int key);  // hits since the last call for that key
+bool KeyDown(int key);
+int GetChar();  // next typed character, 0 when none; backspace is 8
+void FlushKeys();
+
+int MouseX();
+int MouseY();
+int MouseHit(int button);
+bool MouseDown(int button);
+int MouseZ();  // wheel position, notches
+void FlushMouse();
+
+bool AppTerminate();  // a close request since the last call
+bool AppSuspended();  // window not focused
+
+// Key code by script name ("Return", "F1", "A", "LShift"...); -1 when unknown.
+int KeyCodeByName(const std::string& name);

@@ -1,0 +1,56 @@
+#include "platform/pixmap.h"
+
+#include <algorithm>
+
+TPixmapPtr TPixmap::Create(int width, int height, TPixelFormat format) {
+  if (width < 0 || height < 0) return nullptr;
+  auto p = std::shared_ptr<TPixmap>(new TPixmap());
+  p->fWidth = width;
+  p->fHeight = height;
+  p->fPitch = width;
+  p->fFormat = format;
+  uint32_t fill = format == TPixelFormat::RGB24 ? 0xFF000000u : 0u;
+  p->fPixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  return p;
+}
+
+uint32_t TPixmap::ReadPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return 0;
+  uint32_t v = (*fPixels)[static_cast<size_t>(fOffset + y * fPitch + x)];
+  return fFormat == TPixelFormat::RGB24 ? (v | 0xFF000000u) : v;
+}
+
+void TPixmap::WritePixel(int x, int y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return;
+  (*fPixels)[static_cast<size_t>(fOffset + y * fPitch + x)] = argb;
+}
+
+TPixmapPtr TPixmap::Window(int x, int y, int width, int height) {
+  int x0 = std::clamp(x, 0, fWidth), y0 = std::clamp(y, 0, fHeight);
+  int x1 = std::clamp(x + width, x0, fWidth), y1 = std::clamp(y + height, y0, fHeight);
+  auto w = std::shared_ptr<TPixmap>(new TPixmap());
+  w->fPixels = fPixels;
+  w->fWidth = x1 - x0;
+  w->fHeight = y1 - y0;
+  w->fPitch = fPitch;
+  w->fOffset = fOffset + y0 * fPitch + x0;
+  w->fFormat = fFormat;
+  return w;
+}
+
+TPixmapPtr TPixmap::Copy() const {
+  auto c = Create(fWidth, fHeight, fFormat);
+  for (int y = 0; y < fHeight; ++y)
+    for (int x = 0; x < fWidth; ++x) c->WritePixel(x, y, ReadPixel(x, y));
+  return c;
+}
+
+void TPixmap::Paste(const TPixmap& source, int x, int y) {
+  for (int sy = 0; sy < source.Height(); ++sy)
+    for (int sx = 0; sx < source.Width(); ++sx) WritePixel(x + sx, y + sy, source.ReadPixel(sx, sy));
+}
+
+void TPixmap::Clear(uint32_t argb) {
+  for (int y = 0; y < fHeight; ++y)
+    for (int x = 0; x < fWidth; ++x) WritePixel(x, y, argb);
+}

@@ -1,0 +1,39 @@
+// Native requesters and notifications. On Linux zenity or kdialog is used
+// when present, otherwise a requester drawn with the program's own font.
+// In scripted runs (and tests) answers come from a queue and notifications
+// are recorded instead of shown.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// filter: groups "label:ext,ext" separated by ';' ("*" for all files).
+std::string RequestFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath);
+std::string RequestDir(const std::string& title, const std::string& initialPath);
+bool Confirm(const std::string& text, bool serious = false);  // native yes/no
+void Notify(const std::string& text, bool serious = false);
+
+// --- scripted answers ----------------------------------------------------------
+void SetScriptedRequesters(bool on);
+bool ScriptedRequesters();
+// std::nullopt in the queue means "cancel".
+void QueueFileAnswer(std::optional<std::string> path);
+void QueueDirAnswer(std::optional<std::string> path);
+void QueueConfirmAnswer(bool yes);
+struct TNotification {
+  std::string text;
+  bool serious;
+};
+const std::vector<TNotification>& RecordedNotifications();
+void ClearRecordedNotifications();
+
+// The drawn fallback, supplied by the screen layer (it owns the font).
+struct TFallbackRequesters {
+  std::function<std::string(const std::string& title, const std::string& filter, bool save, const std::string& path)> file;
+  std::function<std::string(const std::string& title, const std::string& path)> dir;
+  std::function<bool(const std::string& text, bool serious)> confirm;
+  std::function<void(const std::string& text, bool serious)> notify;
+};
+void SetFallbackRequesters(TFallbackRequesters fallback);

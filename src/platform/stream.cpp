@@ -1,0 +1,216 @@
+#include "platform/stream.h"
+
+#include <cstdio>
+#include <cstring>
+
+int64_t TStream::Remaining() {
+  int64_t size = Size();
+  int64_t pos = Pos();
+  return pos < size ? size - pos : 0;
+}
+
+bool TStream::ReadBytes(void* buffer, int64_t count) {
+  if (count <= 0) return true;
+  int64_t got = Read(buffer, count);
+  if (got < 0) got = 0;
+  if (got < count) {
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(count - got));
+    fReadFailed = true;
+    return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> TStream::ReadVector(int64_t count) {
+  if (count <= 0) return {};
+  if (count > Remaining()) {
+    fReadFailed = true;
+    return {};
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  ReadBytes(bytes.data(), count);
+  return bytes;
+}
+
+uint8_t TStream::ReadByte() {
+  uint8_t b[1];
+  ReadBytes(b, 1);
+  return b[0];
+}
+
+uint16_t TStream::ReadShort() {
+  uint8_t b[2];
+  ReadBytes(b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadInt() {
+  uint8_t b[4];
+  ReadBytes(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint16_t TStream::ReadShortBE() {
+  uint8_t b[2];
+  ReadBytes(b, 2);
+  return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
+
+uint32_t TStream::ReadIntBE() {
+  uint8_t b[4];
+  ReadBytes(b, 4);
+  return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) | (static_cast<uint32_t>(b[2]) << 8) |
+         static_cast<uint32_t>(b[3]);
+}
+
+std::string TStream::ReadLine() {
+  std::string line;
+  uint8_t c;
+  while (Read(&c, 1) == 1) {
+    if (c == '\n') break;
+    if (c != '\r') line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+std::string TStream::ReadString(int64_t count) {
+  std::string text;
+  if (count <= 0) return text;
+  std::vector<uint8_t> bytes = ReadVector(count);
+  for (uint8_t c : bytes) {
+    if (c == 0) break;
+    text.push_back(static_cast<char>(c));
+  }
+  return text;
+}
+
+void TStream::WriteBytes(const void* buffer, int64_t count) {
+  if (count <= 0) return;
+  if (Write(buffer, count) != count) fWriteFailed = true;
+}
+
+void TStream::WriteByte(uint8_t v) { WriteBytes(&v, 1); }
+
+void TStream::WriteShort(uint16_t v) {
+  uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  WriteBytes(b, 2);
+}
+
+void TStream::WriteInt(uint32_t v) {
+  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                  static_cast<uint8_t>(v >> 24)};
+  WriteBytes(b, 4);
+}
+
+void TStream::WriteShortBE(uint16_t v) {
+  uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  WriteBytes(b, 2);
+}
+
+void TStream::WriteIntBE(uint32_t v) {
+  uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                  static_cast<uint8_t>(v)};
+  WriteBytes(b, 4);
+}
+
+void TStream::WriteString(const std::string& text) { WriteBytes(text.data(), static_cast<int64_t>(text.size())); }
+
+void TStream::WriteLine(const std::string& text) {
+  WriteString(text);
+  WriteBytes("\r\n", 2);
+}
+
+// --- TFileStream ---------------------------------------------------------------
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
+  const char* how = mode == TFileMode::Read ? "rb" : mode == TFileMode::Write ? "wb" : "r+b";
+  std::FILE* f = std::fopen(path.c_str(), how);
+  if (!f && mode == TFileMode::ReadWrite) f = std::fopen(path.c_str(), "w+b");
+  if (!f) return nullptr;
+  return std::unique_ptr<TFileStream>(new TFileStream(f));
+}
+
+TFileStream::~TFileStream() { Close(); }
+
+int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(std::ftell(fFile)) : -1; }
+
+int64_t TFileStream::Size() {
+  if (!fFile) return 0;
+  long here = std::ftell(fFile);
+  std::fseek(fFile, 0, SEEK_END);
+  long end = std::ftell(fFile);
+  std::fseek(fFile, here, SEEK_SET);
+  return end;
+}
+
+int64_t TFileStream::Seek(int64_t pos) {
+  if (!fFile) return -1;
+  if (pos < 0) pos = 0;
+  std::fseek(fFile, static_cast<long>(pos), SEEK_SET);
+  return Pos();
+}
+
+void TFileStream::Flush() {
+  if (fFile) std::fflush(fFile);
+}
+
+void TFileStream::Close() {
+  if (fFile) {
+    if (std::fclose(fFile) != 0) fWriteFailed = true;
+    fFile = nullptr;
+  }
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  if (!fFile || count <= 0) return 0;
+  return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), fFile));
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+  if (!fFile || count <= 0) return 0;
+  return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), fFile));
+}
+
+// --- TBytesStream ------------------------------------------------------------------
+
+int64_t TBytesStream::Seek(int64_t pos) {
+  fPos = pos < 0 ? 0 : pos;
+  return fPos;
+}
+
+int64_t TBytesStream::Read(void* buffer, int64_t count) {
+  int64_t size = Size();
+  if (count <= 0 || fPos >= size) return 0;
+  int64_t n = count < size - fPos ? count : size - fPos;
+  std::memcpy(buffer, fBytes.data() + fPos, static_cast<size_t>(n));
+  fPos += n;
+  return n;
+}
+
+int64_t TBytesStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  size_t end = static_cast<size_t>(fPos + count);
+  if (end > fBytes.size()) fBytes.resize(end);
+  std::memcpy(fBytes.data() + fPos, buffer, static_cast<size_t>(count));
+  fPos += count;
+  return count;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+  auto f = TFileStream::Open(path, TFileMode::Read);
+  if (!f) return false;
+  out = ReadAllBytes(*f);
+  return true;
+}
+
+std::vector<uint8_t> ReadAllBytes(TStream& stream) {
+  std::vector<uint8_t> bytes;
+  int64_t n = stream.Remaining();
+  if (n > 0) {
+    bytes.resize(static_cast<size_t>(n));
+    int64_t got = stream.Read(bytes.data(), n);
+    bytes.resize(static_cast<size_t>(got < 0 ? 0 : got));
+  }
+  return bytes;
+}

@@ -1,0 +1,28 @@
+// Processes, clock, date and random numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs the program (argv[0] is looked up on PATH) and waits; the exit status,
+// or -1 when it could not be started. Never goes through a shell.
+int RunProcess(const std::vector<std::string>& argv);
+// Starts the program without waiting; false when it could not be started.
+bool StartProcess(const std::vector<std::string>& argv);
+// Lets the system open the file: on POSIX a shell script is run detached
+// with /bin/sh (the script is the job); elsewhere the system shell.
+bool OpenWithSystem(const std::string& path);
+// Finds a program on PATH; "" when missing.
+std::string FindProgram(const std::string& name);
+
+std::string GetEnv(const std::string& name);
+
+uint64_t Millisecs();
+void Delay(int ms);
+// "21 Dec 2026" and "13:05:09"
+std::string CurrentDate();
+std::string CurrentTime();
+
+void SeedRnd(uint32_t seed);
+int Rand(int low, int high);  // inclusive

@@ -1,0 +1,3 @@
+#include "renvox/renvox.h"
+
+int main(int argc, char** argv) { return RenvoxMain(argc, argv); }

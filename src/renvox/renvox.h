@@ -1,0 +1,4 @@
+// The renderer program: IMF in, WAV out.
+#pragma once
+
+int RenvoxMain(int argc, char** argv);

@@ -1,0 +1,106 @@
+#include "shell/log.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/stream.h"
+#include "platform/system.h"
+
+namespace {
+struct TLogState {
+  std::unique_ptr<TFileStream> stream;
+  bool opened = false;  // an attempt was made (a failed create disables logging)
+  bool atLineStart = true;
+  bool lastLineEmpty = false;
+  std::string crashNote;
+  std::string title = "Krantel";
+  std::string path = "log.txt";
+  std::string logged;
+  bool handlerRegistered = false;
+};
+TLogState& State() {
+  static TLogState s;
+  return s;
+}
+
+void Raw(const std::string& text) {
+  auto& s = State();
+  s.logged += text;
+  if (s.stream) {
+    s.stream->WriteString(text);
+    s.stream->Flush();
+  }
+}
+
+void Open() {
+  auto& s = State();
+  if (s.opened) return;
+  s.opened = true;
+  s.stream = TFileStream::Open(s.path, TFileMode::Write);
+  if (!s.handlerRegistered) {
+    s.handlerRegistered = true;
+    std::atexit(CloseLog);
+  }
+  if (!s.stream) return;
+  std::string head = s.title + " - Log File";
+  std::string header = head + "\r\n" + std::string(head.size(), '=') + "\r\n" + "Created: " + CurrentDate() + " - " +
+                       CurrentTime() + "\r\n\r\n";
+  s.stream->WriteString(header);
+  s.stream->Flush();
+}
+}  // namespace
+
+void LogLine(const std::string& text) {
+  Open();
+  auto& s = State();
+  Raw(text + "\r\n");
+  s.lastLineEmpty = s.atLineStart && text.empty();
+  s.atLineStart = true;
+}
+
+void LogText(const std::string& text) {
+  Open();
+  auto& s = State();
+  Raw(text);
+  s.atLineStart = false;
+  s.lastLineEmpty = false;
+}
+
+void LogBlankLine() {
+  while (!State().lastLineEmpty) LogLine("");
+}
+
+void SetCrashNote(const std::string& text) { State().crashNote = text; }
+void ClearCrashNote() { State().crashNote.clear(); }
+
+void CloseLog() {
+  auto& s = State();
+  if (!s.stream) return;
+  if (!s.crashNote.empty()) {
+    LogBlankLine();
+    LogLine(std::string(40, '='));
+    LogLine(s.crashNote);
+    LogLine(std::string(40, '='));
+    LogBlankLine();
+  }
+  LogBlankLine();
+  LogLine("Closed: " + CurrentDate() + " - " + CurrentTime());
+  s.stream->Close();
+  s.stream.reset();
+}
+
+void SetLogTitle(const std::string& title) { State().title = title; }
+void SetLogPath(const std::string& path) { State().path = path; }
+const std::string& LoggedText() { return State().logged; }
+
+void ResetLog() {
+  auto& s = State();
+  if (s.stream) s.stream->Close();
+  s.stream.reset();
+  s.opened = false;
+  s.atLineStart = true;
+  s.lastLineEmpty = false;
+  s.crashNote.clear();
+  s.logged.clear();
+}

@@ -1,0 +1,20 @@
+// log.txt in the working folder, opened on the first write.
+#pragma once
+
+#include <string>
+
+void LogLine(const std::string& text);
+void LogText(const std::string& text);  // no line end; the next LogLine completes it
+void LogBlankLine();                    // makes the log end with an empty line
+void SetCrashNote(const std::string& text);
+void ClearCrashNote();
+// Writes the crash note (if any) and the closing line; called at program end.
+void CloseLog();
+
+// The window title used in the header.
+void SetLogTitle(const std::string& title);
+// Tests and scripted runs: where the log goes, and everything logged so far
+// in this run (without the header).
+void SetLogPath(const std::string& path);
+const std::string& LoggedText();
+void ResetLog();
