@@ -17,6 +17,7 @@ struct TLogState {
   std::string title = "Krantel";
   std::string path = "log.txt";
   std::string logged;
+  bool capture = false;
   bool handlerRegistered = false;
 };
 TLogState& State() {
@@ -26,7 +27,7 @@ TLogState& State() {
 
 void Raw(const std::string& text) {
   auto& s = State();
-  s.logged += text;
+  if (s.capture) s.logged += text;
   if (s.stream) {
     s.stream->WriteString(text);
     s.stream->Flush();
@@ -93,6 +94,7 @@ void CloseLog() {
 void SetLogTitle(const std::string& title) { State().title = title; }
 void SetLogPath(const std::string& path) { State().path = path; }
 const std::string& LoggedText() { return State().logged; }
+void SetLogCapture(bool on) { State().capture = on; }
 
 void ResetLog() {
   auto& s = State();

@@ -13,8 +13,9 @@ void CloseLog();
 
 // The window title used in the header.
 void SetLogTitle(const std::string& title);
-// Tests and scripted runs: where the log goes, and everything logged so far
-// in this run (without the header).
+// Tests and scripted runs: where the log goes, and (with capture on)
+// everything logged since the last reset, without the header.
 void SetLogPath(const std::string& path);
+void SetLogCapture(bool on);
 const std::string& LoggedText();
 void ResetLog();

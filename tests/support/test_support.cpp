@@ -25,6 +25,7 @@ class TKrantelEnvironment : public ::testing::Environment {
   void SetUp() override {
     SetScriptedRequesters(true);
     SetLogPath(MakeTempDir() + "log.txt");
+    SetLogCapture(true);
     StartModules();
   }
   void TearDown() override {
