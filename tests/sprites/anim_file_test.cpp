@@ -210,3 +210,20 @@ TEST(AnimFileInterop, FfmpegDecodesOurFramesExactly) {
 }
 
 }  // namespace
+
+namespace {
+// A file made by a separate, literal-only encoder (the fuzz seed).
+TEST(AnimFile, ReadsLiteralOnlyFiles) {
+  TBytesStream in(ReadFile(SourceDir() + "/fuzz/corpus/anim/small.fli"));
+  ASSERT_TRUE(IsAnimFile(in) == false) << "8x4 is not a game animation";
+  auto anim = LoadAnimFile(in);
+  ASSERT_TRUE(anim);
+  ASSERT_EQ(anim->FrameCount, 2);
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(anim->Frames[0][size_t(i)], i % 5);
+    EXPECT_EQ(anim->Frames[1][size_t(i)], (i * 3) % 7);
+    EXPECT_EQ(anim->Frames[2][size_t(i)], i % 5);
+  }
+  EXPECT_EQ(anim->Colors[1], 0xFF040404u);
+}
+}  // namespace
