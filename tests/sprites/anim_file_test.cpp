@@ -224,6 +224,6 @@ TEST(AnimFile, ReadsLiteralOnlyFiles) {
     EXPECT_EQ(anim->Frames[1][size_t(i)], (i * 3) % 7);
     EXPECT_EQ(anim->Frames[2][size_t(i)], i % 5);
   }
-  EXPECT_EQ(anim->Colors[1], 0xFF040404u);
+  EXPECT_EQ(anim->Colors[1], 0xFF0C1014u);  // 6-bit 3, 4, 5
 }
 }  // namespace
