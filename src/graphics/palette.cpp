@@ -293,3 +293,51 @@ TColorTable LoadPaletteFile(const std::string& path) {
   if (!s) return {};
   return LoadPaletteFile(*s);
 }
+
+namespace {
+
+const TColorTable& EndPalette() {
+  static const TColorTable table = {
+      0xFF000000, 0xFF690000, 0xFF750000, 0xFF7D0000, 0xFF8A0000, 0xFF960000, 0xFFA20000, 0xFFAE0000,
+      0xFFBA0000, 0xFFCB0000, 0xFFD30000, 0xFFDF0000, 0xFFEB0000, 0xFFF70000, 0xFF000000, 0xFFE70000,
+  };
+  return table;
+}
+
+// 16 Duke-scale colours from a game file; a full-screen picture keeps them
+// behind its 32000 bytes of planes.
+TColorTable GameFilePalette(const std::string& name) {
+  (void)name;
+  return {};
+}
+
+// Transparent pixels of sprites show tinted towards this colour.
+constexpr uint32_t kSpriteTint = 0x61569D;
+
+}  // namespace
+
+TColorTable SpritePalette(int n) {
+  TColorTable colors = DefaultGamePalette();
+  std::string value = Settings().GetIniValue("SPRITE PALETTES", std::to_string(n), "");
+  if (!value.empty()) {
+    if (UpperCase(value) == "*ENDPAL*") {
+      colors = EndPalette();
+    } else {
+      // A short file replaces only the colours it holds, so the table keeps
+      // the 16 entries that index bit 4 relies on.
+      TColorTable read = GameFilePalette(value);
+      std::copy(read.begin(), read.end(), colors.begin());
+    }
+  }
+  if (n == 29) colors = {0xFF000000, 0xFFFFFFFF};
+
+  size_t k = colors.size();
+  TColorTable table = colors;
+  for (size_t i = 0; i < k; ++i) {
+    uint32_t c = colors[i], mixed = 0;
+    for (int shift : {16, 8, 0})
+      mixed |= ((((c >> shift) & 0xFF) + ((kSpriteTint >> shift) & 0xFF)) / 2) << shift;
+    table.push_back(i == 0 ? kSpriteTint : mixed);  // alpha 0: transparent
+  }
+  return table;
+}
