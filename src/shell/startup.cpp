@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "graphics/palette.h"
+
 #include "shell/crc32.h"
 
 void StartModules() {
@@ -9,4 +11,5 @@ void StartModules() {
   InitCRCTable();
   // Module start-ups are added here as the modules land (CRC table,
   // default game palette, VOC loader, timbre bank).
+  ResetGamePalette();
 }
