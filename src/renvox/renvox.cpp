@@ -104,8 +104,10 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   out << wavPath << " opened for output.\n";
 
   std::vector<int16_t> tick;
+  std::vector<char> tickBytes;
   try {
     tick.resize(samplesPerTick);
+    tickBytes.resize(static_cast<size_t>(samplesPerTick) * 2);
   } catch (const std::bad_alloc&) {
     // Leave no empty WAV behind that looks like a result.
     wav.close();
@@ -130,7 +132,6 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<uint8_t> header = MakeWavHeader(*hertz, static_cast<uint32_t>(kWavHeaderBytes));
   wav.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
 
-  std::vector<char> tickBytes(static_cast<size_t>(samplesPerTick) * 2);
   TImfPlayHooks hooks;
   hooks.onCommand = [&out](uint32_t index) {
     if (index % 256 == 0) out << "." << std::flush;
