@@ -93,13 +93,13 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::ifstream imf;
   if (!IsReadableFile(imfPath, imf)) {
     err << "ERROR: could not read " << imfPath << "\n";
-    return 0;
+    return 1;
   }
   out << imfPath << " opened for input.\n";
   std::ofstream wav(wavPath, std::ios::binary | std::ios::trunc);
   if (!wav.is_open()) {
     err << "ERROR: could not write " << wavPath << "\n";
-    return 0;
+    return 1;
   }
   out << wavPath << " opened for output.\n";
 
@@ -155,7 +155,11 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   wav.seekp(0);
   wav.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
   wav.close();
-  if (wav.fail()) err << "ERROR: could not write " << wavPath << "\n";
+  // A file error is a failure, so callers and scripts can tell it from a result.
+  if (wav.fail()) {
+    err << "ERROR: could not write " << wavPath << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -103,7 +103,7 @@ TEST(RenvoxProgram, DefaultOutputNameAndRates) {
 TEST(RenvoxProgram, MissingInputMakesNoOutput) {
   const std::string dir = MakeTempDir();
   TCommandResult run = RunRenvox(ShellQuote(dir + "none.imf") + " " + ShellQuote(dir + "none.wav"));
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("ERROR: could not read " + dir + "none.imf\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("opened for input"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(dir + "none.wav"));
@@ -117,7 +117,7 @@ TEST(RenvoxProgram, UnwritableOutputIsReported) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "song.imf", FourCommandSong());
   TCommandResult run = RunRenvox(ShellQuote(dir + "song.imf") + " " + ShellQuote(dir + "no/such/dir.wav"));
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("ERROR: could not write " + dir + "no/such/dir.wav\n"), std::string::npos) << run.output;
 }
 
