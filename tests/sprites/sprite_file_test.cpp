@@ -24,13 +24,6 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
   return all;
 }
 
-// The log with plain line ends.
-std::string Logged() {
-  std::string text = LoggedText();
-  std::erase(text, '\r');
-  return text;
-}
-
 TImageInfoPtr ReadInfoBytes(const std::vector<uint8_t>& bytes) {
   TBytesStream stream(bytes);
   return ReadActorInfo(stream);
