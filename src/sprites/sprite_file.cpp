@@ -33,7 +33,9 @@ TSpriteHooks DefaultHooks() {
   hooks.openGameFile = [](const std::string& name) { return OpenGameFile(name); };
   hooks.yesNo = [](const std::string& text, bool serious) { return YesNoBox(text, serious); };
   hooks.okBox = [](const std::string& text, bool error) { OkBox(text, error); };
-  hooks.messageStrip = [](const std::string& text) { MessageStrip(text); };
+  hooks.messageStrip = [](const std::string& text) {
+    if (GraphicsOpen()) MessageStrip(text);
+  };
   return hooks;
 }
 
