@@ -452,7 +452,10 @@ std::shared_ptr<TImage> TImage::FromResource(const std::string& name, int frameW
 void DrawImage(const TImage& image, float x, float y, int frame) {
   auto& s = State();
   if (!s.renderer || frame < 0 || frame >= image.Frames()) return;
-  auto& img = const_cast<TSdlImage&>(static_cast<const TSdlImage&>(image));
+  // Images are only made here; the texture cache is not part of their value.
+  auto* sdlImage = dynamic_cast<const TSdlImage*>(&image);
+  if (!sdlImage) return;
+  auto& img = const_cast<TSdlImage&>(*sdlImage);
   bool masked = s.blend == TBlend::Mask;
   SDL_Rect src;
   SDL_Texture* t = img.TextureFor(frame, masked, src);
