@@ -233,3 +233,37 @@ TEST_F(ShellScreenTest, AskWrappersReturnTheAnswerAndKeepNoCrashNote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellScreenTest, DrawnRequestersWithoutADialogProgram) {
+  std::string file, folder, cancelled = "x";
+  bool yes = false, no = true;
+  int notifyFrame = -1;
+  Run("type game.cmp\nwait 10\nkey Return\n"
+      "key Backspace\nkey Backspace\ntype ab\nwait 3\nkey Return\n"
+      "key Escape\n"
+      "key Left\nkey Return\nkey Return\nkey Return\n",
+      [&] {
+        OpenScreen();
+        InstallDrawnRequesters();
+        SetScriptedRequesters(false);  // a headless run has no dialog program: the drawn ones answer
+        file = RequestFile("Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, "/data/");
+        folder = RequestDir("Select destination:", "/data/xyz");
+        cancelled = RequestDir("Select destination:", "/data");
+        yes = Confirm("Extract all files?", false);
+        no = Confirm("Extract all files?", true);
+        Notify("Done", false);
+        notifyFrame = ScriptFrame();
+        SetScriptedRequesters(true);
+      });
+  EXPECT_EQ(file, "/data/game.cmp");
+  EXPECT_EQ(folder, "/data/xab");
+  EXPECT_EQ(cancelled, "");
+  EXPECT_TRUE(yes);
+  EXPECT_FALSE(no);
+  EXPECT_EQ(notifyFrame, 24);
+  SetFallbackRequesters({});
+}
+
+}  // namespace
