@@ -34,7 +34,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
   int selected = row.initial;
   ZoomBox(box.left, box.top, box.cols, box.rows, frame, 0);
   FlushInput();
-  bool redraw = true;
+  bool redraw = true, wholeScreen = false;
   int result = -2;
   while (result == -2) {
     PollSystem();
@@ -65,7 +65,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     }
     if (enter && AltDown()) {
       ToggleFullscreen();
-      redraw = true;
+      redraw = wholeScreen = true;  // a new screen holds nothing yet
     } else if (enter || accepted) {
       result = selected;
     } else if (KeyHit(KEY_ESCAPE) > 0) {
@@ -74,6 +74,11 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     if (AppTerminate()) EndProgram();
     if (result != -2) break;
     if (redraw) {
+      if (wholeScreen) {
+        Cls();
+        DrawMenuBackdrop();
+        wholeScreen = false;
+      }
       DrawFrameBox(box.left, box.top, box.cols, box.rows, frame, 0);
       for (size_t i = 0; i < box.lines.size(); ++i)
         DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));

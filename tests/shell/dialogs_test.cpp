@@ -49,6 +49,7 @@ TEST_F(ShellScreenTest, YesNoBoxKeysAndMouse) {
       {"click left 280 240\nkey Return", 0, 2},            // not the button row
       {"click left 100 250\nkey Return", 0, 2},            // outside the box
       {"move 280 250\nkey Return", 1, 2},                  // hovering selects
+      {"key Left\ndown RAlt\nkey Return\nup RAlt\nkey Return", 1, 5},  // Alt+Enter switches the screen instead
   };
   for (const auto& c : cases) {
     int result = -5, frame = -1;
@@ -188,6 +189,7 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
       {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},  // the hit, then every pass after 20
       {&few, "key End\nkey Down\nkey PageDown\nkey Escape", 0},  // fewer lines than fit: never scrolls
       {&many, "key Down\nclose", 1},  // a close request only closes the viewer
+      {&many, "down LAlt\nkey Return\nup LAlt\nkey Down\nkey Escape", 1},
   };
   for (const auto& c : cases) {
     int top = -1;
