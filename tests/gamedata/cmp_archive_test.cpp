@@ -317,7 +317,8 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   std::string out = root + "/out";
   ASSERT_TRUE(CreateFolder(out));
   std::string archive = root + "/EVIL.CMP";
-  const std::vector<std::string> evil = {"../ESCAPE.MN", "/tmp/ABS.MNI", "SUB/X.MNI", "..\\WIN.MNI", "C:X.MNI", ".", ".."};
+  const std::vector<std::string> evil = {"../ESCAPE.MN", "/tmp/ABS.MNI", "SUB/X.MNI", "..\\WIN.MNI", "C:X.MNI", ".", "..",
+                                         std::string("..\0X", 4)};
   TFiles files;
   for (const std::string& name : evil) files.push_back({name, Bytes("evil")});
   files.push_back({"GOOD.MNI", Bytes("good")});
