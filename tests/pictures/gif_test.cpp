@@ -191,8 +191,8 @@ TEST(GifWriter, IndexTooLargeForTheCodeSizeIsDroppedWithAMessage) {
 
 // A hand-built GIF: header, optional global table, then raw block bytes.
 std::vector<uint8_t> Gif(int w, int h, uint8_t flags, std::vector<uint8_t> body, const std::string& version = "89a") {
-  std::vector<uint8_t> b = {'G', 'I', 'F'};
-  b.insert(b.end(), version.begin(), version.end());
+  const std::string signature = "GIF" + version;
+  std::vector<uint8_t> b(signature.begin(), signature.end());
   b.insert(b.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h),
                      static_cast<uint8_t>(h >> 8), flags, 0, 0});
   if (flags & 0x80)
