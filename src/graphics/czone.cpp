@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "shell/log.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -196,7 +197,15 @@ TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
 
 
 TPixmapPtr TCZone::ExportAttributePixmap() {
-  auto sheet = LoadFontSheet();
+  // The font the screen already uses, else the font file itself.
+  TPixmapPtr sheet;
+  if (TImagePtr font = FontImage(); font && font->Frames() >= 272) {
+    sheet = TPixmap::Create(128, 136);
+    for (int j = 0; j < 16; ++j)
+      if (TPixmapPtr glyph = font->FramePixmap(256 + j)) sheet->Paste(*glyph, 8 * j, 128);
+  } else {
+    sheet = LoadFontSheet();
+  }
   if (!sheet) return nullptr;
   return ExportAttributePixmap(*sheet);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamedata/game_files.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/picture_file.h"
@@ -346,8 +347,12 @@ const TColorTable& EndPalette() {
 // 16 Duke-scale colours from a game file; a full-screen picture keeps them
 // behind its 32000 bytes of planes.
 TColorTable GameFilePalette(const std::string& name) {
-  (void)name;
-  return {};
+  std::unique_ptr<TStream> file = OpenGameFile(name);
+  if (!file) return {};
+  if (file->Size() == 32048) file->Seek(32000);
+  TColorTable table = LoadPaletteFile(*file);
+  file->Close();
+  return table;
 }
 
 // Transparent pixels of sprites show tinted towards this colour.

@@ -70,7 +70,8 @@ bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const st
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path);
 
 // The palette converter's commands: the file names come from the requesters,
-// failures end in the program's boxes. True when a file was read or written.
+// failures end in the program's boxes. True when a file was read (the new
+// palette then replaces the old one) or written.
 bool ImportPalette(TPalettePtr& palette);
 bool ExportPalette(const TPalette& palette);
 

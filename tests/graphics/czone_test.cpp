@@ -160,4 +160,26 @@ TEST(CZone, AttributePixmapOverlap) {
   EXPECT_NE(LoggedText().find(" milliseconds.\r\n"), std::string::npos);
 }
 
+TEST(CZone, AttributePixmapFromTheBuiltInFont) {
+  auto sheet = LoadFontSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->Width(), 128);
+  EXPECT_EQ(sheet->Height(), 136);
+  TCZone zone;
+  zone.SetAttributes(0, 1u << 14);
+  auto pixmap = zone.ExportAttributePixmap();
+  ASSERT_TRUE(pixmap);
+  int shown = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t c = pixmap->ReadPixel(x, y);
+      if (c) {
+        ++shown;
+        EXPECT_EQ(c, sheet->ReadPixel(14 * 8 + x, 128 + y));
+      }
+      EXPECT_EQ(pixmap->ReadPixel(x, 8 + y), 0u);
+    }
+  EXPECT_GT(shown, 0);  // the climbable symbol has opaque pixels
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
@@ -293,7 +294,10 @@ TEST(PaletteExport, SwatchShapesAndDepths) {
 
 class SpritePaletteTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetSettings(); }
+  void TearDown() override {
+    ResetSettings();
+    ResetGameFileAccess();
+  }
 };
 
 TEST_F(SpritePaletteTest, SettingsChooseTheColours) {
@@ -314,6 +318,27 @@ TEST_F(SpritePaletteTest, SettingsChooseTheColours) {
 
   Settings().SetIniValue("SPRITE PALETTES", "7", "NOSUCHFILE.PAL");
   EXPECT_EQ(SpritePalette(7), plain);
+
+  // Game files: a 32048-byte picture's palette sits behind its planes; a
+  // short file replaces only the colours it holds.
+  std::string game = MakeTempDir();
+  std::vector<uint8_t> picture(32048, 0);
+  for (int i = 0; i < 48; ++i) picture[32000 + i] = 68;
+  WriteFile(game + "TITLE1.MNI", picture);
+  WriteFile(game + "TWO.PAL", {68, 1, 1, 1, 68, 1});
+  SetGameFolder(game, "NUKEM2.CMP");
+  Settings().SetIniValue("SPRITE PALETTES", "3", "TITLE1.MNI");
+  Settings().SetIniValue("SPRITE PALETTES", "4", "two.pal");
+  TColorTable fromPicture = SpritePalette(3);
+  ASSERT_EQ(fromPicture.size(), 32u);
+  EXPECT_EQ(fromPicture[0], 0xFFFFFFFFu);
+  EXPECT_EQ(fromPicture[15], 0xFFFFFFFFu);
+  EXPECT_EQ(fromPicture[16], 0x0061569Du);
+  TColorTable two = SpritePalette(4);
+  ASSERT_EQ(two.size(), 32u);
+  EXPECT_EQ(two[0], 0xFFFF0000u);
+  EXPECT_EQ(two[1], 0xFF00FF00u);
+  EXPECT_EQ(two[2], DefaultGamePalette()[2]);
 
   Settings().SetIniValue("SPRITE PALETTES", "29", "*ENDPAL*");
   EXPECT_EQ(SpritePalette(29), (TColorTable{0xFF000000, 0xFFFFFFFF, 0x0061569D, 0x00B0AACE}));
