@@ -3,6 +3,7 @@
 #include <random>
 
 #include "graphics/czone.h"
+#include "graphics/planar.h"
 #include "platform/files.h"
 #include "shell/log.h"
 #include "support/test_support.h"
@@ -158,6 +159,32 @@ TEST(CZone, AttributePixmapOverlap) {
   EXPECT_EQ(pixmap->ReadPixel(6, 1159 * 8), 0u);
   EXPECT_EQ(LoggedText().rfind("Creating attribute pixmap took ", 0), 0u) << LoggedText();
   EXPECT_NE(LoggedText().find(" milliseconds.\r\n"), std::string::npos);
+}
+
+TEST(CZone, PixmapDecoderShowsTheSameTiles) {
+  auto bytes = RandomCZone(6);
+  auto zone = Load(bytes);
+  ASSERT_TRUE(zone);
+  auto fromZone = zone->ExportPixmap();
+  TBytesStream s(bytes);
+  auto decoded = LoadCZonePixmap(s);
+  ASSERT_TRUE(fromZone);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->Width(), 320);
+  ASSERT_EQ(decoded->Height(), 232);
+  int transparent = 0;
+  for (int y = 0; y < 232; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint32_t a = fromZone->ReadPixel(x, y), b = decoded->ReadPixel(x, y);
+      ASSERT_EQ(a >> 24, b >> 24) << x << "," << y;
+      if (a >> 24) {
+        ASSERT_EQ(a, b) << x << "," << y;
+      } else {
+        ++transparent;
+        ASSERT_GE(y, 200);
+      }
+    }
+  EXPECT_GT(transparent, 0);
 }
 
 TEST(CZone, AttributePixmapFromTheBuiltInFont) {
