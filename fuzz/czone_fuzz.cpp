@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "graphics/czone.h"
+#include "graphics/planar.h"
 #include "platform/requesters.h"
 #include "shell/log.h"
 #include "shell/startup.h"
