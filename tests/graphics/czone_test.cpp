@@ -4,6 +4,7 @@
 
 #include "graphics/czone.h"
 #include "graphics/planar.h"
+#include "pictures/png.h"
 #include "platform/files.h"
 #include "shell/log.h"
 #include "support/test_support.h"
@@ -132,6 +133,32 @@ TEST(CZone, ImportImageShapes) {
   EXPECT_EQ(fresh.SolidImg->fColorTable, DefaultGamePalette());
   EXPECT_EQ(fresh.MaskedImg->fColorTable, TColorTable{0xFF102030});
   EXPECT_EQ(fresh.Encode().size(), 42000u);
+}
+
+TEST(CZone, TilesetPictureFiles) {
+  std::string dir = MakeTempDir();
+  // Fewer than 32 colours: matched to the tile palette, hidden pixels
+  // become the transparent copies.
+  auto few = Picture(320, 232, 0);
+  few->fColorTable = DefaultGamePalette();
+  few->fColorTable[7] &= 0x00FFFFFF;
+  few->SetPixel(1, 0, 5);
+  few->SetPixel(2, 0, 7);
+  ASSERT_TRUE(SaveIndexedPNG(few, dir + "few.png", true));
+  auto read = LoadTilesetPicture(dir + "few.png");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->fColorTable, SpritePalette(-1));
+  EXPECT_EQ(read->Pixel(1, 0), 5);
+  EXPECT_EQ(read->Pixel(2, 0), 7 + 16);
+  // 32 colours or more: the indices stay as they are.
+  auto many = Picture(320, 232, 0x1D);
+  many->fColorTable.assign(32, 0xFF000000);
+  ASSERT_TRUE(SaveIndexedPNG(many, dir + "many.png", false));
+  read = LoadTilesetPicture(dir + "many.png");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Pixel(9, 9), 0x1D);
+  WriteFile(dir + "junk.png", std::vector<uint8_t>(64, 1));
+  EXPECT_FALSE(LoadTilesetPicture(dir + "junk.png"));
 }
 
 TEST(CZone, AttributePixmapOverlap) {
