@@ -63,15 +63,8 @@ int BytesPerFrame(int format) {
 }
 
 const char* SampleFormatName(int format) {
-  switch (format) {
-    case SF_MONO8: return "Mono 8-bit";
-    case SF_MONO16LE: return "Mono 16-bit little-endian";
-    case SF_MONO16BE: return "Mono 16-bit big-endian";
-    case SF_STEREO8: return "Stereo 8-bit";
-    case SF_STEREO16LE: return "Stereo 16-bit little-endian";
-    case SF_STEREO16BE: return "Stereo 16-bit big-endian";
-    default: return "";
-  }
+  static const char* const kNames[] = {"", "SF_MONO8", "SF_MONO16LE", "SF_MONO16BE", "SF_STEREO8", "SF_STEREO16LE", "SF_STEREO16BE"};
+  return format >= 1 && format <= 6 ? kNames[format] : "";
 }
 
 std::shared_ptr<TAudioSample> TAudioSample::Create(int length, int hertz, int format) {

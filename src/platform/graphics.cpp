@@ -315,13 +315,17 @@ void Cls() {
 void Flip() {
   auto& s = State();
   if (!s.renderer) return;
+  // Headless, nobody looks at the window: the back buffer is the frame.
+  if (HeadlessRun()) {
+    SDL_RenderFlush(s.renderer);
+    return;
+  }
   SDL_SetRenderTarget(s.renderer, nullptr);
   SDL_RenderSetClipRect(s.renderer, nullptr);
   SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, nullptr);
   SDL_RenderPresent(s.renderer);
   SDL_SetRenderTarget(s.renderer, s.backBuffer);
   ApplyViewportClip();
-  if (HeadlessRun()) return;
   // Pace to the refresh rate against a running target, so frames do not drift;
   // after a long stall start counting afresh instead of racing to catch up.
   using namespace std::chrono;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,18 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
   for (const auto& a : argv) p.push_back(const_cast<char*>(a.c_str()));
   p.push_back(nullptr);
   return p;
+}
+
+// Detached children are reaped whenever a process is started, so a long
+// session leaves no zombies behind.
+std::vector<pid_t>& Detached() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+void ReapDetached() {
+  auto& pids = Detached();
+  int status;
+  std::erase_if(pids, [&](pid_t pid) { return waitpid(pid, &status, WNOHANG) != 0; });
 }
 
 std::mt19937& Rng() {
@@ -92,6 +105,8 @@ bool StartProcess(const std::vector<std::string>& argv) {
   pid_t pid;
   int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
+  ReapDetached();
+  if (rc == 0) Detached().push_back(pid);
   return rc == 0;
 }
 

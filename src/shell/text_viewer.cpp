@@ -8,8 +8,8 @@
 #include "shell/screen.h"
 #include "shell/text_util.h"
 
-void TextViewer(const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
+int TextViewer(const std::vector<std::string>& lines) {
+  if (lines.empty()) return 0;
   const int count = static_cast<int>(lines.size());
   const int cols = 62;
   const int left = (GraphicsWidth() - 480) / 2, top = 8;
@@ -59,6 +59,7 @@ void TextViewer(const std::vector<std::string>& lines) {
     }
   }
   FlushInput();
+  return t;
 }
 
 void HelpViewer() {
