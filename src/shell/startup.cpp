@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include "graphics/palette.h"
-
 #include "shell/crc32.h"
 
 void StartModules() {
