@@ -29,6 +29,11 @@ bool ScriptedRequesters() { return State().scripted; }
 void QueueFileAnswer(std::optional<std::string> path) { State().files.push_back(std::move(path)); }
 void QueueDirAnswer(std::optional<std::string> path) { State().dirs.push_back(std::move(path)); }
 void QueueConfirmAnswer(bool yes) { State().confirms.push_back(yes); }
+void ClearScriptedAnswers() {
+  State().files.clear();
+  State().dirs.clear();
+  State().confirms.clear();
+}
 const std::vector<TNotification>& RecordedNotifications() { return State().notifications; }
 void ClearRecordedNotifications() { State().notifications.clear(); }
 void SetFallbackRequesters(TFallbackRequesters fallback) { State().fallback = std::move(fallback); }

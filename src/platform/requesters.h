@@ -22,6 +22,7 @@ bool ScriptedRequesters();
 void QueueFileAnswer(std::optional<std::string> path);
 void QueueDirAnswer(std::optional<std::string> path);
 void QueueConfirmAnswer(bool yes);
+void ClearScriptedAnswers();
 struct TNotification {
   std::string text;
   bool serious;
