@@ -50,8 +50,9 @@ constexpr int kStep2[24] = {0, 1, 0, -1, 1, 3, -1, -3, 2, 6, -2, -6, 4, 12, -4, 
 constexpr int kAdjust2[24] = {0,   4, 0,   4, 252, 4, 252, 4, 252, 4, 252, 4,
                               252, 4, 252, 4, 252, 4, 252, 4, 252, 0, 252, 0};
 
-// Decodes codec 1..3 data (first byte the reference) onto out.
-void DecodeAdpcm(int codec, const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
+// Decodes codec 1..3 data (first byte the reference) into out, which has
+// room for (size - 1) x (codec + 1) frames.
+void DecodeAdpcm(int codec, const std::vector<uint8_t>& data, uint8_t* out) {
   const int* step;
   const int* adjust;
   int size, shiftOut, shiftOn;
@@ -71,7 +72,7 @@ void DecodeAdpcm(int codec, const std::vector<uint8_t>& data, std::vector<uint8_
       const int index = std::clamp(scale + code, 0, size - 1);
       reference = std::clamp(reference + step[index], 0, 255);
       scale = (scale + adjust[index]) & 0xFF;
-      out.push_back(static_cast<uint8_t>(reference));
+      *out++ = static_cast<uint8_t>(reference);
     }
   }
 }
@@ -144,8 +145,13 @@ TAudioSamplePtr TVocLoader::LoadAudioSample(TStream& stream) const {
           if (static_cast<int64_t>(frames.size()) + count > kMaxFrames) return nullptr;
           std::vector<uint8_t> data = stream.ReadVector(dataSize);
           if (stream.ReadFailed()) return nullptr;
-          if (codec == 0) frames.insert(frames.end(), data.begin(), data.end());
-          else DecodeAdpcm(codec, data, frames);
+          if (codec == 0) {
+            frames.insert(frames.end(), data.begin(), data.end());
+          } else {
+            const size_t at = frames.size();
+            frames.resize(at + static_cast<size_t>(count));
+            DecodeAdpcm(codec, data, frames.data() + at);
+          }
           append(rate);
         }
       }
