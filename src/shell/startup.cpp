@@ -2,6 +2,7 @@
 
 #include "graphics/palette.h"
 #include "shell/crc32.h"
+#include "sound/voc.h"
 
 void StartModules() {
   static bool started = false;
@@ -11,4 +12,5 @@ void StartModules() {
   // Module start-ups are added here as the modules land (CRC table,
   // default game palette, VOC loader, timbre bank).
   ResetGamePalette();
+  RegisterVocLoader();
 }
