@@ -377,8 +377,10 @@ void TMidiPlayer::PrescanTrack(int index) {
     c.TimeBase = TimeBase;
   };
 
+  t.EventCount = 0;
   while (t.active) {
     int event = GetNextEvent(t);
+    ++t.EventCount;
     if (event == 0xF0 || event == 0xF7) {
       SysEx(t);
     } else if (event == 0xFF) {

@@ -44,6 +44,7 @@ class TTrack {
   int32_t EMIDI_ProgramChange = 0;
   int32_t EMIDI_VolumeChange = 0;
   std::string TrackName;
+  int32_t EventCount = 0;  // events read by the pre-scan
 
   TTrack() { ResetContext(); }
   void ResetContext() { Context = {}; }
