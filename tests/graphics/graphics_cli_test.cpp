@@ -58,7 +58,7 @@ TEST(GraphicsCli, CZoneExportAndImport) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("ERROR: image must consist of 1160 8x8 pixel tiles!"), std::string::npos) << r.output;
   WriteFile(dir + "short.mni", std::vector<uint8_t>(czone.begin(), czone.end() - 1));
-  r = Cli(dir, "czone export short.mni out.png");
+  r = Cli(dir, "--log log.txt czone export short.mni out.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(ReadFile(dir + "log.txt").size(), 0u);
   EXPECT_EQ(Cli(dir, "czone export CZONE1.MNI out.tga").status, 2);
