@@ -1,9 +1,16 @@
 #include "shell/startup.h"
 
+#include "graphics/palette.h"
+#include "shell/crc32.h"
+#include "sound/voc.h"
+
 void StartModules() {
   static bool started = false;
   if (started) return;
   started = true;
+  InitCRCTable();
   // Module start-ups are added here as the modules land (CRC table,
   // default game palette, VOC loader, timbre bank).
+  ResetGamePalette();
+  RegisterVocLoader();
 }

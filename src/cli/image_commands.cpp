@@ -1,0 +1,155 @@
+// krantel-cli image convert: picture files to picture files, index for index.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "graphics/palette.h"
+#include "graphics/planar.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
+#include "platform/files.h"
+#include "shell/text_util.h"
+
+namespace {
+struct TConvertOptions {
+  std::string in, out;
+  std::string as;       // game layout of the input or output; "" = a picture file
+  std::string palette;  // palette file for game layouts
+};
+
+// Reads the input as an indexed image (a GIF with all its frames).
+// Returns null after printing why.
+TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
+  if (FileType(o.in) != TFileType::File) {
+    std::fprintf(stderr, "image convert: cannot open %s\n", o.in.c_str());
+    return nullptr;
+  }
+  TIndexedImagePtr image;
+  if (IsPNGFile(o.in)) image = LoadIndexedPNG(o.in);
+  else if (IsBMPFile(o.in)) image = LoadIndexedBMP(o.in);
+  else if (IsGIFFile(o.in)) image = LoadIndexedGIF(o.in, -1);
+  else {
+    // The game's own layouts are told apart by their size alone.
+    const int64_t size = FileSize(o.in);
+    if (size == kBackdropPictureSize) image = LoadBackdropPicture(o.in);
+    else if (size == kFullScreenPictureSize) image = LoadFullScreenPicture(o.in);
+    else if (size == kVGAPictureSize) image = LoadVGAPicture(o.in);
+    if (!image)
+      std::fprintf(stderr, "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
+                           "64768 bytes)\n", o.in.c_str());
+    return image;
+  }
+  if (!image)
+    std::fprintf(stderr, "image convert: %s is not an indexed picture this program reads (palette or greyscale "
+                         "PNG, 1/4/8-bit BMP, GIF)\n", o.in.c_str());
+  return image;
+}
+
+int BmpDepthFor(const TIndexedImage& image) {
+  const size_t colours = image.fColorTable.size();
+  return colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
+}
+
+bool HasTransparency(const TIndexedImage& image) {
+  for (uint32_t c : image.fColorTable)
+    if ((c >> 24) != 0xFF) return true;
+  return false;
+}
+
+bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) {
+  const std::string ext = UpperCase(ExtractExt(o.out));
+  if (ext == "GIF") return SaveIndexedGIF(image, o.out, true);
+  if (image->fNextFrame)
+    std::fprintf(stderr, "image convert: %s holds %d frames; only the first is written\n", o.in.c_str(),
+                 image->FrameCount());
+  // Promotion keeps every index even when the table is short.
+  if (ext == "BMP") return SaveIndexedBMP(image, o.out, BmpDepthFor(*image), true);
+  if (ext == "PNG") return SaveIndexedPNG(image, o.out, HasTransparency(*image));
+  return false;
+}
+
+// Game layouts are 320x200; the 16-colour ones keep index bits 0 to 3 only.
+bool SaveGameLayout(const TIndexedImage& image, const TConvertOptions& o) {
+  if (o.as == "backdrop") return SaveBackdropPicture(image, o.out);
+  if (o.as == "ega") return SaveFullScreenPicture(image, o.out);
+  return SaveVGAPicture(image, o.out);
+}
+
+// The colours of a palette file (any the palette converter imports), opaque.
+bool LoadPaletteOption(const TConvertOptions& o, std::vector<uint32_t>& table) {
+  TPalettePtr palette = ReadPaletteFile(o.palette);
+  if (!palette || palette->ColorCount == 0) {
+    std::fprintf(stderr, "image convert: Could not import palette from %s\n", StripDir(o.palette).c_str());
+    return false;
+  }
+  table.clear();
+  for (uint32_t c : palette->RGB_Colors) table.push_back(c | 0xFF000000u);
+  return true;
+}
+
+bool OutputKnown(const std::string& path) {
+  const std::string ext = UpperCase(ExtractExt(path));
+  return ext == "GIF" || ext == "BMP" || ext == "PNG";
+}
+
+int RunConvert(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  TConvertOptions o;
+  if (!TakeOption(args, "--as", o.as) || !TakeOption(args, "--palette", o.palette) || args.size() != 2)
+    return CliUsage("image", "convert");
+  for (const auto& a : args)
+    if (a.size() > 1 && a[0] == '-') return CliUsage("image", "convert");
+  o.in = args[0];
+  o.out = args[1];
+  if (!o.as.empty() && o.as != "backdrop" && o.as != "ega" && o.as != "vga") return CliUsage("image", "convert");
+  if (o.as.empty() && !OutputKnown(o.out)) {
+    std::fprintf(stderr, "image convert: Wrong extension: %s (use .bmp, .gif or .png)\n", ExtractExt(o.out).c_str());
+    return 2;
+  }
+  std::vector<uint32_t> table;
+  if (!o.palette.empty() && !LoadPaletteOption(o, table)) return 1;
+  TIndexedImagePtr image = LoadConvertInput(o);
+  if (!image) return 1;
+  if (!o.palette.empty()) image->fColorTable = table;
+  if (!o.as.empty()) {
+    if (image->fWidth != 320 || image->fHeight != 200) {
+      std::fprintf(stderr, "ERROR: Image is sized %dx%d pixels!\n\nImages must be sized 320x200 pixels.\n",
+                   image->fWidth, image->fHeight);
+      return 1;
+    }
+    if (o.as != "vga" && image->fColorTable.size() > 16)
+      std::fprintf(stderr, "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
+                           "stored modulo 16\n", o.in.c_str());
+    if (!SaveGameLayout(*image, o)) {
+      std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
+      return 1;
+    }
+    std::printf("%s: 320x200 %s picture\n", o.out.c_str(), o.as.c_str());
+    return 0;
+  }
+  if (!SaveConvertOutput(image, o)) {
+    std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
+  std::printf("%s: %dx%d, %zu colours, %d frame%s\n", o.out.c_str(), image->fWidth, image->fHeight,
+              image->fColorTable.size(), image->FrameCount(), image->FrameCount() == 1 ? "" : "s");
+  return 0;
+}
+
+TCliRegistrar reg({"image", "convert", "IN OUT [--as backdrop|ega|vga] [--palette FILE]",
+                   "convert between BMP, GIF and PNG keeping every colour index",
+                   "Reads IN (palette or greyscale PNG, 1/4/8-bit BMP, GIF) and writes OUT in the format its\n"
+                   "extension names (.bmp, .gif, .png). Colour indices and the colour table are kept as they\n"
+                   "are; a GIF written from a GIF keeps every frame, other outputs take the first frame.\n"
+                   "IN may also be one of the game's 320x200 pictures, told apart by size: a 32000-byte\n"
+                   "backdrop (16 colours, no palette: shown with the default game palette), a 32048-byte\n"
+                   "16-colour picture or a 64768-byte 256-colour picture.\n"
+                   "--as backdrop|ega|vga writes OUT in that game layout (the picture must be 320x200;\n"
+                   "backdrop and ega keep index bits 0 to 3, ega and vga store the colours on the\n"
+                   "game's scales). --palette FILE replaces the picture's colours with those of FILE\n"
+                   "(a picture, ACT, RIFF or game palette, or a game picture's palette).",
+                   RunConvert});
+}  // namespace

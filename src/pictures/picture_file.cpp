@@ -1,0 +1,65 @@
+#include "pictures/picture_file.h"
+
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/png.h"
+#include "platform/files.h"
+#include "platform/requesters.h"
+#include "shell/text_util.h"
+
+namespace {
+std::vector<uint8_t> FirstBytes(const std::string& path, int count, int64_t* size = nullptr) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return {};
+  if (size) *size = file->Size();
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  bytes.resize(static_cast<size_t>(file->Read(bytes.data(), count)));
+  file->Close();
+  return bytes;
+}
+
+uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
+}
+}  // namespace
+
+bool IsPNGFile(const std::string& path) {
+  static const std::vector<uint8_t> kSignature = {137, 80, 78, 71, 13, 10, 26, 10};
+  return FirstBytes(path, 8) == kSignature;
+}
+
+bool IsBMPFile(const std::string& path) {
+  int64_t size = 0;
+  const std::vector<uint8_t> b = FirstBytes(path, 18, &size);
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
+  const uint32_t headerSize = LE32(b, 14);
+  return LE32(b, 6) == 0 && LE32(b, 10) < size && (headerSize == 40 || headerSize == 12);
+}
+
+bool IsGIFFile(const std::string& path) {
+  const std::vector<uint8_t> b = FirstBytes(path, 6);
+  if (b.size() < 6) return false;
+  const std::string sig(b.begin(), b.end());
+  return sig == "GIF87a" || sig == "GIF89a";
+}
+
+TIndexedImagePtr LoadIndexedPicture(const std::string& path) {
+  if (IsPNGFile(path)) return LoadIndexedPNG(path);
+  if (IsBMPFile(path)) return LoadIndexedBMP(path);
+  if (IsGIFFile(path)) return LoadIndexedGIF(path, 0);
+  return nullptr;
+}
+
+bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path) {
+  const std::string ext = ExtractExt(path);
+  const std::string upper = UpperCase(ext);
+  if (upper == "PNG") return SaveIndexedPNG(image, path, true);
+  if (upper == "BMP") return SaveIndexedBMP(image, path, 8, true);
+  if (upper == "GIF") return SaveIndexedGIF(image, path, true);
+  ShowPictureError("Wrong extension: " + ext);
+  return false;
+}
+
+// Until the shell's error box exists this is the platform notification in
+// its serious form; both end up in front of the user.
+void ShowPictureError(const std::string& text) { Notify(text, true); }

@@ -1,0 +1,253 @@
+#include "pictures/png.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pictures/picture_limits.h"
+#include "platform/files.h"
+#include "shell/crc32.h"
+
+namespace {
+const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+struct TPass {
+  int row0, col0, rowStep, colStep;
+};
+const TPass kAdam7[7] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                         {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+const TPass kWhole = {0, 0, 1, 1};
+
+struct THeader {
+  int64_t width = 0, height = 0;
+  int depth = 0;
+  bool interlaced = false;
+};
+
+int64_t PassExtent(int64_t size, int start, int step) { return size > start ? (size - start + step - 1) / step : 0; }
+int64_t RowBytes(int64_t pixels, int depth) { return (pixels * depth + 7) / 8; }
+
+int64_t RawSize(const THeader& h) {
+  if (!h.interlaced) return h.height * (1 + RowBytes(h.width, h.depth));
+  int64_t total = 0;
+  for (const TPass& p : kAdam7) {
+    const int64_t pw = PassExtent(h.width, p.col0, p.colStep), ph = PassExtent(h.height, p.row0, p.rowStep);
+    if (pw > 0) total += ph * (1 + RowBytes(pw, h.depth));
+  }
+  return total;
+}
+
+uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  if (pb <= pc) return static_cast<uint8_t>(b);
+  return static_cast<uint8_t>(c);
+}
+
+// Unfilters one pass (or the whole image) starting at raw[pos]; false on an
+// unknown filter type.
+bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, const TPass& p,
+                TIndexedImage& image) {
+  const int64_t pw = PassExtent(h.width, p.col0, p.colStep), ph = PassExtent(h.height, p.row0, p.rowStep);
+  if (pw == 0 || ph == 0) return true;
+  const size_t stride = static_cast<size_t>(RowBytes(pw, h.depth));
+  std::vector<uint8_t> prior(stride, 0), row(stride);
+  const int perByte = 8 / h.depth, mask = (1 << h.depth) - 1;
+  for (int64_t r = 0; r < ph; ++r) {
+    const uint8_t filter = raw[pos++];
+    const uint8_t* in = &raw[pos];
+    pos += stride;
+    for (size_t i = 0; i < stride; ++i) {
+      const int a = i > 0 ? row[i - 1] : 0, b = prior[i], c = i > 0 ? prior[i - 1] : 0;
+      int v = in[i];
+      switch (filter) {
+        case 0: break;
+        case 1: v += a; break;
+        case 2: v += b; break;
+        case 3: v += (a + b) / 2; break;
+        case 4: v += Paeth(a, b, c); break;
+        default: return false;
+      }
+      row[i] = static_cast<uint8_t>(v);
+    }
+    const int y = static_cast<int>(p.row0 + r * p.rowStep);
+    for (int64_t k = 0; k < pw; ++k) {
+      const uint8_t byte = row[static_cast<size_t>(k / perByte)];
+      const int shift = 8 - h.depth * static_cast<int>(k % perByte + 1);
+      image.SetPixel(static_cast<int>(p.col0 + k * p.colStep), y, static_cast<uint8_t>((byte >> shift) & mask));
+    }
+    std::swap(prior, row);
+  }
+  return true;
+}
+
+bool DecodeImageData(const std::vector<uint8_t>& compressed, const THeader& h, TIndexedImage& image) {
+  const int64_t rawSize = RawSize(h);
+  if (rawSize == 0) return true;
+  // Deflate cannot shrink data beyond a fixed ratio: refuse before allocating.
+  if (rawSize / kMaxDeflateRatio > static_cast<int64_t>(compressed.size())) return false;
+  // One spare byte tells a complete stream with extra data from a short one.
+  std::vector<uint8_t> raw(static_cast<size_t>(rawSize) + 1);
+  uLongf rawLen = static_cast<uLongf>(raw.size());
+  const int rc = uncompress(raw.data(), &rawLen, compressed.data(), static_cast<uLong>(compressed.size()));
+  if (rc != Z_OK && !(rc == Z_BUF_ERROR && rawLen == raw.size())) return false;
+  if (static_cast<int64_t>(rawLen) < rawSize) return false;
+  size_t pos = 0;
+  if (!h.interlaced) return DecodePass(raw, pos, h, kWhole, image);
+  for (const TPass& p : kAdam7)
+    if (!DecodePass(raw, pos, h, p, image)) return false;
+  return true;
+}
+
+std::vector<uint32_t> GreyRamp(int depth) {
+  const int n = 1 << depth;
+  std::vector<uint32_t> table(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const uint32_t g = static_cast<uint32_t>(i * 255 / (n - 1));
+    table[static_cast<size_t>(i)] = 0xFF000000u | (g << 16) | (g << 8) | g;
+  }
+  return table;
+}
+}  // namespace
+
+TIndexedImagePtr LoadIndexedPNG(const std::string& path) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return nullptr;
+  TIndexedImagePtr image = LoadIndexedPNG(*file);
+  file->Close();
+  return image;
+}
+
+TIndexedImagePtr LoadIndexedPNG(TStream& s) {
+  uint8_t sig[8];
+  if (!s.ReadBytes(sig, 8) || !std::equal(sig, sig + 8, kSignature)) return nullptr;
+  TIndexedImagePtr image;
+  THeader header;
+  bool greyscale = false, decoded = false;
+  for (;;) {
+    const uint32_t length = s.ReadIntBE();
+    char type[4];
+    s.ReadBytes(type, 4);
+    if (s.ReadFailed() || length > s.Remaining()) break;
+    const std::string name(type, 4);
+    const int64_t dataEnd = s.Pos() + length;
+    if (name == "IEND") break;
+    if (name == "IHDR" && !image) {
+      header.width = s.ReadIntBE();
+      header.height = s.ReadIntBE();
+      header.depth = s.ReadByte();
+      const uint8_t colourType = s.ReadByte(), compression = s.ReadByte(), filter = s.ReadByte(),
+                    interlace = s.ReadByte();
+      if (s.ReadFailed() || length < 13) return nullptr;
+      const bool typeOk = colourType == 3 || colourType == 0;
+      const bool depthOk = header.depth == 1 || header.depth == 2 || header.depth == 4 || header.depth == 8;
+      if (!typeOk || !depthOk || compression != 0 || filter != 0 || interlace > 1) return nullptr;
+      if (header.width == 0 || header.height == 0 || !PictureSizeAllowed(header.width, header.height)) return nullptr;
+      header.interlaced = interlace == 1;
+      if (RawSize(header) / kMaxDeflateRatio > s.Remaining()) return nullptr;
+      greyscale = colourType == 0;
+      image = std::make_shared<TIndexedImage>();
+      image->Init(static_cast<int>(header.width), static_cast<int>(header.height));
+      if (greyscale) image->fColorTable = GreyRamp(header.depth);
+    } else if (name == "PLTE" || name == "tRNS" || name == "IDAT") {
+      if (!image) return nullptr;
+      if (name == "PLTE") {
+        const std::vector<uint8_t> data = s.ReadVector(length);
+        image->fColorTable.assign(length / 3, 0);
+        for (size_t i = 0; i < image->fColorTable.size(); ++i)
+          image->fColorTable[i] = 0xFF000000u | (uint32_t{data[3 * i]} << 16) | (uint32_t{data[3 * i + 1]} << 8) |
+                                  data[3 * i + 2];
+      } else if (name == "tRNS") {
+        const std::vector<uint8_t> data = s.ReadVector(length);
+        if (greyscale) {
+          // One grey sample value is transparent.
+          if (data.size() >= 2) {
+            const size_t grey = (size_t{data[0]} << 8) | data[1];
+            if (grey < image->fColorTable.size()) image->fColorTable[grey] &= 0x00FFFFFFu;
+          }
+        } else {
+          for (size_t i = 0; i < data.size() && i < image->fColorTable.size(); ++i)
+            image->fColorTable[i] = (image->fColorTable[i] & 0x00FFFFFFu) | (uint32_t{data[i]} << 24);
+        }
+      } else if (decoded) {
+        s.Seek(dataEnd);  // a second run of image data is not ours to read
+      } else {
+        // A run of consecutive IDAT chunks is one zlib stream.
+        std::vector<uint8_t> compressed = s.ReadVector(length);
+        int64_t next = dataEnd + 4;
+        for (;;) {
+          s.Seek(next);
+          const uint32_t more = s.ReadIntBE();
+          char moreType[4];
+          s.ReadBytes(moreType, 4);
+          if (s.ReadFailed() || std::string(moreType, 4) != "IDAT" || more > s.Remaining()) break;
+          const std::vector<uint8_t> part = s.ReadVector(more);
+          compressed.insert(compressed.end(), part.begin(), part.end());
+          next = s.Pos() + 4;
+        }
+        s.ClearReadFailed();
+        s.Seek(next - 4);
+        if (!DecodeImageData(compressed, header, *image)) return nullptr;
+        decoded = true;
+        s.ReadIntBE();  // CRC of the last chunk of the run
+        continue;
+      }
+    }
+    s.Seek(dataEnd);
+    s.ReadIntBE();  // CRCs are not checked
+  }
+  return decoded ? image : nullptr;
+}
+
+namespace {
+void WriteChunk(TStream& s, const char* type, const std::vector<uint8_t>& data) {
+  s.WriteIntBE(static_cast<uint32_t>(data.size()));
+  s.WriteBytes(type, 4);
+  s.WriteVector(data);
+  const uint32_t crc = UpdateCRC32(UpdateCRC32(0xFFFFFFFFu, type, 4), data.data(), data.size()) ^ 0xFFFFFFFFu;
+  s.WriteIntBE(crc);
+}
+}  // namespace
+
+bool SaveIndexedPNG(const TIndexedImage& image, TStream& s, bool transparency) {
+  const int w = image.fWidth, h = image.fHeight;
+  s.WriteBytes(kSignature, 8);
+  std::vector<uint8_t> ihdr;
+  for (int v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<uint8_t>(v >> shift));
+  ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});
+  WriteChunk(s, "IHDR", ihdr);
+
+  // A palette PNG holds 1 to 256 entries.
+  std::vector<uint32_t> table = image.fColorTable;
+  if (table.empty()) table.push_back(0xFF000000u);
+  if (table.size() > 256) table.resize(256);
+  std::vector<uint8_t> plte, trns;
+  for (uint32_t c : table) {
+    plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    trns.push_back(static_cast<uint8_t>(c >> 24));
+  }
+  WriteChunk(s, "PLTE", plte);
+  if (transparency) WriteChunk(s, "tRNS", trns);
+
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) + 1));
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    const uint8_t* row = &image.fPixels[static_cast<size_t>(y) * w];
+    raw.insert(raw.end(), row, row + w);
+  }
+  uLongf packedLen = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedLen);
+  if (compress(packed.data(), &packedLen, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return false;
+  packed.resize(packedLen);
+  WriteChunk(s, "IDAT", packed);
+  WriteChunk(s, "IEND", {});
+  return !s.WriteFailed();
+}
+
+bool SaveIndexedPNG(const TIndexedImagePtr& image, const std::string& path, bool transparency) {
+  if (!image) return false;
+  return SaveFileAtomically(path, [&](TStream& s) { return SaveIndexedPNG(*image, s, transparency); });
+}

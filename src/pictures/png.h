@@ -1,0 +1,17 @@
+// Palette and greyscale PNG read keeping every index; indexed images
+// written as 8-bit palette PNG.
+#pragma once
+
+#include <string>
+
+#include "pictures/indexed_image.h"
+#include "platform/stream.h"
+
+// Colour types 3 and 0 at 1, 2, 4 or 8 bits, interlaced or not; null for
+// anything else. Greyscale gets an evenly spaced grey ramp. A stream
+// passed in stays open.
+TIndexedImagePtr LoadIndexedPNG(const std::string& path);
+TIndexedImagePtr LoadIndexedPNG(TStream& stream);
+// With transparency a tRNS chunk carries every entry's alpha.
+bool SaveIndexedPNG(const TIndexedImagePtr& image, const std::string& path, bool transparency);
+bool SaveIndexedPNG(const TIndexedImage& image, TStream& stream, bool transparency);
