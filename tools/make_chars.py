@@ -56,7 +56,7 @@ def parse(text):
             sys.exit(f"line {number}: cannot read {line!r}")
         if code in glyphs:
             sys.exit(f"line {number}: glyph {code} given twice")
-        current = (code, [], "outline" in words)
+        current = (code, [], "solid" if "solid" in words else "outline" if "outline" in words else None)
         glyphs[code] = current
     return {code: (rows, outline) for code, rows, outline in glyphs.values()}
 
@@ -72,7 +72,9 @@ def render(glyphs):
             for x, ch in enumerate(row):
                 if ch != ".":
                     cell[y][x0 + x] = COLOURS[ch]
-        if outline:
+        if outline == "solid":
+            cell = [[c if c is not None else OUTLINE for c in row] for row in cell]
+        elif outline:
             drawn = [[cell[y][x] is not None and cell[y][x] != OUTLINE for x in range(8)] for y in range(8)]
             for y in range(8):
                 for x in range(8):

@@ -75,7 +75,8 @@ std::vector<TCompFileEntry> ReadCmpDirectory() {
 
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string::npos;
+  // A zero byte would end the name early on the file system (".\0x" is ".").
+  return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
 int ExtractCmpFile(const std::string& archivePath, const std::string& destinationFolder, bool ask,

@@ -38,7 +38,7 @@ std::vector<TCompFileEntry> ReadCmpDirectory(TStream& archive);
 std::vector<TCompFileEntry> ReadCmpDirectory();
 
 // An entry name that may be written into a folder: not empty, no path
-// separator or drive colon, not "." or "..".
+// separator, drive colon or zero byte, not "." or "..".
 bool IsSafeEntryName(const std::string& name);
 
 // Writes every file of the archive into the folder ("" = the program's

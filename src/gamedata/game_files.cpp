@@ -55,7 +55,8 @@ std::unique_ptr<TStream> OpenGameFile(const std::string& name) {
   std::unique_ptr<TStream> result;
   if (IsValidCmpFile(*archive)) {
     std::vector<TCompFileEntry> entries = ReadCmpDirectory(*archive);
-    if (const TCompFileEntry* e = FindEntry(entries, name)) result = CreateMemoryStreamFrom(*archive, e->Offset, e->Size);
+    if (const TCompFileEntry* e = FindEntry(entries, name))
+      result = CreateMemoryStreamFrom(*archive, e->Offset, e->Size);
   }
   archive->Close();
   return result;

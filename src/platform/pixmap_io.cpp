@@ -84,7 +84,34 @@ TPixmapPtr DecodePng(const std::vector<uint8_t>& bytes) {
   return result;
 }
 
+// SDL's reader trusts the header's sizes and palette count; check them first.
+bool BmpHeaderSane(const std::vector<uint8_t>& bytes) {
+  TBytesStream s(bytes.data(), bytes.size());
+  s.Seek(14);
+  uint32_t headerSize = s.ReadInt();
+  int64_t w, h;
+  uint32_t colours = 0;
+  if (headerSize == 12) {
+    w = s.ReadShort();
+    h = s.ReadShort();
+  } else if (headerSize >= 40 && headerSize <= 124) {
+    w = s.ReadSignedInt();
+    h = s.ReadSignedInt();
+    s.Seek(46);
+    colours = s.ReadInt();
+  } else {
+    return false;
+  }
+  if (s.ReadFailed()) return false;
+  h = h < 0 ? -h : h;
+  uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  // Run-length coding packs at most a few hundred pixels into two bytes.
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && pixels <= kMaxPixels && pixels <= bytes.size() * 512 &&
+         colours <= 256;
+}
+
 TPixmapPtr DecodeBmp(const std::vector<uint8_t>& bytes) {
+  if (!BmpHeaderSane(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);

@@ -26,6 +26,15 @@ struct TButtonRow {
 
 // The loop the three boxes share; the chosen button, or -1 on Escape.
 int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
+  // Without a window (batch runs, format code under test) a box becomes the
+  // platform's notification or yes/no question.
+  if (!GraphicsOpen()) {
+    if (row.labels.size() == 1) {
+      Notify(text, warning);
+      return 0;
+    }
+    return Confirm(text, warning) ? 0 : 1;
+  }
   TBoxLayout box = LayoutBox(text, row.minimumCols, 5);
   uint32_t frame = warning ? kRed : kGreen;
   int count = static_cast<int>(row.labels.size());
@@ -34,7 +43,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
   int selected = row.initial;
   ZoomBox(box.left, box.top, box.cols, box.rows, frame, 0);
   FlushInput();
-  bool redraw = true;
+  bool redraw = true, wholeScreen = false;
   int result = -2;
   while (result == -2) {
     PollSystem();
@@ -65,7 +74,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     }
     if (enter && AltDown()) {
       ToggleFullscreen();
-      redraw = true;
+      redraw = wholeScreen = true;  // a new screen holds nothing yet
     } else if (enter || accepted) {
       result = selected;
     } else if (KeyHit(KEY_ESCAPE) > 0) {
@@ -74,6 +83,11 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     if (AppTerminate()) EndProgram();
     if (result != -2) break;
     if (redraw) {
+      if (wholeScreen) {
+        Cls();
+        DrawMenuBackdrop();
+        wholeScreen = false;
+      }
       DrawFrameBox(box.left, box.top, box.cols, box.rows, frame, 0);
       for (size_t i = 0; i < box.lines.size(); ++i)
         DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));
@@ -122,6 +136,7 @@ bool YesNoBox(const std::string& text, bool warning) {
 void OkBox(const std::string& text, bool error) { RunButtonBox(text, error, {{"OK"}, 64, 4, 4, 0}); }
 
 void MessageStrip(const std::string& text) {
+  if (!GraphicsOpen()) return;
   TBoxLayout box = LayoutBox(text, 4, 2);
   Cls();
   DrawMenuBackdrop();

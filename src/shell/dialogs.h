@@ -19,7 +19,8 @@ void MessageStrip(const std::string& text);
 // and the text untouched on Escape.
 bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour);
 
-void TextViewer(const std::vector<std::string>& lines);
+// Returns the top line shown when it was closed.
+int TextViewer(const std::vector<std::string>& lines);
 void HelpViewer();
 
 // The native requesters, usable from fullscreen; "" means cancelled.

@@ -58,12 +58,8 @@ void AskForDosBox() {
                 " you won't be able to playtest the game without DOSBOX.)",
                 false))
     return;
-  bool windows = kPathSeparator == '\\';
-  std::string start = GetEnv("programfiles");
-  // Executables on POSIX have no extension and live in /usr/bin.
-  start = start.empty() ? (windows ? "" : "/usr/bin/") : WithTrailingSeparator(start);
-  std::string chosen =
-      AskFile("Select your DOSBOX.EXE", windows ? "Executable Files:exe" : "Executable Files:*", false, start);
+  TDosBoxRequest request = DosBoxRequest();
+  std::string chosen = AskFile("Select your DOSBOX.EXE", request.filter, false, request.startFolder);
   if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
 }
 
@@ -131,6 +127,14 @@ int Run() {
   return 0;
 }
 }  // namespace
+
+TDosBoxRequest DosBoxRequest() {
+  bool windows = kPathSeparator == '\\';
+  std::string start = GetEnv("programfiles");
+  // Executables on POSIX have no extension and live in /usr/bin.
+  if (start.empty()) return {windows ? "" : "/usr/bin/", windows ? "Executable Files:exe" : "Executable Files:*"};
+  return {WithTrailingSeparator(start), windows ? "Executable Files:exe" : "Executable Files:*"};
+}
 
 TAppState& App() { return AppInstance(); }
 void ResetApp() { AppInstance() = TAppState{}; }

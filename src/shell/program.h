@@ -22,6 +22,13 @@ void ResetApp();
 // Runs the editor: start-up, the main menu, the end. Returns the exit status.
 int KrantelMain(int argc, char** argv);
 
+// Where the start-up question for the DOSBox program looks, and for what.
+struct TDosBoxRequest {
+  std::string startFolder;
+  std::string filter;
+};
+TDosBoxRequest DosBoxRequest();
+
 // Ends the program from any screen: unwinds to KrantelMain, which runs the
 // end steps (settings saved when modified, log closed).
 [[noreturn]] void EndProgram();

@@ -1,6 +1,7 @@
+#include "gamedata/cmp_archive.h"
+
 #include <gtest/gtest.h>
 
-#include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
@@ -195,8 +196,8 @@ TEST_F(GameFilesTest, ArchiveNamesAreTrimmedAndLimitedToTwelveCharacters) {
   const TCase cases[] = {
       {" abc.mni", "abc"},
       {"abc.mni ", "abc"},
-      {"longname.mni", "long"},    // 12 characters
-      {" longname.mni", "<null>"}, // 13 with the blank
+      {"longname.mni", "long"},     // 12 characters
+      {" longname.mni", "<null>"},  // 13 with the blank
       {"", "<null>"},
       {"   ", "<null>"},
       {"2", "<null>"},  // the end entry's name is not a file
@@ -240,10 +241,8 @@ TEST_F(GameFilesTest, SetGameFolderChecksTheArchive) {
 }
 
 TEST_F(GameFilesTest, ListingFollowsTheNameRules) {
-  UseArchive({{"MY LEV.MNI", Bytes("1")},
-              {"ZED.MNI", Bytes("22")},
-              {"A.MNIX", Bytes("333")},
-              {"abc.MNI", Bytes("4444")}});
+  UseArchive(
+      {{"MY LEV.MNI", Bytes("1")}, {"ZED.MNI", Bytes("22")}, {"A.MNIX", Bytes("333")}, {"abc.MNI", Bytes("4444")}});
   for (const char* name : {"MY LEV.MNI", "LONGNAME9.MNI", "A.MNIX", "ok.mni", "EIGHTCHR.ABC", "NOEXT", "B.MN"})
     WriteFile(dir + name, Bytes("55555"));
   CreateFolder(dir + "SUB");
@@ -276,9 +275,9 @@ TEST(GameFileNames, DosNameRule) {
     bool dos;
   };
   const TCase cases[] = {
-      {"NUKEM2.CMP", true},     {"EIGHTCHR.ABC", true}, {"NOEXT", true},        {"A.B.C", true},
-      {"", true},               {"LONGNAME9.MNI", false}, {"A.MNIX", false},     {"MY LEV.MNI", false},
-      {"NINECHARS", false},     {"ABCDEFGH.", true},    {"ABCDEFGHIJKLM", false}, {".ABC", true},
+      {"NUKEM2.CMP", true}, {"EIGHTCHR.ABC", true},   {"NOEXT", true},          {"A.B.C", true},
+      {"", true},           {"LONGNAME9.MNI", false}, {"A.MNIX", false},        {"MY LEV.MNI", false},
+      {"NINECHARS", false}, {"ABCDEFGH.", true},      {"ABCDEFGHIJKLM", false}, {".ABC", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDosFileName(c.name), c.dos) << c.name;
 }
@@ -317,7 +316,8 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   std::string out = root + "/out";
   ASSERT_TRUE(CreateFolder(out));
   std::string archive = root + "/EVIL.CMP";
-  const std::vector<std::string> evil = {"../ESCAPE.MN", "/tmp/ABS.MNI", "SUB/X.MNI", "..\\WIN.MNI", "C:X.MNI", ".", ".."};
+  const std::vector<std::string> evil = {
+      "../ESCAPE.MN", "/tmp/ABS.MNI", "SUB/X.MNI", "..\\WIN.MNI", "C:X.MNI", ".", "..", std::string("..\0X", 4)};
   TFiles files;
   for (const std::string& name : evil) files.push_back({name, Bytes("evil")});
   files.push_back({"GOOD.MNI", Bytes("good")});

@@ -37,7 +37,7 @@ TEST_F(GameDataCli, CmpListAndExtract) {
     PutEntry(archive, slot++ * 20, name, static_cast<int32_t>(archive.size()), static_cast<int32_t>(text.size()));
     archive.insert(archive.end(), text.begin(), text.end());
   }
-  PutEntry(archive, slot * 20, "3", 0, 0);  // the end entry
+  PutEntry(archive, slot * 20, "3", 0, 0);                   // the end entry
   PutEntry(archive, (slot + 1) * 20, "AFTER.MNI", 4000, 1);  // behind the end: never listed
   WriteFile(dir + "GAME.CMP", archive);
 

@@ -1,8 +1,9 @@
+#include "gamedata/level_file.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "gamedata/level_file.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
 #include "shell/log.h"
@@ -105,9 +106,14 @@ std::shared_ptr<TDuke2Map> SampleMap(uint32_t seed) {
   for (int i = 0; i < kMapCells; ++i) {
     size_t k = static_cast<size_t>(i);
     switch (rng() % 4) {
-      case 0: break;
-      case 1: map->Planes[kPlaneSolid][k] = static_cast<uint16_t>(rng() % 1000); break;
-      case 2: map->Planes[kPlaneMasked][k] = static_cast<uint16_t>(1000 + rng() % 160); break;
+      case 0:
+        break;
+      case 1:
+        map->Planes[kPlaneSolid][k] = static_cast<uint16_t>(rng() % 1000);
+        break;
+      case 2:
+        map->Planes[kPlaneMasked][k] = static_cast<uint16_t>(1000 + rng() % 160);
+        break;
       case 3:
         map->Planes[kPlaneSolid][k] = static_cast<uint16_t>(1 + rng() % 999);
         map->Planes[kPlaneMasked][k] = static_cast<uint16_t>(1000 + rng() % 128);
@@ -257,7 +263,8 @@ TEST(ExtraData, EncoderRoundTrip) {
   make([](size_t i) { return static_cast<uint8_t>(i >= 8187 ? 9 : i); });  // a run of 2 at the end
   make([](size_t i) { return static_cast<uint8_t>(i == 0 ? 1 : 0); });
   make([](size_t i) { return static_cast<uint8_t>(i == 8188 ? 1 : 0); });
-  for (int len = 1; len < 9; ++len) make([len](size_t i) { return static_cast<uint8_t>((i / static_cast<size_t>(len)) % 3); });
+  for (int len = 1; len < 9; ++len)
+    make([len](size_t i) { return static_cast<uint8_t>((i / static_cast<size_t>(len)) % 3); });
   for (const auto& input : inputs) {
     std::vector<uint8_t> packed = CompressExtraData(input);
     ASSERT_LE(packed.size(), 65535u);
@@ -342,9 +349,10 @@ TEST_F(LevelFileTest, ReadsAHandMadeFile) {
       "  unused tile data: 46 tiles (18 tiles \"missing\" for a complete row of tiles)\r\n"
       "  unprocessed value in compressed extra data: 0\r\n"
       "  found extra data for 32756 tiles\r\n"
-      "  packed size: " + std::to_string(raw.packed.size()) + " (consists of " +
-      std::to_string(Decode(raw.packed).records) + " count bytes and " +
-      std::to_string(raw.packed.size() - static_cast<size_t>(Decode(raw.packed).records)) + " data bytes)\r\n"
+      "  packed size: " +
+      std::to_string(raw.packed.size()) + " (consists of " + std::to_string(Decode(raw.packed).records) +
+      " count bytes and " + std::to_string(raw.packed.size() - static_cast<size_t>(Decode(raw.packed).records)) +
+      " data bytes)\r\n"
       "  unpacked size: 8189\r\n"
       "map loaded.\r\n"
       "\r\n";

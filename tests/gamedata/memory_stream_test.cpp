@@ -1,8 +1,9 @@
+#include "gamedata/memory_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "gamedata/memory_stream.h"
 #include "support/test_support.h"
 
 namespace {

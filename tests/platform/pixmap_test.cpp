@@ -96,6 +96,35 @@ TEST(PixmapPng, RefusesDamagedFiles) {
   for (int i = 0; i < 4; ++i) huge[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   TBytesStream h(huge);
   EXPECT_EQ(LoadPixmap(h), nullptr);
+  // BMP headers whose sizes or palette count would make the reader allocate
+  // gigabytes are refused; the same header with sane values loads.
+  auto bmp = [](int32_t w, int32_t h, uint32_t colours) {
+    TBytesStream b;
+    b.WriteString("BM");
+    b.WriteInt(54 + 16);
+    b.WriteInt(0);
+    b.WriteInt(54);
+    b.WriteInt(40);
+    b.WriteInt(static_cast<uint32_t>(w));
+    b.WriteInt(static_cast<uint32_t>(h));
+    b.WriteShort(1);
+    b.WriteShort(24);
+    b.WriteInt(0);
+    b.WriteInt(16);
+    b.WriteInt(2835);
+    b.WriteInt(2835);
+    b.WriteInt(colours);
+    b.WriteInt(0);
+    for (int i = 0; i < 16; ++i) b.WriteByte(0x40);  // two rows of 6 bytes padded to 8
+    b.Seek(0);
+    return LoadPixmap(b);
+  };
+  auto ok = bmp(2, -2, 0);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->ReadPixel(1, 1), 0xFF404040u);
+  EXPECT_EQ(bmp(2, 2, 0x37000000), nullptr);
+  EXPECT_EQ(bmp(100000, 2, 0), nullptr);
+  EXPECT_EQ(bmp(4000, 4000, 0), nullptr);  // far more pixels than 70 bytes can hold
   TBytesStream junk(std::vector<uint8_t>{'B', 'M', 1, 2, 3});
   EXPECT_EQ(LoadPixmap(junk), nullptr);
   EXPECT_EQ(LoadPixmap("/no/such/file.png"), nullptr);

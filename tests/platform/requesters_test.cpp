@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/requesters.h"
+#include "platform/system.h"
 #include "support/test_support.h"
 
 namespace {
@@ -45,6 +46,39 @@ TEST(Requesters, QuestionsAndNotificationsAreNeverMarkup) {
   EXPECT_EQ(ConfirmCommand(TDialogTool::Kdialog, text, true), (TArgs{"kdialog", "--title", "Krantel", "--warningyesno", text}));
   EXPECT_EQ(NotifyCommand(TDialogTool::Kdialog, text, false), (TArgs{"kdialog", "--title", "Krantel", "--msgbox", text}));
   EXPECT_TRUE(NotifyCommand(TDialogTool::None, text, false).empty());
+}
+
+// A stand-in zenity on PATH records its arguments and answers like the real one.
+TEST(Requesters, SpawnsTheToolAndReadsItsAnswer) {
+  std::string dir = MakeTempDir();
+  WriteTextFile(dir + "zenity",
+                "#!/bin/sh\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args.txt\"; done\n"
+                "case \"$1\" in --question) exit 1;; --file-selection) echo '/picked/a b.cmp';; esac\n");
+  ASSERT_EQ(RunProcess({"chmod", "+x", dir + "zenity"}), 0);
+  std::string oldPath = GetEnv("PATH"), oldDisplay = GetEnv("DISPLAY"), oldDesktop = GetEnv("XDG_CURRENT_DESKTOP");
+  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  setenv("DISPLAY", ":99", 1);
+  setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+  SetHeadlessRun(false);
+  SetScriptedRequesters(false);
+  TDialogTool tool = NativeDialogTool();
+  std::string file = RequestFile("Open; $(x)", "CMP:cmp", false, "");
+  bool yes = Confirm("really?");
+  SetScriptedRequesters(true);
+  SetHeadlessRun(true);
+  setenv("PATH", oldPath.c_str(), 1);
+  if (oldDisplay.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", oldDisplay.c_str(), 1);
+  if (oldDesktop.empty()) unsetenv("XDG_CURRENT_DESKTOP");
+  else setenv("XDG_CURRENT_DESKTOP", oldDesktop.c_str(), 1);
+  EXPECT_EQ(tool, TDialogTool::Zenity);
+  EXPECT_EQ(file, "/picked/a b.cmp");
+  EXPECT_FALSE(yes);
+  auto args = ReadFile(dir + "args.txt");
+  EXPECT_EQ(std::string(args.begin(), args.end()),
+            "--file-selection\n--title=Open; $(x)\n--file-filter=CMP | *.cmp *.CMP\n"
+            "--question\n--no-markup\n--title=Krantel\n--text=really?\n");
 }
 
 TEST(Requesters, ScriptedAnswersComeInOrder) {
