@@ -5,6 +5,7 @@
 #include "gamedata/cmp_archive.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
+#include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -113,8 +114,9 @@ int Run() {
   }
   LogLine("");
 
-  // 10: the catalogue (level editor selections and the game palette join here).
+  // 10: the catalogue and the game palette (the level editor's selections join here).
   LoadActorCatalogue();
+  ResetGamePalette();
 
   // 11-14.
   if (!EnsureGameFolder()) {

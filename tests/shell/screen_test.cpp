@@ -1,5 +1,6 @@
 #include "shell/screen.h"
 
+#include "platform/pixmap.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -171,6 +172,28 @@ TEST_F(ShellScreenTest, VirtualResolutionScalesPositions) {
     EXPECT_EQ(b.y0, 24);
     EXPECT_EQ(b.x1, 29);
     EXPECT_EQ(b.y1, 35);
+  });
+}
+
+TEST_F(ShellScreenTest, VirtualTileImageCoversTheView) {
+  Run("", [] {
+    OpenScreen();
+    Cls();
+    // A 16x16 image with one lit pixel in its top-left corner.
+    auto pixmap = TPixmap::Create(16, 16);
+    pixmap->WritePixel(0, 0, 0xFFFFFFFF);
+    auto image = TImage::FromPixmap(pixmap, 16, 16, 1);
+    SetVirtualResolution(64, 48);  // scale 10
+    SetColorRGB(kWhite);
+    VirtualTileImage(*image, 5 + 16 * 7, 3 - 16 * 2, 0);  // whole widths away from (5, 3)
+    SetScale(1, 1);
+    int lit = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) lit += Lit(x * 10, y * 10, 1, 1);
+    EXPECT_EQ(lit, 4 * 3);  // copies start at x = 5, 21, 37, 53 and y = 3, 19, 35
+    EXPECT_TRUE(Lit(50, 30, 1, 1));
+    EXPECT_TRUE(Lit(530, 350, 1, 1));
+    EXPECT_FALSE(Lit(40, 30, 1, 1));
   });
 }
 
