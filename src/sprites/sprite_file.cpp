@@ -322,6 +322,7 @@ bool SaveSprites() {
   if (total >= kMaxTableWords && !hooks.yesNo(kLargeTableQuestion, true)) return false;
 
   const std::string folder = hooks.gameFolder();
+  if (folder.empty()) return false;
   const std::string infoPath = LoosePath(folder, kActorInfoFile);
   const std::string dataPath = LoosePath(folder, kActorDataFile);
   std::vector<uint8_t> info, data;
@@ -353,6 +354,13 @@ bool SaveSprites() {
   state.layoutChanged = false;
   if (ActorImages().built) LoadLevelEditorSprites();
   return true;
+}
+
+bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data) {
+  int64_t lastStart = 0;
+  set.RecomputeOffsets(&lastStart);
+  if (lastStart >= kMaxTableWords) return false;
+  return BuildSpriteFiles(set, true, "", info, data);
 }
 
 TImagePtr SpriteFrameImage(int sprite, int frame) {

@@ -479,3 +479,39 @@ TEST(SpriteFrameImage, DecodesTheCurrentSetWithTransparency) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackSpriteFiles, PackedFilesLoadBackWithoutLayoutWarnings) {
+  TSpriteTestFolder game;
+  auto set = std::make_shared<TImageInfo>();
+  set->FCount = 30;
+  set->FImageEntries.resize(30);
+  for (int s : {0, 29}) {
+    for (int f = 0; f < 2; ++f) {
+      auto image = std::make_shared<TIndexedImage>();
+      image->Init(8 * (f + 1), 8);
+      for (int i = 0; i < image->PixelCount(); ++i) image->fPixels[size_t(i)] = uint8_t((i * 5 + s) % (s == 29 ? 4 : 32));
+      auto entry = SE_ImageToSprite(image, IsTwoPlaneSprite(s));
+      ASSERT_TRUE(entry);
+      entry->FOffX = static_cast<int16_t>(-f);
+      set->FImageEntries[size_t(s)].push_back(entry);
+    }
+  }
+  std::vector<uint8_t> info, data;
+  ASSERT_TRUE(PackSpriteFiles(*set, info, data));
+  EXPECT_EQ(data.size(), 40u + 80u + 16u + 32u);
+  TBytesStream infoStream(info), dataStream(data);
+  auto loaded = LoadSpriteSet(&infoStream, &dataStream);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Logged().find("Warning"), std::string::npos) << Logged();
+  for (int s : {0, 29})
+    for (int f = 0; f < 2; ++f) {
+      EXPECT_EQ(loaded->Frame(s, f)->FRawData, set->Frame(s, f)->FRawData) << s << "/" << f;
+      EXPECT_EQ(loaded->Frame(s, f)->FOffX, -f);
+    }
+  auto tooMany = SetWithLastRecordAt(6, 8190);
+  EXPECT_FALSE(PackSpriteFiles(*tooMany, info, data));
+}
+
+}  // namespace
