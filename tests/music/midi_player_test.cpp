@@ -17,14 +17,11 @@ using Bytes = std::vector<uint8_t>;
 class MidiPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogPath("/dev/null");
-    SetLogCapture(true);
     ResetLog();
     auto d = std::make_unique<TRecordingAdLib>();
     driver = d.get();
     player.AdlibPlayer = std::move(d);
   }
-  void TearDown() override { SetLogCapture(false); }
 
   // Loads and converts; the IMF bytes before the clean-up passes.
   Bytes Convert(const Bytes& midi, bool keepLeadingSilence = false, int rate = 560) {
