@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -112,10 +114,10 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
   EXPECT_TRUE(Logged("Starting IMFPlayer:"));
   EXPECT_TRUE(Logged("\t" + ShellQuoted(player) + " " + ShellQuoted(song) + " 560"));
-  for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i) Delay(10);
+  for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<uint8_t> args = ReadFile(record);
   EXPECT_EQ(std::string(args.begin(), args.end()), song + "\n560\n");
-  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i) Delay(10);
+  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the script removes itself
 }
 
