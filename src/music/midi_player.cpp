@@ -332,6 +332,7 @@ void TMidiPlayer::InitEMIDI() {
   ResetTracks();
   TotalTime = 0;
   TotalTicks = TotalBeats = TotalMeasures = 0;
+  LongestTrackTicks = 0;
   for (int i = 0; i < static_cast<int>(Tracks.size()); ++i) {
     PrescanTrack(i);
     TotalTime = std::max(TotalTime, Time);
@@ -451,6 +452,7 @@ void TMidiPlayer::PrescanTrack(int index) {
     }
     AdvanceTicks(delta);
   }
+  LongestTrackTicks = std::max(LongestTrackTicks, ticks);
 }
 
 // --- conversion --------------------------------------------------------------------
