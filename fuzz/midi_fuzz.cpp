@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (player.LoadSong(std::vector<uint8_t>(data, data + size)) != 0) return 0;
     // Conversion walks every tick; keep each run short (the loader's own
     // limit is far larger).
-    if (player.LongestTrackTicks > 200000) return 0;
+    if (player.LongestTrackTicks > 1000000) return 0;
     player.TargetImfRate = 280;
     player.AdlibPlayer->ReserveVoice(0);
     player.Convert(false);

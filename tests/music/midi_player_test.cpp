@@ -322,6 +322,20 @@ TEST_F(MidiPlayerTest, StatisticsAndLossLines) {
   for (const auto& c : ParseImf(silent.ImfCreator().Bytes())) EXPECT_EQ(c.delay, 0);
 }
 
+TEST_F(MidiPlayerTest, LongSilenceKeepsItsLengthOverRepeatedWrites) {
+  TMidiTrackBuilder t;
+  t.Event(0, {0x90, 60, 100}).Event(10000000, {0x80, 60, 0}).End();
+  TMidiImportResult r = ImportMidiSong(MidiFile({t}), 560);
+  ASSERT_TRUE(r.song) << r.error;
+  // 10000001 ticks of 560 / 192: far more than one delay word holds.
+  EXPECT_NEAR(r.song->GetSampleCount(), 10000001.0 * 560 / 192, 1.0);
+  auto commands = ParseImf(r.song->data);
+  int64_t keyOff = -1;
+  for (const auto& c : commands)
+    if (c.reg == 0xB1 && c.value == 0x11) keyOff = c.time;
+  EXPECT_NEAR(static_cast<double>(keyOff), 10000000.0 * 560 / 192, 1.0);
+}
+
 TEST_F(MidiPlayerTest, ImportReservesVoiceZeroAndCleansUp) {
   TMidiTrackBuilder t;
   t.Event(0, {0x90, 60, 100}).Event(0, {0x90, 64, 100}).Event(96, {0x80, 60, 0}).Event(0, {0x80, 64, 0}).End(96);
