@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "graphics/planar.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "shell/log.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -192,12 +197,42 @@ TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
 
 
 TPixmapPtr TCZone::ExportAttributePixmap() {
-  auto sheet = LoadFontSheet();
+  // The font the screen already uses, else the font file itself.
+  TPixmapPtr sheet;
+  if (TImagePtr font = FontImage(); font && font->Frames() >= 272) {
+    sheet = TPixmap::Create(128, 136);
+    for (int j = 0; j < 16; ++j)
+      if (TPixmapPtr glyph = font->FramePixmap(256 + j)) sheet->Paste(*glyph, 8 * j, 128);
+  } else {
+    sheet = LoadFontSheet();
+  }
   if (!sheet) return nullptr;
   return ExportAttributePixmap(*sheet);
 }
 
 TPixmapPtr LoadFontSheet() {
-  // Filled in once the platform's PNG pixmap loader is available.
-  return nullptr;
+  if (FileType("chars.png") == TFileType::File)
+    if (auto sheet = LoadPixmap(std::string("chars.png"))) return sheet;
+  auto resource = OpenResource("chars.png");
+  if (!resource) return nullptr;
+  return LoadPixmap(*resource);
+}
+
+TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
+  TIndexedImagePtr image;
+  if (IsPNGFile(path))
+    image = LoadIndexedPNG(path);
+  else if (IsBMPFile(path))
+    image = LoadIndexedBMP(path);
+  else if (IsGIFFile(path))
+    image = LoadIndexedGIF(path, 0);
+  // Fewer than 32 colours cannot say which pixels are transparent.
+  if (image && image->fColorTable.size() >= 32) return image;
+  TPixmapPtr pixmap = LoadPixmap(path);
+  if (!pixmap) return nullptr;
+  TMaskedIndexedImagePtr masked = PixmapToIndexedImage(*pixmap, SpritePalette(-1));
+  for (size_t i = 0; i < masked->fPixels.size(); ++i)
+    if (masked->fMaskPixels[i] == 0 || masked->fPixels[i] > 15)
+      masked->fPixels[i] = static_cast<uint8_t>((masked->fPixels[i] & 15) + 16);
+  return masked;
 }

@@ -61,6 +61,12 @@ using TCZonePtr = std::shared_ptr<TCZone>;
 TCZonePtr LoadCZone(TStream& source);
 TCZonePtr LoadCZone(const std::string& path);
 
+// A picture file for ImportImage: an indexed PNG, BMP or GIF with at least 32
+// colours keeps its indices; anything else the pixmap loader reads is matched
+// to the 32-entry masked-tile palette, hidden or non-opaque-colour pixels
+// becoming transparent (index bit 4). Null when nothing reads the file.
+TIndexedImagePtr LoadTilesetPicture(const std::string& path);
+
 // The font picture the attribute symbols come from: "chars.png" in the
 // working folder, else the built-in one. Null when neither loads.
 TPixmapPtr LoadFontSheet();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "gamedata/game_files.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
 #include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/text_util.h"
@@ -166,6 +171,13 @@ TPalettePtr ReadVGAPalette(TStream& s) {
 }  // namespace
 
 TPalettePtr ReadPaletteFile(const std::string& path) {
+  if (IsBMPFile(path) || IsPNGFile(path) || IsGIFFile(path)) {
+    TIndexedImagePtr image = LoadIndexedPicture(path);  // a GIF gives its first frame
+    if (!image) return nullptr;
+    auto p = std::make_shared<TPalette>();
+    p->LoadColorTable(image->fColorTable);
+    return p;
+  }
   auto s = TFileStream::Open(path, TFileMode::Read);
   if (!s) return nullptr;
   int64_t size = s->Size();
@@ -241,6 +253,34 @@ bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 }  // namespace
 
+TIndexedImagePtr PaletteSwatch(const TPalette& palette) {
+  auto image = std::make_shared<TIndexedImage>();
+  image->fWidth = 128;
+  image->fHeight = ((palette.ColorCount + 15) / 16) * 8;
+  image->fColorTable = palette.RGB_Colors;
+  image->fPixels.assign(static_cast<size_t>(image->fWidth) * image->fHeight, 0);
+  for (int k = 0; k < palette.ColorCount; ++k)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) image->SetPixel((k % 16) * 8 + x, (k / 16) * 8 + y, static_cast<uint8_t>(k));
+  return image;
+}
+
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path) {
+  TIndexedImagePtr image = PaletteSwatch(palette);
+  switch (format) {
+    case TPaletteFormat::BMP: {
+      int bits = palette.ColorCount > 16 ? 8 : palette.ColorCount > 2 ? 4 : 1;
+      return SaveIndexedBMP(image, path, bits, true);
+    }
+    case TPaletteFormat::PNG:
+      return SaveIndexedPNG(image, path, false);
+    case TPaletteFormat::GIF:
+      return SaveIndexedGIF(image, path, true);
+    default:
+      return false;
+  }
+}
+
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path) {
   switch (format) {
     case TPaletteFormat::Duke:
@@ -250,7 +290,7 @@ bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std:
     case TPaletteFormat::RIFF:
       return WriteBytesFile(path, EncodeRIFFPalette(palette));
     default:
-      return false;
+      return WritePaletteSwatch(palette, format, path);
   }
 }
 
@@ -307,8 +347,12 @@ const TColorTable& EndPalette() {
 // 16 Duke-scale colours from a game file; a full-screen picture keeps them
 // behind its 32000 bytes of planes.
 TColorTable GameFilePalette(const std::string& name) {
-  (void)name;
-  return {};
+  std::unique_ptr<TStream> file = OpenGameFile(name);
+  if (!file) return {};
+  if (file->Size() == 32048) file->Seek(32000);
+  TColorTable table = LoadPaletteFile(*file);
+  file->Close();
+  return table;
 }
 
 // Transparent pixels of sprites show tinted towards this colour.

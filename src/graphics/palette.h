@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/indexed_image.h"
 #include "platform/stream.h"
 
 // 0xAARRGGBB entries, index i = colour of pixel value i.
@@ -62,11 +63,15 @@ const std::vector<TPaletteFormatInfo>& PaletteFormats();
 std::vector<uint8_t> EncodeDukePalette(const TPalette& palette);
 std::vector<uint8_t> EncodeACTPalette(const TPalette& palette);
 std::vector<uint8_t> EncodeRIFFPalette(const TPalette& palette);
+// 128 pixels wide, an 8x8 block per colour, 16 a row; the table is RGB_Colors.
+TIndexedImagePtr PaletteSwatch(const TPalette& palette);
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path);
 // Writes the palette in the format; false when the file cannot be written.
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path);
 
 // The palette converter's commands: the file names come from the requesters,
-// failures end in the program's boxes. True when a file was read or written.
+// failures end in the program's boxes. True when a file was read (the new
+// palette then replaces the old one) or written.
 bool ImportPalette(TPalettePtr& palette);
 bool ExportPalette(const TPalette& palette);
 

@@ -61,7 +61,7 @@ constexpr TRateTables MakeRateTables() {
     int row;
     int shift = 0;
     if (r < 16) {
-      row = 14;
+      row = kRowNoChange / kRateSteps;
     } else if (r < 68) {
       row = r % 4;
       if (r < 64) shift = 12 - (r - 16) / 4;

@@ -93,19 +93,21 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::ifstream imf;
   if (!IsReadableFile(imfPath, imf)) {
     err << "ERROR: could not read " << imfPath << "\n";
-    return 0;
+    return 1;
   }
   out << imfPath << " opened for input.\n";
   std::ofstream wav(wavPath, std::ios::binary | std::ios::trunc);
   if (!wav.is_open()) {
     err << "ERROR: could not write " << wavPath << "\n";
-    return 0;
+    return 1;
   }
   out << wavPath << " opened for output.\n";
 
   std::vector<int16_t> tick;
+  std::vector<char> tickBytes;
   try {
     tick.resize(samplesPerTick);
+    tickBytes.resize(static_cast<size_t>(samplesPerTick) * 2);
   } catch (const std::bad_alloc&) {
     // Leave no empty WAV behind that looks like a result.
     wav.close();
@@ -130,7 +132,6 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<uint8_t> header = MakeWavHeader(*hertz, static_cast<uint32_t>(kWavHeaderBytes));
   wav.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
 
-  std::vector<char> tickBytes(static_cast<size_t>(samplesPerTick) * 2);
   TImfPlayHooks hooks;
   hooks.onCommand = [&out](uint32_t index) {
     if (index % 256 == 0) out << "." << std::flush;
@@ -154,7 +155,11 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   wav.seekp(0);
   wav.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
   wav.close();
-  if (wav.fail()) err << "ERROR: could not write " << wavPath << "\n";
+  // A file error is a failure, so callers and scripts can tell it from a result.
+  if (wav.fail()) {
+    err << "ERROR: could not write " << wavPath << "\n";
+    return 1;
+  }
   return 0;
 }
 

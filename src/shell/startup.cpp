@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
 #include "graphics/palette.h"
-
 #include "shell/crc32.h"
+#include "sound/voc.h"
 
 void StartModules() {
   static bool started = false;
@@ -12,4 +12,5 @@ void StartModules() {
   // Module start-ups are added here as the modules land (CRC table,
   // default game palette, VOC loader, timbre bank).
   ResetGamePalette();
+  RegisterVocLoader();
 }

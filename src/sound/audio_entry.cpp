@@ -195,8 +195,13 @@ std::shared_ptr<TAudioSampled> TAudioSampled::ReadFromStream(TStream& stream, bo
 
 std::shared_ptr<TAudioSampled> TAudioSampled::FromSample(const TAudioSample& sample) {
   if (sample.hertz < 0 || sample.hertz > 0xFFFF || sample.length < 0) return nullptr;
+  TAudioSamplePtr mono;
   const TAudioSample* source = &sample;
-  if (sample.format != SF_MONO8) return nullptr;  // PENDING: Convert once the platform's conversions land
+  if (sample.format != SF_MONO8) {
+    mono = sample.Convert(SF_MONO8);
+    if (!mono) return nullptr;
+    source = mono.get();
+  }
   auto e = std::make_shared<TAudioSampled>();
   e->hertz = static_cast<uint16_t>(source->hertz);
   e->bits = 8;

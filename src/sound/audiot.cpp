@@ -1,9 +1,12 @@
 #include "sound/audiot.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "gamedata/game_files.h"
 #include "platform/files.h"
+#include "shell/settings.h"
 
 namespace {
 constexpr char kSectionTag[4] = {'!', 'I', 'D', '!'};
@@ -144,4 +147,25 @@ std::shared_ptr<TMuseAudioT> TMuseAudioT::Load(TStream& header, TStream& data) {
   auto archive = std::make_shared<TMuseAudioT>();
   if (!archive->LoadHeader(header) || !archive->LoadAudio(data)) return nullptr;
   return archive;
+}
+
+std::shared_ptr<TMuseAudioT> LoadGameAudioT() {
+  auto header = OpenGameFile("AUDIOHED.MNI");
+  auto data = OpenGameFile("AUDIOT.MNI");
+  if (!header || !data) return nullptr;
+  auto archive = TMuseAudioT::Load(*header, *data);
+  header->Close();
+  data->Close();
+  return archive;
+}
+
+std::string SoundName(int index) {
+  const std::string n = std::to_string(index + 1);
+  return Settings().GetString("SOUNDS", "sound" + n, "SND_" + n);
+}
+
+std::string DigitizedSoundFile(int index) {
+  static constexpr int kDigitized[] = {0, 1, 2, 3, 4, 6, 7, 8, 12, 16, 18, 19, 20, 21, 24, 27, 29};
+  if (std::find(std::begin(kDigitized), std::end(kDigitized), index) == std::end(kDigitized)) return "";
+  return "SB_" + std::to_string(index + 1) + ".MNI";
 }

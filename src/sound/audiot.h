@@ -41,3 +41,14 @@ class TMuseAudioT {
   enum class TKind { PCSpeaker, Adlib, Digitized, Music };
   TKind KindOf(int index) const;
 };
+
+// The archive of the current game folder (AUDIOHED.MNI and AUDIOT.MNI, loose
+// or from the CMP archive); null when either is missing or does not load.
+std::shared_ptr<TMuseAudioT> LoadGameAudioT();
+
+// Display name of sound i (from 0): settings SOUNDS / "sound" + (i + 1),
+// default "SND_" + (i + 1).
+std::string SoundName(int index);
+// "SB_" + (i + 1) + ".MNI" for the sounds the game has digitized versions
+// of, "" for the others.
+std::string DigitizedSoundFile(int index);

@@ -1,9 +1,10 @@
+#include "gamedata/actor_catalogue.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <map>
 
-#include "gamedata/actor_catalogue.h"
 #include "platform/files.h"
 #include "shell/log.h"
 #include "support/test_support.h"

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "graphics/czone.h"
+#include "graphics/planar.h"
+#include "pictures/png.h"
 #include "platform/files.h"
 #include "shell/log.h"
 #include "support/test_support.h"
@@ -133,6 +135,32 @@ TEST(CZone, ImportImageShapes) {
   EXPECT_EQ(fresh.Encode().size(), 42000u);
 }
 
+TEST(CZone, TilesetPictureFiles) {
+  std::string dir = MakeTempDir();
+  // Fewer than 32 colours: matched to the tile palette, hidden pixels
+  // become the transparent copies.
+  auto few = Picture(320, 232, 0);
+  few->fColorTable = DefaultGamePalette();
+  few->fColorTable[7] &= 0x00FFFFFF;
+  few->SetPixel(1, 0, 5);
+  few->SetPixel(2, 0, 7);
+  ASSERT_TRUE(SaveIndexedPNG(few, dir + "few.png", true));
+  auto read = LoadTilesetPicture(dir + "few.png");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->fColorTable, SpritePalette(-1));
+  EXPECT_EQ(read->Pixel(1, 0), 5);
+  EXPECT_EQ(read->Pixel(2, 0), 7 + 16);
+  // 32 colours or more: the indices stay as they are.
+  auto many = Picture(320, 232, 0x1D);
+  many->fColorTable.assign(32, 0xFF000000);
+  ASSERT_TRUE(SaveIndexedPNG(many, dir + "many.png", false));
+  read = LoadTilesetPicture(dir + "many.png");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Pixel(9, 9), 0x1D);
+  WriteFile(dir + "junk.png", std::vector<uint8_t>(64, 1));
+  EXPECT_FALSE(LoadTilesetPicture(dir + "junk.png"));
+}
+
 TEST(CZone, AttributePixmapOverlap) {
   // A font sheet whose frame 256 is opaque red and frame 261 opaque green
   // on its left half, half-transparent on its right.
@@ -158,6 +186,54 @@ TEST(CZone, AttributePixmapOverlap) {
   EXPECT_EQ(pixmap->ReadPixel(6, 1159 * 8), 0u);
   EXPECT_EQ(LoggedText().rfind("Creating attribute pixmap took ", 0), 0u) << LoggedText();
   EXPECT_NE(LoggedText().find(" milliseconds.\r\n"), std::string::npos);
+}
+
+TEST(CZone, PixmapDecoderShowsTheSameTiles) {
+  auto bytes = RandomCZone(6);
+  auto zone = Load(bytes);
+  ASSERT_TRUE(zone);
+  auto fromZone = zone->ExportPixmap();
+  TBytesStream s(bytes);
+  auto decoded = LoadCZonePixmap(s);
+  ASSERT_TRUE(fromZone);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->Width(), 320);
+  ASSERT_EQ(decoded->Height(), 232);
+  int transparent = 0;
+  for (int y = 0; y < 232; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint32_t a = fromZone->ReadPixel(x, y), b = decoded->ReadPixel(x, y);
+      ASSERT_EQ(a >> 24, b >> 24) << x << "," << y;
+      if (a >> 24) {
+        ASSERT_EQ(a, b) << x << "," << y;
+      } else {
+        ++transparent;
+        ASSERT_GE(y, 200);
+      }
+    }
+  EXPECT_GT(transparent, 0);
+}
+
+TEST(CZone, AttributePixmapFromTheBuiltInFont) {
+  auto sheet = LoadFontSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->Width(), 128);
+  EXPECT_EQ(sheet->Height(), 136);
+  TCZone zone;
+  zone.SetAttributes(0, 1u << 14);
+  auto pixmap = zone.ExportAttributePixmap();
+  ASSERT_TRUE(pixmap);
+  int shown = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t c = pixmap->ReadPixel(x, y);
+      if (c) {
+        ++shown;
+        EXPECT_EQ(c, sheet->ReadPixel(14 * 8 + x, 128 + y));
+      }
+      EXPECT_EQ(pixmap->ReadPixel(x, 8 + y), 0u);
+    }
+  EXPECT_GT(shown, 0);  // the climbable symbol has opaque pixels
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pictures/gif.h"
+#include "support/test_support.h"
+
+namespace {
+
+TIndexedImagePtr Image(int w, int h, int colours, uint32_t seed, int modulo = 0) {
+  auto image = std::make_shared<TIndexedImage>();
+  image->Init(w, h);
+  image->fColorTable.resize(static_cast<size_t>(colours));
+  for (int i = 0; i < colours; ++i) image->fColorTable[static_cast<size_t>(i)] = 0xFF000000u | (i * 0x030507u & 0xFFFFFF);
+  std::mt19937 random(seed);
+  const int m = modulo ? modulo : colours;
+  for (auto& p : image->fPixels) p = static_cast<uint8_t>(random() % m);
+  return image;
+}
+
+std::vector<uint8_t> Save(const TIndexedImage& image, bool successors = true) {
+  TBytesStream out;
+  EXPECT_TRUE(SaveIndexedGIF(image, out, successors));
+  return out.Bytes();
+}
+
+TIndexedImagePtr Load(const std::vector<uint8_t>& bytes, int frame) {
+  TBytesStream in(bytes);
+  return LoadIndexedGIF(in, frame);
+}
+
+// The blocks of a GIF as the writer lays them out.
+struct TFrameInfo {
+  int left, top, width, height, minCodeSize;
+  bool graphicControl;
+};
+struct TGifInfo {
+  int packed = 0;
+  int globalEntries = 0;
+  bool netscape = false;
+  std::vector<TFrameInfo> frames;
+};
+
+TGifInfo Parse(const std::vector<uint8_t>& b) {
+  TGifInfo info;
+  info.packed = b[10];
+  info.globalEntries = (b[10] & 0x80) ? 2 << (b[10] & 7) : 0;
+  size_t p = 13 + 3 * static_cast<size_t>(info.globalEntries);
+  bool gce = false;
+  auto u16 = [&](size_t at) { return b[at] | (b[at + 1] << 8); };
+  auto skipBlocks = [&] {
+    while (b[p] != 0) p += b[p] + 1;
+    ++p;
+  };
+  while (p < b.size() && b[p] != 0x3B) {
+    if (b[p] == 0x21) {
+      if (b[p + 1] == 0xFF && std::string(b.begin() + p + 3, b.begin() + p + 14) == "NETSCAPE2.0") info.netscape = true;
+      if (b[p + 1] == 0xF9) gce = true;
+      p += 2;
+      skipBlocks();
+    } else if (b[p] == 0x2C) {
+      info.frames.push_back({u16(p + 1), u16(p + 3), u16(p + 5), u16(p + 7), b[p + 10], gce});
+      gce = false;
+      p += 11;
+      skipBlocks();
+    } else {
+      ADD_FAILURE() << "unexpected byte " << int(b[p]) << " at " << p;
+      break;
+    }
+  }
+  return info;
+}
+
+TEST(GifWriter, ColourTableSizeRules) {
+  struct TCase {
+    int colours, sizeField, entries, minCodeSize;
+  };
+  const TCase cases[] = {{16, 3, 16, 4}, {2, 0, 2, 2},     {17, 4, 32, 5},   {1, 0, 2, 2},
+                         {4, 1, 4, 2},   {5, 2, 8, 3},     {256, 7, 256, 8}, {300, 7, 256, 8},
+                         {0, 0, 2, 2},   {129, 7, 256, 8}, {128, 6, 128, 7}};
+  for (const auto& c : cases) {
+    auto image = Image(9, 5, c.colours, 1, std::clamp(c.colours, 1, 256));
+    const auto bytes = Save(*image);
+    const TGifInfo info = Parse(bytes);
+    EXPECT_EQ(info.packed, 0xF0 + c.sizeField) << c.colours;
+    EXPECT_EQ(info.globalEntries, c.entries) << c.colours;
+    ASSERT_EQ(info.frames.size(), 1u);
+    EXPECT_EQ(info.frames[0].minCodeSize, c.minCodeSize) << c.colours;
+    EXPECT_FALSE(info.netscape);
+    EXPECT_FALSE(info.frames[0].graphicControl);
+    auto back = Load(bytes, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fPixels, image->fPixels) << c.colours;
+    ASSERT_EQ(back->fColorTable.size(), static_cast<size_t>(c.entries));
+    for (int i = 0; i < c.entries; ++i)
+      EXPECT_EQ(back->fColorTable[i], i < c.colours ? image->fColorTable[i] : 0xFF000000u) << c.colours << " " << i;
+  }
+}
+
+TEST(GifWriter, LaterFramesHoldTheChangedRectangle) {
+  struct TCase {
+    const char* name;
+    std::vector<std::pair<int, int>> changes;
+    TFrameInfo expected;
+  };
+  const TCase cases[] = {
+      {"one pixel", {{5, 7}}, {5, 7, 1, 1, 2, true}},
+      {"nothing changed", {}, {0, 0, 1, 1, 2, true}},
+      {"a spread", {{2, 3}, {6, 4}, {4, 9}}, {2, 3, 5, 7, 2, true}},
+      {"corners", {{0, 0}, {11, 9}}, {0, 0, 12, 10, 2, true}},
+  };
+  for (const auto& c : cases) {
+    auto first = Image(12, 10, 4, 3);
+    auto second = first->Clone();
+    for (auto [x, y] : c.changes) second->SetPixel(x, y, static_cast<uint8_t>((first->Pixel(x, y) + 1) % 4));
+    first->fNextFrame = second;
+    const auto bytes = Save(*first);
+    const TGifInfo info = Parse(bytes);
+    EXPECT_TRUE(info.netscape) << c.name;
+    ASSERT_EQ(info.frames.size(), 2u) << c.name;
+    EXPECT_EQ(info.frames[0].width, 12);
+    EXPECT_TRUE(info.frames[0].graphicControl);
+    const TFrameInfo& f = info.frames[1];
+    EXPECT_EQ(std::vector<int>({f.left, f.top, f.width, f.height, f.minCodeSize, f.graphicControl}),
+              std::vector<int>({c.expected.left, c.expected.top, c.expected.width, c.expected.height,
+                                c.expected.minCodeSize, c.expected.graphicControl}))
+        << c.name;
+
+    auto chain = Load(bytes, -1);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->FrameCount(), 2) << c.name;
+    EXPECT_EQ(chain->fPixels, first->fPixels);
+    EXPECT_EQ(chain->fNextFrame->fWidth, 12);
+    EXPECT_EQ(chain->fNextFrame->fPixels, second->fPixels) << c.name;
+    auto composite = Load(bytes, 1);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->fNextFrame, nullptr);
+    EXPECT_EQ(composite->fPixels, second->fPixels) << c.name;
+    EXPECT_EQ(Load(bytes, 0)->fPixels, first->fPixels) << c.name;
+  }
+}
+
+TEST(GifWriter, ClearCodeAfterTheTableFillsAndExactReadBack) {
+  // Random indices make new strings all the time, so the table fills often.
+  TBytesStream sink;
+  TGIFLZWWriter writer;
+  writer.Init(&sink, 8, true);
+  std::mt19937 random(7);
+  int clears = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int before = writer.NextCode;
+    writer.PutByte(static_cast<uint8_t>(random()));
+    if (writer.NextCode < before) {
+      // The entry just made was 4094, so the next free code reached 4095.
+      EXPECT_EQ(before, 4094);
+      EXPECT_EQ(writer.NextCode, writer.ClearCode + 2);
+      EXPECT_EQ(writer.CodeSize, 9);
+      ++clears;
+    }
+  }
+  writer.Close();
+  EXPECT_GE(clears, 2);
+
+  for (int colours : {256, 16, 2}) {
+    auto image = Image(211, 97, colours, 11);
+    const auto withTable = Save(*image, true);
+    const auto withSearch = Save(*image, false);
+    EXPECT_EQ(withTable, withSearch) << colours;
+    auto back = Load(withTable, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fPixels, image->fPixels) << colours;
+  }
+  // Long runs of one value give long strings.
+  auto flat = Image(400, 300, 4, 1, 1);
+  auto back = Load(Save(*flat), 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->fPixels, flat->fPixels);
+}
+
+TEST(GifWriter, IndexTooLargeForTheCodeSizeIsDroppedWithAMessage) {
+  auto image = Image(4, 1, 4, 1);
+  image->fPixels = {1, 9, 2, 3};
+  testing::internal::CaptureStderr();
+  const auto bytes = Save(*image);
+  std::fflush(stderr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "LZW ERROR: byte value 9 cannot be represented using 2 bits!\n");
+  auto back = Load(bytes, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->fPixels, (std::vector<uint8_t>{1, 2, 3, 0}));  // the frame comes out short
+}
+
+// A hand-built GIF: header, optional global table, then raw block bytes.
+std::vector<uint8_t> Gif(int w, int h, uint8_t flags, std::vector<uint8_t> body, const std::string& version = "89a") {
+  const std::string signature = "GIF" + version;
+  std::vector<uint8_t> b(signature.begin(), signature.end());
+  b.insert(b.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h),
+                     static_cast<uint8_t>(h >> 8), flags, 0, 0});
+  if (flags & 0x80)
+    for (int i = 0; i < (2 << (flags & 7)); ++i) b.insert(b.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(i * 3)});
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// An image descriptor and its LZW data for the given pixels.
+std::vector<uint8_t> Frame(int left, int top, int w, int h, uint8_t flags, const std::vector<uint8_t>& pixels,
+                           int minCodeSize = 2, std::vector<uint8_t> localTable = {}) {
+  TBytesStream out;
+  const uint8_t d[] = {0x2C, uint8_t(left), uint8_t(left >> 8), uint8_t(top), uint8_t(top >> 8), uint8_t(w),
+                       uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), flags};
+  out.WriteBytes(d, sizeof d);
+  out.WriteVector(localTable);
+  TGIFLZWWriter writer;
+  writer.Init(&out, minCodeSize, true);
+  for (uint8_t p : pixels) writer.PutByte(p);
+  writer.Close();
+  return out.Bytes();
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(GifReader, InterlacedRowsComeInFourPasses) {
+  const int h = 11;
+  std::vector<uint8_t> stored;
+  for (int start : {0, 4, 2, 1})
+    for (int y = start; y < h; y += (start == 0 || start == 4) ? 8 : start == 2 ? 4 : 2)
+      for (int x = 0; x < 2; ++x) stored.push_back(static_cast<uint8_t>(y % 4));
+  auto image = Load(Gif(2, h, 0x81, Concat({Frame(0, 0, 2, h, 0x40, stored), {0x3B}}), "87a"), 0);
+  ASSERT_NE(image, nullptr);
+  for (int y = 0; y < h; ++y) EXPECT_EQ(image->Pixel(1, y), y % 4) << y;
+}
+
+TEST(GifReader, TablesPlacementAndClipping) {
+  // No global table: a zero table of the stated size.
+  auto bare = Load(Gif(3, 2, 0x02, Concat({Frame(0, 0, 3, 2, 0, {1, 2, 3, 3, 2, 1}), {0x3B}})), 0);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->fColorTable, std::vector<uint32_t>(8, 0));
+  EXPECT_EQ(bare->fPixels, (std::vector<uint8_t>{1, 2, 3, 3, 2, 1}));
+
+  // A frame at (2,1) reaching past the screen: its outside pixels are dropped.
+  auto placed = Load(Gif(4, 3, 0x81, Concat({Frame(2, 1, 3, 3, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3}), {0x3B}})), 0);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->fPixels, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 1, 2}));
+
+  // A local table of the requested frame replaces the global one.
+  std::vector<uint8_t> local;
+  for (int i = 0; i < 4; ++i) local.insert(local.end(), {200, 100, uint8_t(i)});
+  auto withLocal = Load(Gif(2, 1, 0x80, Concat({Frame(0, 0, 2, 1, 0x81, {3, 1}, 2, local), {0x3B}})), 0);
+  ASSERT_NE(withLocal, nullptr);
+  ASSERT_EQ(withLocal->fColorTable.size(), 4u);
+  EXPECT_EQ(withLocal->fColorTable[3], 0xFFC86403u);
+}
+
+TEST(GifReader, MessagesOnStandardOutputAndError) {
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    int frame;
+    const char* out;
+    const char* err;
+    std::vector<uint8_t> pixels;
+  };
+  const auto two = Concat({Frame(0, 0, 2, 1, 0, {1, 1}), Frame(1, 0, 1, 1, 0, {2})});
+  // Clear (4), then literal 1, then code 7 while the next free code is 6.
+  const std::vector<uint8_t> badCode = {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0xCC, 0x01, 0};
+  const TCase cases[] = {
+      {"desired frame not reached", Gif(2, 1, 0x81, Concat({two, {0x3B}})), 5,
+       "GIF Warning: desired frame was 5 but extracted frame is 1\n", "", {1, 2}},
+      {"extension skipped", Gif(2, 1, 0x81, Concat({{0x21, 0xFE, 2, 'h', 'i', 0}, two, {0x3B}})), 1,
+       "GIF Warning: skipping extension block (Code: 254)\n", "", {1, 2}},
+      {"stray byte", Gif(2, 1, 0x81, Concat({{0x00, 0x55}, two, {0x3B}})), -1, "",
+       "GIF ERROR: unhandled character 85 at position 26!\n", {1, 1}},
+      {"bad LZW code", Gif(2, 1, 0x81, Concat({badCode, {0x3B}})), 0, "",
+       "LZW ERROR: unexpected code 7 (highest code should be 6)\n", {1, 255}},
+      {"no images, frame 0", Gif(2, 1, 0x81, {0x3B}), 0, "GIF Warning: desired frame was 0 but extracted frame is -1\n",
+       "", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto image = Load(c.file, c.frame);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.name;
+    ASSERT_NE(image, nullptr) << c.name;
+    EXPECT_EQ(image->fPixels, c.pixels) << c.name;
+  }
+}
+
+TEST(GifReader, RefusesWhatItCannotRead) {
+  struct TCase {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const TCase cases[] = {
+      {"not a GIF", {'G', 'I', 'F', '9', '0', 'a', 1, 0, 1, 0, 0, 0, 0}},
+      {"short header", {'G', 'I', 'F', '8', '9', 'a', 1, 0}},
+      {"wider than 16384", Gif(16385, 1, 0, {0x3B})},
+      {"big screen from a tiny file", Gif(16000, 16000, 0, {0x3B})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(c.file, 0), nullptr) << c.name;
+}
+
+TEST(GifWriter, NullImageWritesNothing) {
+  const std::string dir = MakeTempDir();
+  EXPECT_FALSE(SaveIndexedGIF(nullptr, dir + "a.gif", true));
+  auto image = Image(3, 3, 4, 2);
+  ASSERT_TRUE(SaveIndexedGIF(image, dir + "b.gif", true));
+  auto back = LoadIndexedGIF(dir + "b.gif", 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->fPixels, image->fPixels);
+}
+
+}  // namespace
