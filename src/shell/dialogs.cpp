@@ -18,7 +18,7 @@ constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
 
 struct TButtonRow {
   std::vector<std::string> labels;
-  int spacing;  // pixels between button starts; also the width a click accepts
+  int spacing;     // pixels between button starts; also the width a click accepts
   int centreCols;  // the row starts at left + ((e - centreCols) div 2) x 8
   int minimumCols;
   int initial;
@@ -163,7 +163,8 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
       DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(8 * maxLength + 1), 8);
       SetColorRGB(textColour);
       DrawFontText(buffer, x, y);
-      if (blink == 0) DrawRect(static_cast<float>(x + 8 * static_cast<int>(buffer.size())), static_cast<float>(y), 1, 8);
+      if (blink == 0)
+        DrawRect(static_cast<float>(x + 8 * static_cast<int>(buffer.size())), static_cast<float>(y), 1, 8);
       Flip();
     } else {
       Delay(16);
@@ -239,8 +240,10 @@ void InstallDrawnRequesters() {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
   };
   fallback.notify = [](const std::string& text, bool serious) {
-    if (CanDraw()) OkBox(text, serious);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    if (CanDraw())
+      OkBox(text, serious);
+    else
+      std::fprintf(stderr, "%s\n", text.c_str());
   };
   SetFallbackRequesters(std::move(fallback));
 }

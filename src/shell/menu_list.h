@@ -13,7 +13,7 @@ struct TMenuList {
   std::vector<std::string> entries;
   int left = 0, top = 0;  // the filled area of the box
   int cols = 0, rows = 0;
-  int firstRow = 1;  // box row of entry 0
+  int firstRow = 1;    // box row of entry 0
   int textColumn = 2;  // box column of the texts; the cursor sits one column left
   int selected = 0;
   int repeatDelay = 20, repeatRate = 4;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gamedata/cmp_archive.h"
 #include "gamedata/actor_catalogue.h"
+#include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "platform/files.h"
@@ -35,11 +35,16 @@ std::string NativeSettingsPath(std::string path) {
 
 void SelectGraphicsDriver() {
   std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
-  if (driver == "D3D7") LogLine("Using Direct3D 7 graphics driver.");
-  else if (driver == "D3D9") LogLine("Using Direct3D 9 graphics driver.");
-  else if (driver == "GL") LogLine("Using OpenGL graphics driver.");
-  else if (!driver.empty()) LogLine("unknown graphics driver: " + driver);
-  else LogLine("Using default graphics driver.");
+  if (driver == "D3D7")
+    LogLine("Using Direct3D 7 graphics driver.");
+  else if (driver == "D3D9")
+    LogLine("Using Direct3D 9 graphics driver.");
+  else if (driver == "GL")
+    LogLine("Using OpenGL graphics driver.");
+  else if (!driver.empty())
+    LogLine("unknown graphics driver: " + driver);
+  else
+    LogLine("Using default graphics driver.");
   SetGraphicsDriver(driver);
 }
 
@@ -104,7 +109,8 @@ int Run() {
     EndSteps();
     return 1;
   }
-  if (!IconImage()) Notify("WARNING: Could not load ICONS.PNG\n\nYou will not be able to start the level editor!", false);
+  if (!IconImage())
+    Notify("WARNING: Could not load ICONS.PNG\n\nYou will not be able to start the level editor!", false);
 
   // 9: graphics.
   if (!OpenScreen()) {

@@ -45,10 +45,10 @@ TEST_F(ShellScreenTest, YesNoBoxKeysAndMouse) {
       {"key Up\nkey Up\nkey Return", 0, 3},
       {"click left 280 250", 1, 1},
       {"click left 340 250", 0, 1},
-      {"click left 400 250\nkey Left\nkey Return", 1, 3},  // right of No: ignored
-      {"click left 280 240\nkey Return", 0, 2},            // not the button row
-      {"click left 100 250\nkey Return", 0, 2},            // outside the box
-      {"move 280 250\nkey Return", 1, 2},                  // hovering selects
+      {"click left 400 250\nkey Left\nkey Return", 1, 3},              // right of No: ignored
+      {"click left 280 240\nkey Return", 0, 2},                        // not the button row
+      {"click left 100 250\nkey Return", 0, 2},                        // outside the box
+      {"move 280 250\nkey Return", 1, 2},                              // hovering selects
       {"key Left\ndown RAlt\nkey Return\nup RAlt\nkey Return", 1, 5},  // Alt+Enter switches the screen instead
   };
   for (const auto& c : cases) {
@@ -186,9 +186,9 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
       {&many, "key PageDown\nkey PageUp\nkey Up\nkey Escape", 0},
       {&many, "wheel -2\nkey Escape", 6},
       {&many, "wheel -1\nwheel 3\nkey Escape", 0},
-      {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},  // the hit, then every pass after 20
+      {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},     // the hit, then every pass after 20
       {&few, "key End\nkey Down\nkey PageDown\nkey Escape", 0},  // fewer lines than fit: never scrolls
-      {&many, "key Down\nclose", 1},  // a close request only closes the viewer
+      {&many, "key Down\nclose", 1},                             // a close request only closes the viewer
       {&many, "down LAlt\nkey Return\nup LAlt\nkey Down\nkey Escape", 1},
   };
   for (const auto& c : cases) {
@@ -204,10 +204,13 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
 
 TEST_F(ShellScreenTest, HelpViewerShowsTheBuiltInText) {
   std::vector<uint8_t> shot;
-  Run("wait 1\nshot help\nkey Escape", [] {
-    OpenScreen();
-    HelpViewer();
-  }, dir);
+  Run(
+      "wait 1\nshot help\nkey Escape",
+      [] {
+        OpenScreen();
+        HelpViewer();
+      },
+      dir);
   auto pixmap = LoadPixmap(dir + "help.png");
   ASSERT_TRUE(pixmap);
   // The first text line sits at (left + 8, 16) = (88, 16): "ONLINE HELP" has white pixels there.

@@ -23,7 +23,8 @@ int CursorRow(const std::string& png) {
   for (int row = 0; row < 12; ++row) {
     int white = 0;
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
+      for (int x = 0; x < 8; ++x)
+        white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
     if (white > 10) found = found == -1 ? row : -3;  // -3: more than one cursor
   }
   return found;
@@ -59,7 +60,7 @@ TEST_F(MainMenuTest, CursorWrapsBothWaysAndFollowsTheMouse) {
                           {}, dir + "shots");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(CursorRow(Shot("start")), 0);
-  EXPECT_EQ(CursorRow(Shot("up")), 11);  // from "Level Editor" up to "Quit"
+  EXPECT_EQ(CursorRow(Shot("up")), 11);   // from "Level Editor" up to "Quit"
   EXPECT_EQ(CursorRow(Shot("down")), 0);  // and down again to "Level Editor"
   EXPECT_EQ(CursorRow(Shot("next")), 1);
   EXPECT_EQ(CursorRow(Shot("hover")), 5);  // (232 - 184) / 8 - 1
@@ -96,8 +97,10 @@ TEST_F(MainMenuTest, EnterAndClicksRunEntries) {
 TEST_F(MainMenuTest, ChangeGameFolderStoresTheFolderAsChosen) {
   std::filesystem::create_directory(dir + "other");
   // Up twice: "Change Game Folder"; the OK box; then Quit.
-  int status = RunProgram(Ini(), "key Up\nkey Up\nanswer-dir other\nkey Return\nwait 1\nshot ok\nkey Return\n"
-                                 "key Down\nkey Return\n", {}, dir + "shots");
+  int status = RunProgram(Ini(),
+                          "key Up\nkey Up\nanswer-dir other\nkey Return\nwait 1\nshot ok\nkey Return\n"
+                          "key Down\nkey Return\n",
+                          {}, dir + "shots");
   EXPECT_EQ(status, 0);
   std::vector<uint8_t> bytes = ReadFile(dir + "Krantel.ini");
   std::string ini(bytes.begin(), bytes.end());
@@ -121,10 +124,11 @@ TEST_F(MainMenuTest, ExtractCmpFileFromTheMenu) {
   WriteTextFile(dir + "plain.txt", "not an archive");
   std::filesystem::create_directory(dir + "out");
   // Entry 9 is three up from the bottom: Up x3.
-  int status = RunProgram(Ini(),
-                          "key Up\nkey Up\nkey Up\nanswer-file plain.txt\nkey Return\nwait 1\nshot notcmp\nkey Return\n"
-                          "answer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\nkey Down\nkey Down\nkey Return\n",
-                          {}, dir + "shots");
+  int status =
+      RunProgram(Ini(),
+                 "key Up\nkey Up\nkey Up\nanswer-file plain.txt\nkey Return\nwait 1\nshot notcmp\nkey Return\n"
+                 "answer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\nkey Down\nkey Down\nkey Return\n",
+                 {}, dir + "shots");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(dir + "out/KRTEST1.TXT"), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(ReadFile(dir + "out/KRTEST2.BIN"), (std::vector<uint8_t>{1, 2, 3}));
@@ -149,7 +153,7 @@ TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(first, (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(second, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(lastRun.frames, 0);  // no screen ever asked for input
+  EXPECT_EQ(lastRun.frames, 0);                                        // no screen ever asked for input
   EXPECT_EQ(LoggedText().find("graphics driver"), std::string::npos);  // it stopped before the graphics
   EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::None);
 }
@@ -191,8 +195,10 @@ TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
   TDosBoxRequest none = DosBoxRequest();
   setenv("programfiles", "/opt/programs", 1);
   TDosBoxRequest set = DosBoxRequest();
-  if (old) setenv("programfiles", saved.c_str(), 1);
-  else unsetenv("programfiles");
+  if (old)
+    setenv("programfiles", saved.c_str(), 1);
+  else
+    unsetenv("programfiles");
   EXPECT_EQ(none.startFolder, "/usr/bin/");
   EXPECT_EQ(none.filter, "Executable Files:*");  // executables have no extension here
   EXPECT_EQ(set.startFolder, "/opt/programs/");
@@ -221,10 +227,8 @@ TEST_F(MainMenuTest, GraphicsDriverLogLines) {
     const char* driver;
     const char* line;
   } cases[] = {
-      {"d3d9", "Using Direct3D 9 graphics driver.\r\n"},
-      {"D3D7", "Using Direct3D 7 graphics driver.\r\n"},
-      {"gl", "Using OpenGL graphics driver.\r\n"},
-      {"vulkan", "unknown graphics driver: VULKAN\r\n"},
+      {"d3d9", "Using Direct3D 9 graphics driver.\r\n"}, {"D3D7", "Using Direct3D 7 graphics driver.\r\n"},
+      {"gl", "Using OpenGL graphics driver.\r\n"},       {"vulkan", "unknown graphics driver: VULKAN\r\n"},
       {"", "Using default graphics driver.\r\n"},
   };
   for (const auto& c : cases) {
