@@ -316,4 +316,21 @@ TEST_F(MainMenuTest, AltEnterInAMenuTogglesAndKeepsColours) {
   EXPECT_EQ(cls, 0x102030u);
 }
 
+TEST_F(MainMenuTest, ScreenSizeComesFromTheSettings) {
+  RunProgram(Ini() + "[video]\nwidth=800\nheight=600\n", "wait 1\nshot big\n", {}, dir + "shots");
+  auto shot = LoadPixmap(Shot("big"));
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), 800);
+  EXPECT_EQ(shot->Height(), 600);
+  // The box is centred: left (800 - 176) / 2 = 312, top (600 - 112) / 2 = 244; the cursor on entry 0.
+  int white = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) white += (shot->ReadPixel(312 + 8 + x, 244 + 8 + y) & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::File);
+  auto bytes = ReadFile(dir + "Krantel.ini");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Ini() + "[video]\nwidth=800\nheight=600\n")
+      << "read only: nothing is written back";
+}
+
 }  // namespace
