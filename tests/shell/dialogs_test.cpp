@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include <filesystem>
+
 #include "screen_fixture.h"
 
 namespace {
@@ -242,32 +244,43 @@ TEST_F(ShellScreenTest, AskWrappersReturnTheAnswerAndKeepNoCrashNote) {
 namespace {
 
 TEST_F(ShellScreenTest, DrawnRequestersWithoutADialogProgram) {
-  std::string file, folder, cancelled = "x";
+  std::filesystem::create_directories(dir + "data/sub");
+  for (const char* f : {"a.cmp", "b.CMP", "c.txt"}) WriteTextFile(dir + "data/" + f, "x");
+  const std::string data = dir + "data/";
+  std::string picked, fromSub, typed, chosenFolder, cancelled = "x";
   bool yes = false, no = true;
   int notifyFrame = -1;
-  Run("type game.cmp\nwait 10\nkey Return\n"
-      "key Backspace\nkey Backspace\ntype ab\nwait 3\nkey Return\n"
+  // The file list of data/: "../", "sub/", "a.cmp", "b.CMP" (the filter hides c.txt).
+  Run("key Down\nkey Down\nkey Return\n"
+      "key Down\nkey Return\nkey Return\nkey End\nkey Return\n"
+      "key Tab\ntype new.cmp\nwait 8\nkey Return\n"
+      "key Down\nkey Down\nkey Return\nkey Return\n"
       "key Escape\n"
       "key Left\nkey Return\nkey Return\nkey Return\n",
       [&] {
         OpenScreen();
         InstallDrawnRequesters();
         SetScriptedRequesters(false);  // a headless run has no dialog program: the drawn ones answer
-        file = RequestFile("Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, "/data/");
-        folder = RequestDir("Select destination:", "/data/xyz");
-        cancelled = RequestDir("Select destination:", "/data");
+        picked = RequestFile("Open CMP file", "CMP Files (*.CMP):CMP", false, data);
+        fromSub = RequestFile("Open CMP file", "CMP Files (*.CMP):CMP", false, data);  // into sub/ and back
+        typed = RequestFile("Save as", "CMP Files (*.CMP):CMP", true, data);
+        chosenFolder = RequestDir("Select destination:", data);
+        cancelled = RequestDir("Select destination:", data);
         yes = Confirm("Extract all files?", false);
         no = Confirm("Extract all files?", true);
         Notify("Done", false);
         notifyFrame = ScriptFrame();
         SetScriptedRequesters(true);
       });
-  EXPECT_EQ(file, "/data/game.cmp");
-  EXPECT_EQ(folder, "/data/xab");
+  EXPECT_EQ(picked, data + "a.cmp");
+  EXPECT_EQ(fromSub, data + "b.CMP");
+  EXPECT_EQ(typed, data + "new.cmp");
+  EXPECT_EQ(chosenFolder, data + "sub/");
   EXPECT_EQ(cancelled, "");
   EXPECT_TRUE(yes);
   EXPECT_FALSE(no);
-  EXPECT_EQ(notifyFrame, 24);
+  EXPECT_EQ(notifyFrame, 28);
+  EXPECT_FALSE(ended);
   SetFallbackRequesters({});
 }
 

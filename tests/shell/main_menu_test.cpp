@@ -333,4 +333,42 @@ TEST_F(MainMenuTest, ScreenSizeComesFromTheSettings) {
       << "read only: nothing is written back";
 }
 
+TEST_F(MainMenuTest, ScrollingListKeepsTheSelectionInView) {
+  struct TState {
+    int selected, scrollTop;
+  };
+  std::vector<TState> states;
+  TMenuEvent lastEvent = TMenuEvent::None;
+  // 30 entries, 10 shown; the box sits at (100, 100) and its first entry row at y 108.
+  Run("key End\nclick left 120 109\nkey PageUp\nwheel -1\nkey Up\nkey Home\nkey Up\nmove 120 173", [&] {
+    OpenScreen();
+    TMenuList menu;
+    for (int i = 0; i < 30; ++i) menu.entries.push_back("entry " + std::to_string(i));
+    menu.left = menu.top = 100;
+    menu.cols = 20;
+    menu.rows = 12;
+    menu.visibleRows = 10;
+    for (int pass = 0; pass < 8; ++pass) {
+      PollSystem();
+      TMenuEvent event = UpdateMenuList(menu);
+      if (pass == 1) lastEvent = event;
+      states.push_back({menu.selected, menu.scrollTop});
+    }
+  });
+  ASSERT_EQ(states.size(), 8u);
+  EXPECT_EQ(states[0].selected, 29);  // End
+  EXPECT_EQ(states[0].scrollTop, 20);
+  EXPECT_EQ(states[1].selected, 20);  // a click on the first shown row
+  EXPECT_EQ(lastEvent, TMenuEvent::Chosen);
+  EXPECT_EQ(states[2].selected, 11);  // a page is the shown rows less one
+  EXPECT_EQ(states[2].scrollTop, 11);
+  EXPECT_EQ(states[3].selected, 14);  // a wheel notch towards the user: three down
+  EXPECT_EQ(states[4].selected, 13);
+  EXPECT_EQ(states[5].selected, 0);
+  EXPECT_EQ(states[5].scrollTop, 0);
+  EXPECT_EQ(states[6].selected, 29);  // Up from the first wraps to the last
+  EXPECT_EQ(states[6].scrollTop, 20);
+  EXPECT_EQ(states[7].selected, 28);  // hovering the ninth shown row
+}
+
 }  // namespace
