@@ -28,6 +28,15 @@ struct TButtonRow {
 
 // The loop the three boxes share; the chosen button, or -1 on Escape.
 int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
+  // Without a window (batch runs, format code under test) a box becomes the
+  // platform's notification or yes/no question.
+  if (!GraphicsOpen()) {
+    if (row.labels.size() == 1) {
+      Notify(text, warning);
+      return 0;
+    }
+    return Confirm(text, warning) ? 0 : 1;
+  }
   TBoxLayout box = LayoutBox(text, row.minimumCols, 5);
   uint32_t frame = warning ? kRed : kGreen;
   int count = static_cast<int>(row.labels.size());
@@ -129,6 +138,7 @@ bool YesNoBox(const std::string& text, bool warning) {
 void OkBox(const std::string& text, bool error) { RunButtonBox(text, error, {{"OK"}, 64, 4, 4, 0}); }
 
 void MessageStrip(const std::string& text) {
+  if (!GraphicsOpen()) return;
   TBoxLayout box = LayoutBox(text, 4, 2);
   Cls();
   DrawMenuBackdrop();

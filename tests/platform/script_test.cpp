@@ -119,6 +119,9 @@ void ProbeLoop(TProbe& probe, int closesToEnd = 1) {
     SetClsColorRGB(colour);
     Cls();
     Flip();
+    // Drawn but never presented: shots must not show it.
+    SetClsColorRGB(0x0000FF);
+    Cls();
   }
 }
 
