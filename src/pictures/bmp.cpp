@@ -198,7 +198,7 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
   std::vector<uint8_t> row(static_cast<size_t>(stride));
   for (int y = 0; y < h; ++y) {
     std::fill(row.begin(), row.end(), 0);
-    const uint8_t* in = &image.fPixels[static_cast<size_t>(y) * w];
+    const uint8_t* in = image.fPixels.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x)
       row[static_cast<size_t>(x / perByte)] |= static_cast<uint8_t>((in[x] & mask) << (8 - bits * (x % perByte + 1)));
     s.WriteVector(row);

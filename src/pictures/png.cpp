@@ -235,7 +235,7 @@ bool SaveIndexedPNG(const TIndexedImage& image, TStream& s, bool transparency) {
   raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) + 1));
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
-    const uint8_t* row = &image.fPixels[static_cast<size_t>(y) * w];
+    const uint8_t* row = image.fPixels.data() + static_cast<size_t>(y) * w;
     raw.insert(raw.end(), row, row + w);
   }
   uLongf packedLen = compressBound(static_cast<uLong>(raw.size()));
