@@ -26,6 +26,10 @@ bool ReadUncompressed(TStream& s, TIndexedImage& image, int bits, bool topDown) 
     if (got < used) return false;
     const int y = topDown ? i : h - 1 - i;
     uint8_t* out = &image.fPixels[static_cast<size_t>(y) * w];
+    if (bits == 8) {
+      std::copy(row.begin(), row.begin() + w, out);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       const uint8_t byte = row[static_cast<size_t>(x / perByte)];
       const int shift = 8 - bits * (x % perByte + 1);
@@ -195,14 +199,19 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
     s.WriteInt(i < tableSize ? image.fColorTable[static_cast<size_t>(i)] & 0xFFFFFFu : 0);
   const int64_t stride = RowBytes(w, bits);
   const int perByte = 8 / bits, mask = (1 << bits) - 1;
-  std::vector<uint8_t> row(static_cast<size_t>(stride));
+  // All rows in one buffer, one write.
+  std::vector<uint8_t> data(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
   for (int y = 0; y < h; ++y) {
-    std::fill(row.begin(), row.end(), 0);
     const uint8_t* in = image.fPixels.data() + static_cast<size_t>(y) * w;
+    uint8_t* row = data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    if (bits == 8) {
+      std::copy(in, in + w, row);
+      continue;
+    }
     for (int x = 0; x < w; ++x)
-      row[static_cast<size_t>(x / perByte)] |= static_cast<uint8_t>((in[x] & mask) << (8 - bits * (x % perByte + 1)));
-    s.WriteVector(row);
+      row[x / perByte] |= static_cast<uint8_t>((in[x] & mask) << (8 - bits * (x % perByte + 1)));
   }
+  s.WriteVector(data);
   return !s.WriteFailed();
 }
 

@@ -72,6 +72,11 @@ bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, 
       row[i] = static_cast<uint8_t>(v);
     }
     const int y = static_cast<int>(p.row0 + r * p.rowStep);
+    if (h.depth == 8 && p.colStep == 1) {
+      std::copy(row.begin(), row.end(), image.fPixels.begin() + static_cast<int64_t>(y) * h.width);
+      std::swap(prior, row);
+      continue;
+    }
     for (int64_t k = 0; k < pw; ++k) {
       const uint8_t byte = row[static_cast<size_t>(k / perByte)];
       const int shift = 8 - h.depth * static_cast<int>(k % perByte + 1);
