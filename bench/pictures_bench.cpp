@@ -1,7 +1,6 @@
 // Encoding and decoding a full-screen picture and a 100-frame animation.
 // bench/pillow_pictures_timing.py times Pillow on the same pictures.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -62,9 +62,10 @@ bool ReadRLE(TStream& s, TIndexedImage& image, bool rle4, bool topDown, int64_t 
     } else if (v == 1) {
       break;
     } else if (v == 2) {
-      Notify("An error occured while reading RLE-compressed bitmap:\n\nThe pixel position needs to be changed, but I "
-             "don't know how!",
-             true);
+      Notify(
+          "An error occured while reading RLE-compressed bitmap:\n\nThe pixel position needs to be changed, but I "
+          "don't know how!",
+          true);
       return false;
     } else {
       uint8_t byte = 0;
@@ -157,9 +158,9 @@ TIndexedImagePtr LoadIndexedBMP(TStream& s) {
     const uint8_t* e = &table[static_cast<size_t>(i * entryBytes)];
     image->fColorTable[static_cast<size_t>(i)] = ColourFromBGR(e[0], e[1], e[2]);
   }
-  const bool ok = compression == kCompressionNone ? ReadUncompressed(s, *image, bits, topDown)
-                                                  : ReadRLE(s, *image, compression == kCompressionRLE4, topDown,
-                                                            dataStart);
+  const bool ok = compression == kCompressionNone
+                      ? ReadUncompressed(s, *image, bits, topDown)
+                      : ReadRLE(s, *image, compression == kCompressionRLE4, topDown, dataStart);
   return ok ? image : nullptr;
 }
 

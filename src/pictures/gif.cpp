@@ -498,8 +498,7 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
     TGIFLZWWriter lzw;
     lzw.Init(&s, minCodeSize, useSuccessorTable);
     for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x)
-        lzw.PutByte(x < f->fWidth && y < f->fHeight ? f->Pixel(x, y) : 0);
+      for (int x = r.x; x < r.x + r.w; ++x) lzw.PutByte(x < f->fWidth && y < f->fHeight ? f->Pixel(x, y) : 0);
     lzw.Close();
   }
   s.WriteByte(0x3B);

@@ -111,10 +111,13 @@ TEST(PicturesInterop, PillowReadsWhatWeWrite) {
   auto bmp = [](int bits, bool promote) {
     return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedBMP(i, p, bits, promote); };
   };
-  auto png = [](bool t) { return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedPNG(i, p, t); }; };
+  auto png = [](bool t) {
+    return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedPNG(i, p, t); };
+  };
   auto gif = [](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedGIF(i, p, true); };
   auto alpha = Random(19, 7, 40, 5);
-  for (size_t i = 0; i < alpha->fColorTable.size(); ++i) alpha->fColorTable[i] = (alpha->fColorTable[i] & 0xFFFFFF) | (i * 6) << 24;
+  for (size_t i = 0; i < alpha->fColorTable.size(); ++i)
+    alpha->fColorTable[i] = (alpha->fColorTable[i] & 0xFFFFFF) | (i * 6) << 24;
   const std::vector<TCase> cases = {
       {"w8.bmp", Random(37, 23, 256, 1), bmp(8, true)},
       {"w4.bmp", Random(33, 5, 16, 2), bmp(4, true)},
@@ -170,8 +173,8 @@ TEST(PicturesInterop, ConvertCommandKeepsIndicesForPillow) {
     ASSERT_NE(source, nullptr) << in;
     for (const std::string ext : {"png", "bmp", "gif"}) {
       const std::string out = "conv_" + in + "." + ext;
-      const TCommandResult r =
-          RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + ShellQuote(dir + in) + " " + ShellQuote(dir + out));
+      const TCommandResult r = RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + ShellQuote(dir + in) +
+                                          " " + ShellQuote(dir + out));
       ASSERT_EQ(r.status, 0) << in << " -> " << ext << "\n" << r.output;
       auto expected = ext == "gif" ? source : source->Clone();
       WriteDump(*expected, dir + out + ".dump");
