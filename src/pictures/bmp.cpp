@@ -183,9 +183,12 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
   // would tell readers to expect a full table.
   count = std::clamp<int64_t>(count, 1, 256);
   const int w = image.fWidth, h = image.fHeight;
+  const int64_t stride = RowBytes(w, bits);
+  // The real file size: ImageMagick refuses a bitmap whose size field is 0.
+  const int64_t fileSize = 54 + 4 * count + stride * h;
   s.WriteByte('B');
   s.WriteByte('M');
-  s.WriteInt(0);
+  s.WriteInt(static_cast<uint32_t>(fileSize));
   s.WriteInt(0);
   s.WriteInt(static_cast<uint32_t>(54 + 4 * count));
   s.WriteInt(40);
@@ -198,7 +201,6 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
   s.WriteInt(0);
   for (int64_t i = 0; i < count; ++i)
     s.WriteInt(i < tableSize ? image.fColorTable[static_cast<size_t>(i)] & 0xFFFFFFu : 0);
-  const int64_t stride = RowBytes(w, bits);
   const int perByte = 8 / bits, mask = (1 << bits) - 1;
   // All rows in one buffer, one write.
   std::vector<uint8_t> data(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);

@@ -93,6 +93,7 @@ TEST(BmpWriter, RowsArePaddedToFourBytes) {
     const auto bytes = Save(*image, c.bits, false);
     const size_t header = 54 + 4 * (size_t{1} << c.bits);
     EXPECT_EQ(bytes.size(), header + 3 * c.rowBytes) << c.width << "x" << c.bits;
+    EXPECT_EQ(Read32(bytes, 2), bytes.size());
     auto back = Load(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->fPixels, image->fPixels) << c.width << "x" << c.bits;

@@ -155,6 +155,12 @@ TEST(PicturesInterop, PillowReadsWhatWeWrite) {
   const TCommandResult checked = RunScript("check_pictures.py", args);
   EXPECT_EQ(checked.status, 0) << checked.output;
 
+  // ImageMagick takes every one of them without complaint.
+  for (const auto& c : cases) {
+    const TCommandResult im = RunCommand("identify " + ShellQuote(dir + c.name));
+    EXPECT_EQ(im.status, 0) << c.name << "\n" << im.output;
+  }
+
   // giflib: the same frames, the same colour map, and the composite picture.
   for (const auto& c : cases) {
     if (c.name.find(".gif") == std::string::npos) continue;
