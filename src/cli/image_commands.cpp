@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "graphics/palette.h"
+#include "graphics/planar.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/picture_file.h"
@@ -33,8 +35,15 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
   else if (IsGIFFile(o.in))
     image = LoadIndexedGIF(o.in, -1);
   else {
-    std::fprintf(stderr, "image convert: %s is not a BMP, GIF or PNG picture\n", o.in.c_str());
-    return nullptr;
+    // The game's own layouts are told apart by their size alone.
+    const int64_t size = FileSize(o.in);
+    if (size == kBackdropPictureSize) image = LoadBackdropPicture(o.in);
+    else if (size == kFullScreenPictureSize) image = LoadFullScreenPicture(o.in);
+    else if (size == kVGAPictureSize) image = LoadVGAPicture(o.in);
+    if (!image)
+      std::fprintf(stderr, "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
+                           "64768 bytes)\n", o.in.c_str());
+    return image;
   }
   if (!image)
     std::fprintf(stderr,
@@ -67,6 +76,25 @@ bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) 
   return false;
 }
 
+// Game layouts are 320x200; the 16-colour ones keep index bits 0 to 3 only.
+bool SaveGameLayout(const TIndexedImage& image, const TConvertOptions& o) {
+  if (o.as == "backdrop") return SaveBackdropPicture(image, o.out);
+  if (o.as == "ega") return SaveFullScreenPicture(image, o.out);
+  return SaveVGAPicture(image, o.out);
+}
+
+// The colours of a palette file (any the palette converter imports), opaque.
+bool LoadPaletteOption(const TConvertOptions& o, std::vector<uint32_t>& table) {
+  TPalettePtr palette = ReadPaletteFile(o.palette);
+  if (!palette || palette->ColorCount == 0) {
+    std::fprintf(stderr, "image convert: Could not import palette from %s\n", StripDir(o.palette).c_str());
+    return false;
+  }
+  table.clear();
+  for (uint32_t c : palette->RGB_Colors) table.push_back(c | 0xFF000000u);
+  return true;
+}
+
 bool OutputKnown(const std::string& path) {
   const std::string ext = UpperCase(ExtractExt(path));
   return ext == "GIF" || ext == "BMP" || ext == "PNG";
@@ -81,16 +109,32 @@ int RunConvert(const std::vector<std::string>& argsIn) {
     if (a.size() > 1 && a[0] == '-') return CliUsage("image", "convert");
   o.in = args[0];
   o.out = args[1];
-  if (!o.as.empty() || !o.palette.empty()) {
-    std::fprintf(stderr, "image convert: game layouts (--as, --palette) are not available yet\n");
-    return 2;
-  }
-  if (!OutputKnown(o.out)) {
+  if (!o.as.empty() && o.as != "backdrop" && o.as != "ega" && o.as != "vga") return CliUsage("image", "convert");
+  if (o.as.empty() && !OutputKnown(o.out)) {
     std::fprintf(stderr, "image convert: Wrong extension: %s (use .bmp, .gif or .png)\n", ExtractExt(o.out).c_str());
     return 2;
   }
+  std::vector<uint32_t> table;
+  if (!o.palette.empty() && !LoadPaletteOption(o, table)) return 1;
   TIndexedImagePtr image = LoadConvertInput(o);
   if (!image) return 1;
+  if (!o.palette.empty()) image->fColorTable = table;
+  if (!o.as.empty()) {
+    if (image->fWidth != 320 || image->fHeight != 200) {
+      std::fprintf(stderr, "ERROR: Image is sized %dx%d pixels!\n\nImages must be sized 320x200 pixels.\n",
+                   image->fWidth, image->fHeight);
+      return 1;
+    }
+    if (o.as != "vga" && image->fColorTable.size() > 16)
+      std::fprintf(stderr, "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
+                           "stored modulo 16\n", o.in.c_str());
+    if (!SaveGameLayout(*image, o)) {
+      std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
+      return 1;
+    }
+    std::printf("%s: 320x200 %s picture\n", o.out.c_str(), o.as.c_str());
+    return 0;
+  }
   if (!SaveConvertOutput(image, o)) {
     std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
     return 1;
@@ -104,6 +148,13 @@ TCliRegistrar reg({"image", "convert", "IN OUT [--as backdrop|ega|vga] [--palett
                    "convert between BMP, GIF and PNG keeping every colour index",
                    "Reads IN (palette or greyscale PNG, 1/4/8-bit BMP, GIF) and writes OUT in the format its\n"
                    "extension names (.bmp, .gif, .png). Colour indices and the colour table are kept as they\n"
-                   "are; a GIF written from a GIF keeps every frame, other outputs take the first frame.",
+                   "are; a GIF written from a GIF keeps every frame, other outputs take the first frame.\n"
+                   "IN may also be one of the game's 320x200 pictures, told apart by size: a 32000-byte\n"
+                   "backdrop (16 colours, no palette: shown with the default game palette), a 32048-byte\n"
+                   "16-colour picture or a 64768-byte 256-colour picture.\n"
+                   "--as backdrop|ega|vga writes OUT in that game layout (the picture must be 320x200;\n"
+                   "backdrop and ega keep index bits 0 to 3, ega and vga store the colours on the\n"
+                   "game's scales). --palette FILE replaces the picture's colours with those of FILE\n"
+                   "(a picture, ACT, RIFF or game palette, or a game picture's palette).",
                    RunConvert});
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
+#include "shell/log.h"
 #include "shell/startup.h"
 
 namespace {
@@ -24,7 +25,8 @@ std::string Usage(const TCliCommand& c) {
 void PrintHelp() {
   std::printf("krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
   for (const auto& c : Commands()) std::printf("  %-58s %s\n", Usage(c).c_str(), c.summary.c_str());
-  std::printf("\n'krantel-cli COMMAND --help' explains one command.\n"
+  std::printf("\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
+              "writes the log of the readers and writers to FILE.\n"
               "Exit status: 0 success, 1 failure, 2 usage error.\n");
 }
 
@@ -83,6 +85,13 @@ int main(int argc, char** argv) {
   StartModules();
 
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Batch runs keep the working folder clean: the log is written only on request.
+  std::string logPath = "/dev/null";
+  if (!TakeOption(args, "--log", logPath)) {
+    std::fprintf(stderr, "usage: krantel-cli [--log FILE] COMMAND ...\n");
+    return 2;
+  }
+  SetLogPath(logPath);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp();
     return args.empty() ? 2 : 0;

@@ -20,7 +20,7 @@ enum TSampleFormat : int {
 };
 
 int BytesPerFrame(int format);  // 0 for an unknown format
-const char* SampleFormatName(int format);  // "" for an unknown format
+const char* SampleFormatName(int format);  // "SF_MONO8"...; "" for an unknown format
 
 struct TAudioSample {
   std::vector<uint8_t> samples;

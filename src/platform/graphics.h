@@ -20,9 +20,12 @@ void CloseGraphics();
 bool GraphicsOpen();
 int GraphicsWidth();
 int GraphicsHeight();
-int GraphicsDepth();
+int GraphicsDepth();  // 0 in a window
 void SetWindowTitle(const std::string& title);
+// The SDL renderer in use ("opengl", "software", ...); "" when closed.
+std::string GraphicsRendererName();
 
+// Clears the whole back buffer (not only the viewport) with the clear colour.
 void Cls();
 // Presents the back buffer, paced to 60 Hz unless the run is headless.
 void Flip();
@@ -65,10 +68,17 @@ class TImage {
   virtual float HandleX() const = 0;
   virtual float HandleY() const = 0;
   virtual TPixmapPtr FramePixmap(int frame) const = 0;
+  // The pixels the frames are cut from. After changing them, call
+  // PixmapChanged so the next draw uploads them again.
+  virtual TPixmapPtr Pixmap() const = 0;
+  virtual void PixmapChanged() = 0;
 };
 using TImagePtr = std::shared_ptr<TImage>;
 
+// Frames outside 0..Frames()-1 draw nothing.
 void DrawImage(const TImage& image, float x, float y, int frame = 0);
 
-// A copy of a rectangle of the back buffer.
+// A copy of a rectangle of the back buffer (clipped to it; null when the
+// graphics are closed). Between a Flip and the next drawing call the back
+// buffer holds the frame just presented.
 TPixmapPtr GrabPixmap(int x, int y, int width, int height);

@@ -30,11 +30,25 @@ int MouseX();
 int MouseY();
 int MouseHit(int button);
 bool MouseDown(int button);
-int MouseZ();  // wheel position, notches
-void FlushMouse();
+int MouseZ();  // wheel position, notches (towards the user is negative)
+int MouseZSpeed();  // notches since the last call
+void FlushMouse();  // hits, held buttons and the wheel
 
 bool AppTerminate();  // a close request since the last call
 bool AppSuspended();  // window not focused
 
+// --- injected input (script runner, tests) -------------------------------------
+// The same effects as real events: a press counts as a hit and holds the key.
+void InjectKey(int key, bool down);
+void InjectChar(int character);
+void InjectMouseMove(int x, int y);
+void InjectMouseButton(int button, bool down);
+void InjectWheel(int notches);
+void InjectCloseRequest();
+void InjectSuspended(bool suspended);
+// Clears every input state (tests).
+void ResetInput();
+
 // Key code by script name ("Return", "F1", "A", "LShift"...); -1 when unknown.
+// Names are compared without regard to case.
 int KeyCodeByName(const std::string& name);

@@ -22,6 +22,7 @@ bool ScriptedRequesters();
 void QueueFileAnswer(std::optional<std::string> path);
 void QueueDirAnswer(std::optional<std::string> path);
 void QueueConfirmAnswer(bool yes);
+void ClearScriptedAnswers();
 struct TNotification {
   std::string text;
   bool serious;
@@ -37,3 +38,15 @@ struct TFallbackRequesters {
   std::function<void(const std::string& text, bool serious)> notify;
 };
 void SetFallbackRequesters(TFallbackRequesters fallback);
+
+// --- native dialog programs (exposed for tests) -----------------------------------
+enum class TDialogTool { None, Zenity, Kdialog };
+// The tool used when a display is there: kdialog on KDE when installed, else
+// zenity, else kdialog; None without a display or either program.
+TDialogTool NativeDialogTool();
+// Argument vectors for the tool (spawned directly, never through a shell).
+std::vector<std::string> FileRequesterCommand(TDialogTool tool, const std::string& title, const std::string& filter,
+                                              bool save, const std::string& initialPath);
+std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string& title, const std::string& initialPath);
+std::vector<std::string> ConfirmCommand(TDialogTool tool, const std::string& text, bool serious);
+std::vector<std::string> NotifyCommand(TDialogTool tool, const std::string& text, bool serious);

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +22,18 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
   for (const auto& a : argv) p.push_back(const_cast<char*>(a.c_str()));
   p.push_back(nullptr);
   return p;
+}
+
+// Detached children are reaped whenever a process is started, so a long
+// session leaves no zombies behind.
+std::vector<pid_t>& Detached() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+void ReapDetached() {
+  auto& pids = Detached();
+  int status;
+  std::erase_if(pids, [&](pid_t pid) { return waitpid(pid, &status, WNOHANG) != 0; });
 }
 
 std::mt19937& Rng() {
@@ -44,6 +58,44 @@ int RunProcess(const std::vector<std::string>& argv) {
   return -1;
 }
 
+int RunProcessOutput(const std::vector<std::string>& argv, std::string& output) {
+  output.clear();
+  if (argv.empty()) return -1;
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  auto args = ArgvPointers(argv);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (!WIFEXITED(status)) return -1;
+  int code = WEXITSTATUS(status);
+  return code == 127 && FindProgram(argv[0]).empty() ? -1 : code;
+}
+
 bool StartProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   auto args = ArgvPointers(argv);
@@ -53,6 +105,8 @@ bool StartProcess(const std::vector<std::string>& argv) {
   pid_t pid;
   int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
+  ReapDetached();
+  if (rc == 0) Detached().push_back(pid);
   return rc == 0;
 }
 
@@ -87,7 +141,26 @@ uint64_t Millisecs() {
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
+namespace {
+int& HeadlessFlag() {
+  static int flag = -1;  // -1: not decided yet
+  return flag;
+}
+}  // namespace
+
+bool HeadlessRun() {
+  int& flag = HeadlessFlag();
+  if (flag < 0) {
+    std::string driver = GetEnv("SDL_VIDEODRIVER");
+    flag = driver == "dummy" || driver == "offscreen";
+  }
+  return flag != 0;
+}
+
+void SetHeadlessRun(bool on) { HeadlessFlag() = on ? 1 : 0; }
+
 void Delay(int ms) {
+  if (HeadlessRun()) return;
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -1,4 +1,23 @@
-// The renderer program: IMF in, WAV out.
+// The renderer program: one IMF song in, a 16-bit mono WAV file out.
 #pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kDefaultImfRate = 560;
+constexpr uint32_t kDefaultHertz = 44100;
+constexpr size_t kWavHeaderBytes = 46;
+
+// The WAV header for a file of fileSize bytes whose samples start at offset 46.
+std::vector<uint8_t> MakeWavHeader(uint32_t hertz, uint32_t fileSize);
+
+// Runs the program with its arguments (without the program name), printing
+// to out (messages) and err (errors). Returns the exit status: 0 after the
+// usage text or a conversion; 1 after a file error, when the emulator cannot
+// be made or the sample buffer not allocated; 2 for a rate that is not a
+// positive number or gives no samples per tick.
+int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 int RenvoxMain(int argc, char** argv);

@@ -1,13 +1,204 @@
 #include "shell/program.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "gamedata/cmp_archive.h"
+#include "gamedata/actor_catalogue.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/requesters.h"
+#include "platform/system.h"
+#include "shell/dialogs.h"
+#include "shell/log.h"
+#include "shell/main_menu.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/text_util.h"
+
+namespace {
+struct TProgramEnd {};
+
+TAppState& AppInstance() {
+  static TAppState app;
+  return app;
+}
+
+// Windows settings spell folders with '\'; elsewhere they stay as chosen.
+std::string NativeSettingsPath(std::string path) {
+  if (kPathSeparator == '\\') std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void SelectGraphicsDriver() {
+  std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
+  if (driver == "D3D7") LogLine("Using Direct3D 7 graphics driver.");
+  else if (driver == "D3D9") LogLine("Using Direct3D 9 graphics driver.");
+  else if (driver == "GL") LogLine("Using OpenGL graphics driver.");
+  else if (!driver.empty()) LogLine("unknown graphics driver: " + driver);
+  else LogLine("Using default graphics driver.");
+  SetGraphicsDriver(driver);
+}
+
+bool OpenScreen() {
+  auto& app = AppInstance();
+  bool fullscreen = Settings().GetInt("video", "fullscreen", 0) != 0;
+  if (fullscreen && OpenGraphics(app.screenWidth, app.screenHeight, app.colourDepth, 60)) return true;
+  // A fullscreen mode that does not exist still leaves the window.
+  return OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
+}
+
+void AskForDosBox() {
+  std::string path = Settings().GetString("DOSBOX", "path", "");
+  if (FileType(path) == TFileType::File || UpperCase(path) == "*NONE*") return;
+  if (!YesNoBox("There is no DOSBOX path set. Do you want to set it now?\n\n"
+                "(If you're using Windows Vista, Windows 7 or  Windows 8,\n"
+                " you won't be able to playtest the game without DOSBOX.)",
+                false))
+    return;
+  TDosBoxRequest request = DosBoxRequest();
+  std::string chosen = AskFile("Select your DOSBOX.EXE", request.filter, false, request.startFolder);
+  if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
+}
+
+// A file named on the command line: the level editor opens a level file and
+// the CZone editor a 42000-byte tileset once they are part of the program;
+// until then the main menu follows.
+void OpenStartupFile() { AppInstance().startupFile.clear(); }
+
+void EndSteps() {
+  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile);
+  CloseGraphics();
+  CloseLog();
+}
+
+int Run() {
+  auto& app = AppInstance();
+  // 1-2: resources are compiled in; the log registers its end handler itself.
+  SetLogTitle(kProgramTitle);
+  SetWindowTitle(kProgramTitle);
+  InstallDrawnRequesters();
+
+  // 4: one existing file on the command line.
+  const auto& args = ProgramArguments();
+  if (args.size() == 2 && FileType(args[1]) == TFileType::File) app.startupFile = args[1];
+  if (!app.startupFile.empty() && IsValidCmpFile(app.startupFile)) {
+    ExtractCmpFile(app.startupFile, "");
+    CloseLog();
+    return 0;
+  }
+
+  // 5-6: settings and graphics driver.
+  Settings().LoadIniFile(kSettingsFile, true);
+  app.screenWidth = Settings().GetInt("video", "width", app.screenWidth);
+  app.screenHeight = Settings().GetInt("video", "height", app.screenHeight);
+  app.colourDepth = Settings().GetInt("video", "bpp", app.colourDepth);
+  SelectGraphicsDriver();
+
+  // 8: glyph images.
+  if (!LoadGlyphImages()) {
+    Notify("ERROR: Could not load critical file CHARS.PNG!", true);
+    EndSteps();
+    return 1;
+  }
+  if (!IconImage()) Notify("WARNING: Could not load ICONS.PNG\n\nYou will not be able to start the level editor!", false);
+
+  // 9: graphics.
+  if (!OpenScreen()) {
+    Notify("ERROR: Could not open the graphics window!", true);
+    EndSteps();
+    return 1;
+  }
+  LogLine("");
+
+  // 10: the catalogue (level editor selections and the game palette join here).
+  LoadActorCatalogue();
+
+  // 11-14.
+  if (!EnsureGameFolder()) {
+    EndSteps();
+    return 0;
+  }
+  AskForDosBox();
+  OpenStartupFile();
+  RunMainMenu();
+  return 0;
+}
+}  // namespace
+
+TDosBoxRequest DosBoxRequest() {
+  bool windows = kPathSeparator == '\\';
+  std::string start = GetEnv("programfiles");
+  // Executables on POSIX have no extension and live in /usr/bin.
+  if (start.empty()) return {windows ? "" : "/usr/bin/", windows ? "Executable Files:exe" : "Executable Files:*"};
+  return {WithTrailingSeparator(start), windows ? "Executable Files:exe" : "Executable Files:*"};
+}
+
+TAppState& App() { return AppInstance(); }
+void ResetApp() { AppInstance() = TAppState{}; }
+
+void EndProgram() { throw TProgramEnd{}; }
 
 int KrantelMain(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   StartModules();
-  std::fprintf(stderr, "krantel: the editor screens are being built\n");
-  return 1;
+  int status = 0;
+  try {
+    status = Run();
+  } catch (const TProgramEnd&) {
+    EndSteps();
+  }
+  return status;
+}
+
+bool InFullscreen() { return GraphicsDepth() != 0; }
+
+void ToggleFullscreen() {
+  auto& app = AppInstance();
+  uint32_t colour = GetColorRGB(), clsColour = GetClsColorRGB();
+  if (InFullscreen()) {
+    CloseGraphics();
+    OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
+  } else if (GraphicsModeExists(app.screenWidth, app.screenHeight, app.colourDepth)) {
+    CloseGraphics();
+    if (!OpenGraphics(app.screenWidth, app.screenHeight, app.colourDepth, 60))
+      OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
+  } else {
+    OkBox("Cannot switch to fullscreen mode!", true);
+  }
+  FlushInput();
+  SetColorRGB(colour);
+  SetClsColorRGB(clsColour);
+}
+
+bool EnsureGameFolder() {
+  auto& app = AppInstance();
+  if (!app.gameFolder.empty()) return true;
+  std::string dir = Settings().GetString("GAME", "dir", "");
+  if (!dir.empty()) {
+    app.gameFolder = WithTrailingSeparator(dir);
+    SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+    return true;
+  }
+  if (ChangeGameFolder()) return true;
+  LogBlankLine();
+  LogLine("WARNING: game folder is not set - most parts of the editor won't work without it!");
+  LogLine("");
+  return false;
+}
+
+bool ChangeGameFolder() {
+  auto& app = AppInstance();
+  bool wasFullscreen = InFullscreen();
+  if (wasFullscreen) ToggleFullscreen();
+  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", app.gameFolder);
+  if (wasFullscreen) ToggleFullscreen();
+  FlushInput();
+  if (chosen.empty()) return false;
+  app.gameFolder = WithTrailingSeparator(chosen);
+  Settings().SetString("GAME", "dir", NativeSettingsPath(app.gameFolder));
+  SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "shell/text_util.h"
 
 void TIniParser::Init() {
@@ -62,9 +63,12 @@ int TIniParser::LoadIniFile(TStream& stream, bool clear) {
 }
 
 int TIniParser::SaveIniFile(const std::string& path) const {
-  auto stream = TFileStream::Open(path, TFileMode::Write);
-  if (!stream) return 0;
-  return SaveIniFile(*stream);
+  // A failed save keeps the previous file; nothing is reported.
+  SaveFileAtomically(path, [this](TStream& stream) {
+    SaveIniFile(stream);
+    return true;
+  });
+  return 0;
 }
 
 int TIniParser::SaveIniFile(TStream& stream) const {

@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
+#include "graphics/palette.h"
 #include "shell/crc32.h"
+#include "sound/voc.h"
 
 void StartModules() {
   static bool started = false;
@@ -9,4 +11,6 @@ void StartModules() {
   InitCRCTable();
   // Module start-ups are added here as the modules land (CRC table,
   // default game palette, VOC loader, timbre bank).
+  ResetGamePalette();
+  RegisterVocLoader();
 }

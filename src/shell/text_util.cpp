@@ -28,13 +28,15 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
       ++i;
     }
   }
-  // A lone character left after the last break is not shown.
-  if (!broke || n - a >= 2) lines.push_back(text.substr(static_cast<size_t>(a)));
+  // The rest after the last break is shown even when it is one character.
+  if (!broke || n - a >= 1) lines.push_back(text.substr(static_cast<size_t>(a)));
   return lines;
 }
 
 std::string DecDigits(int64_t value, int n) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (n <= 0) return "";
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
   if (static_cast<int>(digits.size()) < n) digits = std::string(static_cast<size_t>(n) - digits.size(), '0') + digits;
   return digits.substr(digits.size() - static_cast<size_t>(n));
 }
@@ -51,6 +53,7 @@ std::string HexDigits(uint64_t value, int n) {
 
 std::string PercentText(double a, double b, int n) {
   double x = 100.0 * a / b;
+  if (!std::isfinite(x) || std::fabs(x) > 1e15) x = 0;  // beyond what converts to an integer
   auto whole = static_cast<int64_t>(x);
   auto frac = static_cast<int64_t>(std::fabs(100.0 * x));
   return std::to_string(whole) + "." + DecDigits(frac, n);
@@ -120,5 +123,5 @@ int64_t ParseInteger(const std::string& text) {
     if (d >= base) break;
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
-  return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+  return static_cast<int64_t>(negative ? 0 - value : value);  // wraps instead of overflowing
 }

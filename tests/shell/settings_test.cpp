@@ -69,3 +69,78 @@ TEST(IniParser, WritesNormalisedSortedAndPadded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IniParser, MoreLineShapes) {
+  const TParseCase cases[] = {
+      {"[ s p ]\nk=v\n", "s p", "k", "v"},           // the name is trimmed inside the brackets
+      {"[s]]\nk=v\n", "s]", "k", "v"},               // only the last character is removed
+      {"[]\nk=v\n", "", "k", nullptr},               // an empty name opens no section
+      {"[s]\nnoequals\n", "s", "noequals", nullptr},  // lines without '=' are skipped
+      {"[s]\n k \t=\t v \n", "s", "k", "v"},
+      {"[s]\r\nk=v\r\n[t]\r\nk=w", "t", "k", "w"},  // the last line needs no line end
+      {"[s]\nk=a\r\rb\n", "s", "k", "ab"},           // carriage returns anywhere are dropped
+      {"[s]\n=v\n", "s", "", "v"},
+  };
+  for (const auto& c : cases) {
+    TIniParser ini = Parse(c.file);
+    EXPECT_EQ(ini.GetIniValue(c.section, c.key, "<absent>"), c.expected ? c.expected : "<absent>") << c.file;
+  }
+}
+
+TEST(IniParser, SectionsMergeAndClear) {
+  TIniParser ini = Parse("[a]\nx=1\n");
+  EXPECT_TRUE(ini.SectionExists("A"));
+  EXPECT_FALSE(ini.SectionExists("b"));
+  TBytesStream more(std::vector<uint8_t>{'[', 'b', ']', '\n', 'y', '=', '2', '\n'});
+  ini.LoadIniFile(more, false);
+  EXPECT_EQ(ini.GetString("a", "x", ""), "1");
+  EXPECT_EQ(ini.GetString("b", "y", ""), "2");
+  TBytesStream again(std::vector<uint8_t>{'[', 'c', ']', '\n'});
+  ini.LoadIniFile(again, true);
+  EXPECT_FALSE(ini.SectionExists("a"));
+}
+
+TEST(IniParser, TypedSettersRoundTrip) {
+  TIniParser ini;
+  ini.Init();
+  ini.SetInt("v", "i", -42);
+  ini.SetLong("v", "l", 1234567890123LL);
+  ini.SetFloat("v", "f", 0.5f);
+  ini.SetDouble("v", "d", 0.1);
+  EXPECT_TRUE(ini.Modified());
+  TIniParser back = Parse(Save(ini));
+  EXPECT_EQ(back.GetInt("v", "i", 0), -42);
+  EXPECT_EQ(back.GetLong("v", "l", 0), 1234567890123LL);
+  EXPECT_EQ(back.GetFloat("v", "f", 0), 0.5f);
+  EXPECT_EQ(back.GetDouble("v", "d", 0), 0.1);
+  EXPECT_EQ(back.GetDouble("v", "missing", 2.5), 2.5);
+  EXPECT_FALSE(back.Modified());
+}
+
+TEST(IniParser, MissingFilesAreNotErrors) {
+  TIniParser ini;
+  EXPECT_EQ(ini.LoadIniFile("/nonexistent/Krantel.ini", false), 0);
+  EXPECT_FALSE(ini.SectionExists("x"));
+  ini.SetString("x", "k", "v");
+  EXPECT_EQ(ini.SaveIniFile("/nonexistent/dir/Krantel.ini"), 0);
+}
+
+TEST(IniParser, GarbageNeverCrashes) {
+  std::vector<uint8_t> bytes;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    uint8_t b = static_cast<uint8_t>(seed >> 16);
+    bytes.push_back(i % 7 == 0 ? '[' : i % 11 == 0 ? '=' : b);
+  }
+  TIniParser ini;
+  TBytesStream in(bytes);
+  ini.LoadIniFile(in, true);
+  std::string saved = Save(ini);
+  TIniParser back = Parse(saved);
+  EXPECT_EQ(Save(back), saved);  // what was written reads back to the same file
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// LoadAnimFile over arbitrary bytes; a loaded animation is written again.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/requesters.h"
+#include "shell/log.h"
+#include "sprites/anim_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TBytesStream in(data, size);
+  auto anim = LoadAnimFile(in);
+  if (anim && int64_t(anim->Width) * anim->Height * (anim->FrameCount + 1) <= (int64_t(1) << 22)) {
+    TBytesStream out;
+    anim->WriteAnim(out);
+  }
+  return 0;
+}

@@ -1,0 +1,125 @@
+// TDynamicMemoryStream driven by a byte script and checked against a
+// plain model of its chunk rules.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "gamedata/memory_stream.h"
+#include "platform/requesters.h"
+#include "shell/log.h"
+
+namespace {
+constexpr int64_t kChunk = 65536;
+
+struct TModel {
+  std::vector<uint8_t> bytes;  // all chunks, kChunk each
+  int64_t size = 0;
+  int64_t pos = 0;
+  bool current = true;  // false after a seek or read past the last chunk
+  bool closed = false;
+
+  int64_t Chunks() const { return static_cast<int64_t>(bytes.size()) / kChunk; }
+  int64_t Write(const uint8_t* src, int64_t n) {
+    if (n <= 0) return 0;
+    if (bytes.empty()) {
+      bytes.assign(kChunk, 0);
+      current = true;
+      if (closed) pos = 0, closed = false;
+    }
+    if (!current) return 0;
+    for (int64_t i = 0; i < n; ++i) {
+      bytes[static_cast<size_t>(pos++)] = src[i];
+      if (pos == static_cast<int64_t>(bytes.size())) bytes.resize(bytes.size() + kChunk, 0);
+    }
+    if (pos > size) size = pos;
+    return n;
+  }
+  int64_t Read(uint8_t* dst, int64_t n) {
+    int64_t got = 0;
+    while (got < n && current && !bytes.empty()) {
+      dst[got++] = bytes[static_cast<size_t>(pos++)];
+      if (pos == static_cast<int64_t>(bytes.size())) current = false;
+    }
+    return got;
+  }
+  int64_t Seek(int64_t to) {
+    if (to < 0 || bytes.empty()) {
+      pos = 0;
+      current = !bytes.empty() || to < 0;
+      if (bytes.empty()) current = false;
+      return pos;
+    }
+    if (to < static_cast<int64_t>(bytes.size())) {
+      pos = to;
+      current = true;
+    } else {
+      pos = static_cast<int64_t>(bytes.size());
+      current = false;
+    }
+    return pos;
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TDynamicMemoryStream s;
+  TModel m;
+  m.current = false;
+  size_t i = 0;
+  int64_t written = 0;
+  std::vector<uint8_t> buffer, expected;
+  auto next = [&]() -> int64_t { return i < size ? data[i++] : 0; };
+  while (i < size) {
+    int op = static_cast<int>(next() % 6);
+    int64_t arg = next() | (next() << 8) | (next() << 16);
+    switch (op) {
+      case 0: {  // write
+        int64_t n = arg % 70000;
+        if (written + n > 400000) break;  // keep memory small
+        written += n;
+        buffer.assign(static_cast<size_t>(n), static_cast<uint8_t>(arg));
+        for (int64_t k = 0; k < n; ++k) buffer[static_cast<size_t>(k)] ^= static_cast<uint8_t>(k);
+        if (s.Write(buffer.data(), n) != m.Write(buffer.data(), n)) std::abort();
+        break;
+      }
+      case 1: {  // read
+        int64_t n = arg % 140000;
+        buffer.assign(static_cast<size_t>(n), 0xCC);
+        expected.assign(static_cast<size_t>(n), 0xCC);
+        int64_t a = s.Read(buffer.data(), n);
+        int64_t b = m.Read(expected.data(), n);
+        if (a != b || buffer != expected) std::abort();
+        break;
+      }
+      case 2: {  // seek, sometimes negative
+        int64_t to = (arg & 1) ? -(arg >> 1) : arg * 2;
+        if (s.Seek(to) != m.Seek(to)) std::abort();
+        break;
+      }
+      case 3:  // clear
+        s.Clear();
+        m.size = 0;
+        m.pos = 0;
+        m.current = !m.bytes.empty();
+        break;
+      case 4:  // close
+        s.Close();
+        m = TModel();
+        m.pos = -1;
+        m.current = false;
+        m.closed = true;
+        break;
+      default:
+        break;
+    }
+    if (s.Pos() != m.pos || s.Size() != m.size || s.ChunkCount() != m.Chunks() || s.Eof() != (m.pos >= m.size))
+      std::abort();
+  }
+  return 0;
+}

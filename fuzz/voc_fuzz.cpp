@@ -1,0 +1,25 @@
+// The VOC reader, and the writers and waveform over what it returns.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/requesters.h"
+#include "shell/log.h"
+#include "sound/voc.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TBytesStream in(data, size);
+  auto sample = TVocLoader().LoadAudioSample(in);
+  if (sample) {
+    TBytesStream voc, wav;
+    SaveAudioSampleVOC(*sample, voc, 0);
+    SaveAudioSampleWAV(*sample, wav);
+    AudioSampleWaveform(*sample, 64, 32);
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The WAV sample loader over arbitrary bytes; a loaded sample is converted
+// to every format.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/audio.h"
+#include "platform/requesters.h"
+#include "shell/log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TBytesStream in(data, size);
+  auto s = LoadWavSample(in);
+  if (!s) return 0;
+  if (s->samples.size() != static_cast<size_t>(s->length) * static_cast<size_t>(BytesPerFrame(s->format))) std::abort();
+  if (s->samples.size() > size) std::abort();
+  for (int f = SF_MONO8; f <= SF_STEREO16BE; ++f) {
+    auto c = s->Convert(f);
+    if (!c || c->length != s->length) std::abort();
+  }
+  return 0;
+}

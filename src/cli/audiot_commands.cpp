@@ -1,0 +1,168 @@
+// krantel-cli audiot list / audiot export: the game's sound effects from the console.
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "gamedata/game_files.h"
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "renvox/renvox.h"
+#include "shell/settings.h"
+#include "sound/audiot.h"
+#include "sound/voc.h"
+
+namespace {
+
+constexpr int kPcSpeakerHertz = 44100;
+constexpr int kAdlibImfRate = 140;  // one tick per note byte, as the sound list plays them
+
+// Sound names come from the editor's settings when the working folder has them.
+void LoadSettingsIfPresent() {
+  if (FileType("Krantel.ini") == TFileType::File) Settings().LoadIniFile("Krantel.ini", true);
+}
+
+std::shared_ptr<TMuseAudioT> OpenArchive(const std::string& gameDir) {
+  if (FileType(gameDir) != TFileType::Folder) {
+    std::fprintf(stderr, "%s is not a folder\n", gameDir.c_str());
+    return nullptr;
+  }
+  SetGameFolder(WithTrailingSeparator(gameDir), "NUKEM2.CMP");
+  auto archive = LoadGameAudioT();
+  if (!archive) std::fprintf(stderr, "cannot load AUDIOHED.MNI and AUDIOT.MNI from %s\n", gameDir.c_str());
+  return archive;
+}
+
+template <typename T>
+const T* EntryAt(const TMuseAudioT& archive, int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(archive.AudioEntries.size())) return nullptr;
+  return dynamic_cast<const T*>(archive.AudioEntries[static_cast<size_t>(index)].get());
+}
+
+// The digitized version: the game's SB_ file, else a digitized chunk of the archive.
+TAudioSamplePtr DigitizedSample(const TMuseAudioT& archive, int sound) {
+  std::string name = DigitizedSoundFile(sound);
+  if (!name.empty()) {
+    if (auto stream = OpenGameFile(name)) {
+      auto sample = LoadAudioSample(*stream);
+      stream->Close();
+      if (sample) return sample;
+    }
+  }
+  if (const auto* digi = EntryAt<TAudioSampled>(archive, 2 * int64_t{archive.NumSounds} + sound))
+    return digi->ToAudioSample(0);
+  return nullptr;
+}
+
+bool HasDigitized(const TMuseAudioT& archive, int sound, std::string& label) {
+  std::string name = DigitizedSoundFile(sound);
+  if (!name.empty() && GameFileSize(name) > 0) {
+    label = name;
+    return true;
+  }
+  if (EntryAt<TAudioSampled>(archive, 2 * int64_t{archive.NumSounds} + sound)) {
+    label = "digi";
+    return true;
+  }
+  label = "-";
+  return false;
+}
+
+int RunList(const std::vector<std::string>& args) {
+  if (args.size() != 1) return CliUsage("audiot", "list");
+  LoadSettingsIfPresent();
+  auto archive = OpenArchive(args[0]);
+  if (!archive) return 1;
+  const int s = archive->NumSounds;
+  for (int i = 0; i < s; ++i) {
+    std::string digi;
+    HasDigitized(*archive, i, digi);
+    std::printf("%d %s %s %s %s\n", i + 1, SoundName(i).c_str(), EntryAt<TAudioPCSpeaker>(*archive, i) ? "pc" : "-",
+                EntryAt<TAudioAdlib>(*archive, int64_t{s} + i) ? "adlib" : "-", digi.c_str());
+  }
+  return 0;
+}
+
+// The AdLib sound rendered by the IMF renderer, through temporary files.
+TAudioSamplePtr RenderAdlib(const TAudioAdlib& entry) {
+  auto song = entry.ToAudioMusic(kAdlibImfRate, false);
+  const std::string imf = PrivateTempDir() + "audiot_export.imf";
+  const std::string wav = PrivateTempDir() + "audiot_export.wav";
+  {
+    auto out = TFileStream::Open(imf, TFileMode::Write);
+    if (!out) return nullptr;
+    out->WriteBytes(song->data.data(), song->length);
+    out->Close();
+  }
+  std::ostringstream messages, errors;
+  int status = RenvoxRun({imf, wav, std::to_string(kAdlibImfRate)}, messages, errors);
+  TAudioSamplePtr sample = status == 0 && errors.str().empty() ? LoadAudioSample(wav) : nullptr;
+  if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
+  DeleteFile(imf);
+  DeleteFile(wav);
+  return sample;
+}
+
+int RunExport(const std::vector<std::string>& args) {
+  if (args.size() != 4) return CliUsage("audiot", "export");
+  const std::string& kind = args[2];
+  if (kind != "pc" && kind != "adlib" && kind != "digi") return CliUsage("audiot", "export");
+  char* end = nullptr;
+  long number = std::strtol(args[1].c_str(), &end, 10);
+  if (args[1].empty() || *end != 0) return CliUsage("audiot", "export");
+  auto archive = OpenArchive(args[0]);
+  if (!archive) return 1;
+  if (number < 1 || number > archive->NumSounds) {
+    std::fprintf(stderr, "no sound %s: the archive has sounds 1 to %d\n", args[1].c_str(), archive->NumSounds);
+    return 1;
+  }
+  const int sound = static_cast<int>(number - 1);
+  TAudioSamplePtr sample;
+  if (kind == "pc") {
+    if (const auto* pc = EntryAt<TAudioPCSpeaker>(*archive, sound)) sample = pc->ToAudioSample(kPcSpeakerHertz);
+  } else if (kind == "adlib") {
+    const auto* adlib = EntryAt<TAudioAdlib>(*archive, int64_t{archive->NumSounds} + sound);
+    if (adlib) {
+      sample = RenderAdlib(*adlib);
+      if (!sample) {
+        std::fprintf(stderr, "rendering the AdLib version of sound %ld failed\n", number);
+        return 1;
+      }
+    }
+  } else {
+    sample = DigitizedSample(*archive, sound);
+  }
+  if (!sample) {
+    std::fprintf(stderr, "sound %ld has no %s version\n", number, kind.c_str());
+    return 1;
+  }
+  if (sample->length == 0) {
+    std::fprintf(stderr, "sound %ld: the %s version is empty\n", number, kind.c_str());
+    return 1;
+  }
+  if (!SaveAudioSampleWAV(*sample, args[3])) {
+    std::fprintf(stderr, "cannot write %s\n", args[3].c_str());
+    return 1;
+  }
+  std::printf("%s: %d frames at %d Hz\n", args[3].c_str(), sample->length, sample->hertz);
+  return 0;
+}
+
+TCliRegistrar listReg({"audiot", "list", "GAMEDIR", "list the sound effects of the audio archive",
+                       "Reads AUDIOHED.MNI and AUDIOT.MNI of the game folder (loose files win over\n"
+                       "the CMP archive) and prints one line per sound:\n"
+                       "  NUMBER NAME PC ADLIB DIGI\n"
+                       "NUMBER counts from 1; NAME is the setting SOUNDS/soundN of Krantel.ini in\n"
+                       "the working folder, or SND_N; PC and ADLIB are \"pc\" and \"adlib\" when the\n"
+                       "archive holds that version, else \"-\"; DIGI is the game's SB_N.MNI file\n"
+                       "when present (\"digi\" for a digitized chunk in the archive), else \"-\".",
+                       RunList});
+TCliRegistrar exportReg({"audiot", "export", "GAMEDIR NUMBER pc|adlib|digi OUT.wav",
+                         "write one version of a sound effect as a WAV file",
+                         "Writes the PC-speaker version (synthesized at 44100 Hz, 8-bit), the AdLib\n"
+                         "version (rendered by the built-in OPL2 renderer at 140 ticks per second,\n"
+                         "16-bit, 44100 Hz) or the digitized version (the SB_N.MNI file, 8-bit) of\n"
+                         "sound NUMBER (from 1, as 'audiot list' counts) to OUT.wav. Fails when the\n"
+                         "sound has no such version.",
+                         RunExport});
+}  // namespace

@@ -1,0 +1,70 @@
+// krantel-cli level info / level resave.
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "gamedata/level_file.h"
+#include "platform/files.h"
+
+namespace {
+std::shared_ptr<TDuke2Map> Load(const std::string& path) {
+  if (FileType(path) != TFileType::File) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    return nullptr;
+  }
+  auto map = LoadMap(path);
+  if (!map) std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+  return map;
+}
+
+void PrintName(const char* key, const std::string& name) {
+  std::printf("%s: %s\n%s length: %zu\n", key, name.c_str(), key, name.size());
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1) return CliUsage("level", "info");
+  auto map = Load(args[0]);
+  if (!map) return 1;
+  PrintName("czone", map->CZoneName);
+  PrintName("backdrop", map->BackdropName);
+  PrintName("music", map->MusicName);
+  PrintName("attr name", map->AttrName);
+  PrintName("tile name", map->TileName);
+  PrintName("mask name", map->MaskName);
+  std::printf("flags: %d\n", map->Flags);
+  std::printf("scrolling type: %d\n", map->Flags & 0x1F);
+  std::printf("earthquake: %s\n", (map->Flags & 0x20) ? "yes" : "no");
+  std::printf("backdrop switching: %d\n", map->Flags >> 6);
+  std::printf("alternative backdrop: %d\n", map->AltBackdrop);
+  std::printf("unknown2: %d\n", map->unknown2);
+  std::printf("width: %d\n", map->Width);
+  std::printf("height: %d\n", map->Height);
+  std::printf("actor count: %d\n", map->ActorCount());
+  return 0;
+}
+
+int RunResave(const std::vector<std::string>& args) {
+  if (args.size() != 2) return CliUsage("level", "resave");
+  auto map = Load(args[0]);
+  if (!map) return 1;
+  uint8_t result = map->SaveMap(args[1], 0);
+  if (result == kSaveNotWritable) {
+    std::fprintf(stderr, "the level cannot be written (more than %d actors)\n", kMaxMapActors);
+    return 1;
+  }
+  if (result != kSaveOk) {
+    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+TCliRegistrar infoReg({"level", "info", "LEVEL", "names, flags, size, actor count, as \"key: value\" lines",
+                       "Reads the level file and prints its names (with their lengths), the flags\n"
+                       "split into scrolling type, earthquake and backdrop switching, the\n"
+                       "alternative backdrop, unknown2, width, height and the number of actors.",
+                       RunInfo});
+TCliRegistrar resaveReg({"level", "resave", "IN OUT", "read and write a level",
+                         "Reads the level IN and writes it to OUT in the game's format (through a\n"
+                         "temporary file, so a failed write leaves OUT as it was).",
+                         RunResave});
+}  // namespace

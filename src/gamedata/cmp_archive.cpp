@@ -1,0 +1,123 @@
+#include "gamedata/cmp_archive.h"
+
+#include <algorithm>
+
+#include "gamedata/game_files.h"
+#include "platform/files.h"
+#include "platform/requesters.h"
+#include "shell/log.h"
+#include "shell/text_util.h"
+
+std::optional<TCompFileEntry> ReadCmpEntry(TStream* stream) {
+  if (!stream) return std::nullopt;
+  uint8_t raw[kCmpEntrySize];
+  if (stream->Read(raw, kCmpEntrySize) != kCmpEntrySize) return std::nullopt;
+  TBytesStream in(raw, sizeof raw);
+  TCompFileEntry entry;
+  // All 12 characters, trimmed at both ends only (padding may be zeros or blanks).
+  std::string name(reinterpret_cast<const char*>(raw), kCmpNameLength);
+  entry.Name = Trim(name);
+  in.Seek(kCmpNameLength);
+  entry.Offset = in.ReadSignedInt();
+  entry.Size = in.ReadSignedInt();
+  return entry;
+}
+
+bool IsValidCmpFile(TStream& stream) {
+  int64_t length = stream.Size();
+  if (length < kCmpTestedEntries * kCmpEntrySize) return false;
+  int64_t remembered = stream.Pos();
+  stream.Seek(0);
+  bool valid = true;
+  for (int i = 0; i < kCmpTestedEntries && valid; ++i) {
+    std::optional<TCompFileEntry> e = ReadCmpEntry(&stream);
+    valid = e && e->Offset >= 0 && e->Size >= 0 && e->Offset <= length && e->Size <= length - e->Offset;
+  }
+  stream.Seek(remembered);
+  return valid;
+}
+
+bool IsValidCmpFile(const std::string& path) {
+  if (FileType(path) != TFileType::File) return false;
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return false;
+  bool valid = IsValidCmpFile(*file);
+  file->Close();
+  return valid;
+}
+
+std::vector<TCompFileEntry> ReadCmpDirectory(TStream& archive) {
+  std::vector<TCompFileEntry> entries;
+  archive.Seek(0);
+  std::optional<TCompFileEntry> first = ReadCmpEntry(&archive);
+  if (!first || (first->Offset == 0 && first->Size == 0)) return entries;
+  int64_t count = first->Offset / kCmpEntrySize;
+  entries.push_back(*first);
+  for (int64_t i = 1; i < count; ++i) {
+    // ReadCmpEntry stops at the end of the stream, so a huge first offset
+    // cannot make the list outgrow the file.
+    std::optional<TCompFileEntry> e = ReadCmpEntry(&archive);
+    if (!e || (e->Offset == 0 && e->Size == 0)) break;
+    entries.push_back(*e);
+  }
+  return entries;
+}
+
+std::vector<TCompFileEntry> ReadCmpDirectory() {
+  const std::string& path = GameFileAccess().archivePath;
+  if (path.empty() || FileType(path) != TFileType::File) return {};
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return {};
+  std::vector<TCompFileEntry> entries = ReadCmpDirectory(*file);
+  file->Close();
+  return entries;
+}
+
+bool IsSafeEntryName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  // A zero byte would end the name early on the file system (".\0x" is ".").
+  return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+int ExtractCmpFile(const std::string& archivePath, const std::string& destinationFolder, bool ask,
+                   std::vector<std::string>* skipped) {
+  std::string destination = destinationFolder.empty() ? ProgramDir() : destinationFolder;
+  if (FileType(archivePath) != TFileType::File) return -1;
+  auto archive = TFileStream::Open(archivePath, TFileMode::Read);
+  if (!archive) return -1;
+  std::vector<TCompFileEntry> entries = ReadCmpDirectory(*archive);
+  if (ask && !Confirm("Extract all files from " + StripDir(archivePath) + " to folder " + destination +
+                      "?\n\nWARNING: This might overwrite existing files without further notification!")) {
+    archive->Close();
+    return -1;
+  }
+  const int64_t archiveSize = archive->Size();
+  const std::string folder = WithTrailingSeparator(destination);
+  int written = 0;
+  std::vector<uint8_t> block(65536);
+  for (const TCompFileEntry& e : entries) {
+    // A crafted name must never reach outside the destination folder.
+    if (!IsSafeEntryName(e.Name)) {
+      LogLine("  skipping archive entry with unsafe name \"" + e.Name + "\"");
+      if (skipped) skipped->push_back(e.Name);
+      continue;
+    }
+    auto out = TFileStream::Open(folder + e.Name, TFileMode::Write);
+    if (!out) continue;
+    // Copy what the archive holds of the entry; never more than its size.
+    int64_t left = 0;
+    if (e.Offset >= 0 && e.Size > 0 && e.Offset <= archiveSize)
+      left = std::min<int64_t>(e.Size, archiveSize - e.Offset);
+    archive->Seek(e.Offset);
+    while (left > 0) {
+      int64_t n = archive->Read(block.data(), std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+      if (n <= 0) break;
+      out->WriteBytes(block.data(), n);
+      left -= n;
+    }
+    out->Close();
+    ++written;
+  }
+  archive->Close();
+  return written;
+}

@@ -1,0 +1,46 @@
+// Game files: a loose file in the game folder wins, otherwise the entry of
+// the CMP archive is copied whole into a memory stream. The archive is
+// opened, tested and its directory read afresh on every lookup.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+struct TGameFileAccess {
+  std::string gameFolder;   // ends with a separator; "" until set
+  std::string archivePath;  // gameFolder + archive name when that is a valid archive, else ""
+};
+TGameFileAccess& GameFileAccess();
+void ResetGameFileAccess();
+
+// Sets the game folder, and the archive path when folder + archiveName
+// passes the archive test. The archive name is matched without regard to
+// case (an exact match first).
+void SetGameFolder(const std::string& folder, const std::string& archiveName);
+
+// Loose names are looked up without regard to case on case-sensitive file
+// systems, an exact match first. Archive entries match trimmed and
+// upper-cased, for names of at most 12 characters. Null when missing, when
+// the entry is empty, or when the archive no longer passes the test.
+std::unique_ptr<TStream> OpenGameFile(const std::string& name);
+// Size in bytes; -1 when the file is neither loose nor in the archive.
+int32_t GameFileSize(const std::string& name);
+
+// Answers whether a game file qualifies; gets the open file (an archive
+// entry's copy, or the loose file) at position 0.
+using TGameFileFilter = std::function<bool(TStream&)>;
+// Names of game files (archive entries not shadowed by loose files, then
+// loose files with 8.3 names), sorted by character code. size -1 = any.
+std::vector<std::string> ListGameFiles(const TGameFileFilter& filter, int32_t size,
+                                       const std::vector<std::string>& excluded);
+
+// At most 12 characters, an extension of at most 3 and a stem of at most 8,
+// no blank.
+bool IsDosFileName(const std::string& name);
+// Some element of names equals name, both trimmed and upper-cased.
+bool NameInList(const std::string& name, const std::vector<std::string>& names);

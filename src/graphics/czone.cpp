@@ -1,0 +1,238 @@
+#include "graphics/czone.h"
+
+#include <algorithm>
+
+#include "graphics/planar.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "shell/log.h"
+#include "shell/screen.h"
+
+namespace {
+
+constexpr int kSolidBytes = 32000;
+constexpr int kMaskedBytes = 6400;
+constexpr int kSolidPixels = 64000;
+constexpr int kMaskedPixels = 10240;
+constexpr int kCombinedPixels = kSolidPixels + kMaskedPixels;
+
+// The attribute word of a tile, or -1 when no word belongs to it.
+int AttributeIndex(uint16_t tile) {
+  if (tile < kCZoneSolidTiles) return tile;
+  if (tile < kCZoneTiles) return 5 * tile - 4000;
+  return -1;
+}
+
+TIndexedImagePtr NewImage(int width, int height, const TColorTable& table) {
+  auto image = std::make_shared<TIndexedImage>();
+  image->fWidth = width;
+  image->fHeight = height;
+  image->fColorTable = table;
+  image->fPixels.assign(static_cast<size_t>(width) * height, 0);
+  return image;
+}
+
+// Copies count indices from src (from offset) into dst; missing ones are 0.
+void CopyIndices(const std::vector<uint8_t>& src, size_t offset, std::vector<uint8_t>& dst, size_t count) {
+  dst.assign(count, 0);
+  for (size_t i = 0; i < count && offset + i < src.size(); ++i) dst[i] = src[offset + i];
+}
+
+}  // namespace
+
+const std::array<std::string, 16>& CZoneAttributeLabels() {
+  static const std::array<std::string, 16> labels = {
+      "Block down",     "Block up",        "Block left", "Block right",
+      "Animate",        "Foreground",      "Burns when shot", "Pipe",
+      "Conveyor belt \x1F", "Conveyor belt \x1E", "Slow animation", "unknown 1",
+      "unknown 2",      "unknown 3",       "Climbable",  "unknown 4",
+  };
+  return labels;
+}
+
+TCZonePtr LoadCZone(TStream& source) {
+  if (source.Remaining() != kCZoneFileSize) {
+    LogLine("ERROR: CZone has wrong file size!");
+    return nullptr;
+  }
+  auto zone = std::make_shared<TCZone>();
+  for (auto& word : zone->Attributes) word = source.ReadShort();
+  std::vector<uint8_t> solid = source.ReadVector(kSolidBytes);
+  std::vector<uint8_t> masked = source.ReadVector(kMaskedBytes);
+  if (source.ReadFailed()) {
+    LogLine("ERROR: cannot read CZone file!");
+    return nullptr;
+  }
+  zone->SolidImg = DecodeTiles(solid, 4, 40, 25, false, DefaultGamePalette());
+  zone->MaskedImg = DecodeTiles(masked, 5, 40, 4, true, SpritePalette(-1));
+  LogLine("CZone loaded.");
+  return zone;
+}
+
+TCZonePtr LoadCZone(const std::string& path) {
+  auto s = TFileStream::Open(path, TFileMode::Read);
+  if (!s) {
+    LogLine("ERROR: cannot read CZone file!");
+    return nullptr;
+  }
+  auto zone = LoadCZone(*s);
+  s->Close();
+  return zone;
+}
+
+uint16_t TCZone::GetAttributes(uint16_t tile) const {
+  int i = AttributeIndex(tile);
+  return i < 0 ? 0 : Attributes[i];
+}
+
+void TCZone::SetAttributes(uint16_t tile, uint16_t value) {
+  int i = AttributeIndex(tile);
+  if (i >= 0) Attributes[i] = value;
+}
+
+std::vector<uint8_t> TCZone::Encode() const {
+  if (!SolidImg || !MaskedImg) return {};
+  std::vector<uint8_t> solid = EncodeTiles(*SolidImg, 4, false);
+  std::vector<uint8_t> masked = EncodeTiles(*MaskedImg, 5, true);
+  // A tileset with tiles of the wrong size would no longer be one.
+  if (solid.size() != kSolidBytes || masked.size() != kMaskedBytes) return {};
+  TBytesStream out;
+  for (uint16_t word : Attributes) out.WriteShort(word);
+  out.WriteVector(solid);
+  out.WriteVector(masked);
+  return out.Bytes();
+}
+
+bool TCZone::SaveCZone(const std::string& path) {
+  std::vector<uint8_t> bytes = Encode();
+  if (bytes.empty()) return false;
+  return SaveFileAtomically(path, [&](TStream& s) {
+    s.WriteVector(bytes);
+    return true;
+  });
+}
+
+void TCZone::CombineImages() {
+  if (!SolidImg || !MaskedImg) return;
+  auto combined = NewImage(320, 232, MaskedImg->fColorTable);
+  std::vector<uint8_t> part;
+  CopyIndices(SolidImg->fPixels, 0, part, kSolidPixels);
+  std::copy(part.begin(), part.end(), combined->fPixels.begin());
+  CopyIndices(MaskedImg->fPixels, 0, part, kMaskedPixels);
+  std::copy(part.begin(), part.end(), combined->fPixels.begin() + kSolidPixels);
+  Img = combined;
+}
+
+void TCZone::SplitImage() {
+  if (!Img) return;
+  if (!MaskedImg) MaskedImg = NewImage(320, 32, Img->fColorTable);
+  if (!SolidImg) SolidImg = NewImage(320, 200, DefaultGamePalette());
+  SolidImg->fWidth = 320;
+  SolidImg->fHeight = 200;
+  CopyIndices(Img->fPixels, 0, SolidImg->fPixels, kSolidPixels);
+  MaskedImg->fWidth = 320;
+  MaskedImg->fHeight = 32;
+  CopyIndices(Img->fPixels, kSolidPixels, MaskedImg->fPixels, kMaskedPixels);
+}
+
+TPixmapPtr TCZone::ExportPixmap() {
+  CombineImages();
+  return Img ? Img->ToPixmap(true) : nullptr;
+}
+
+TIndexedImagePtr TCZone::ExportImage() {
+  CombineImages();
+  return Img ? Img->Clone() : nullptr;
+}
+
+bool TCZone::ImportImage(const TIndexedImagePtr& image) {
+  if (!image || image->fWidth <= 0 || image->fHeight <= 0 || image->fWidth % 8 != 0 || image->fHeight % 8 != 0)
+    return false;
+  if (static_cast<int64_t>(image->fWidth) * image->fHeight != kCombinedPixels ||
+      image->fPixels.size() != static_cast<size_t>(kCombinedPixels))
+    return false;
+  // The combined picture is always 320 wide: another shape with the same
+  // pixel count is read in reading order.
+  if (!Img) {
+    Img = NewImage(320, 232, image->fColorTable);
+  } else {
+    Img->fWidth = 320;
+    Img->fHeight = 232;
+  }
+  Img->fPixels = image->fPixels;
+  // Solid tiles never carry the transparency bit.
+  for (int i = 0; i < kSolidPixels; ++i) Img->fPixels[i] &= 0x0F;
+  SplitImage();
+  return true;
+}
+
+TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
+  uint64_t start = Millisecs();
+  auto out = TPixmap::Create(8, 8 * kCZoneTiles, TPixelFormat::RGBA32);
+  out->Clear(0);
+  // Frame 256 + j sits in the sheet's row 16, column j.
+  std::array<std::array<uint32_t, 64>, 16> glyphs{};
+  for (int j = 0; j < 16; ++j)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) glyphs[j][y * 8 + x] = fontSheet.ReadPixel(j * 8 + x, 128 + y);
+  for (int t = 0; t < kCZoneTiles; ++t) {
+    uint16_t word = GetAttributes(static_cast<uint16_t>(t));
+    for (int j = 0; j < 16; ++j) {
+      if (!(word & (1u << j))) continue;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          uint32_t c = glyphs[j][y * 8 + x];
+          if (c & 0x80000000u) out->WritePixel(x, t * 8 + y, c);
+        }
+    }
+  }
+  LogLine("Creating attribute pixmap took " + std::to_string(Millisecs() - start) + " milliseconds.");
+  return out;
+}
+
+
+TPixmapPtr TCZone::ExportAttributePixmap() {
+  // The font the screen already uses, else the font file itself.
+  TPixmapPtr sheet;
+  if (TImagePtr font = FontImage(); font && font->Frames() >= 272) {
+    sheet = TPixmap::Create(128, 136);
+    for (int j = 0; j < 16; ++j)
+      if (TPixmapPtr glyph = font->FramePixmap(256 + j)) sheet->Paste(*glyph, 8 * j, 128);
+  } else {
+    sheet = LoadFontSheet();
+  }
+  if (!sheet) return nullptr;
+  return ExportAttributePixmap(*sheet);
+}
+
+TPixmapPtr LoadFontSheet() {
+  if (FileType("chars.png") == TFileType::File)
+    if (auto sheet = LoadPixmap(std::string("chars.png"))) return sheet;
+  auto resource = OpenResource("chars.png");
+  if (!resource) return nullptr;
+  return LoadPixmap(*resource);
+}
+
+TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
+  TIndexedImagePtr image;
+  if (IsPNGFile(path))
+    image = LoadIndexedPNG(path);
+  else if (IsBMPFile(path))
+    image = LoadIndexedBMP(path);
+  else if (IsGIFFile(path))
+    image = LoadIndexedGIF(path, 0);
+  // Fewer than 32 colours cannot say which pixels are transparent.
+  if (image && image->fColorTable.size() >= 32) return image;
+  TPixmapPtr pixmap = LoadPixmap(path);
+  if (!pixmap) return nullptr;
+  TMaskedIndexedImagePtr masked = PixmapToIndexedImage(*pixmap, SpritePalette(-1));
+  for (size_t i = 0; i < masked->fPixels.size(); ++i)
+    if (masked->fMaskPixels[i] == 0 || masked->fPixels[i] > 15)
+      masked->fPixels[i] = static_cast<uint8_t>((masked->fPixels[i] & 15) + 16);
+  return masked;
+}

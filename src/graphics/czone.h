@@ -1,0 +1,72 @@
+// The tileset file (CZone): 1000 solid and 160 masked 8x8 tiles with an
+// attribute word per tile, 42000 bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/palette.h"
+#include "pictures/indexed_image.h"
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+
+constexpr int64_t kCZoneFileSize = 42000;
+constexpr int kCZoneSolidTiles = 1000;
+constexpr int kCZoneTiles = 1160;
+constexpr int kCZoneAttributeWords = 1800;
+
+// The editor's labels of the sixteen attribute bits.
+const std::array<std::string, 16>& CZoneAttributeLabels();
+
+class TCZone {
+ public:
+  virtual ~TCZone() = default;
+
+  // In file order. Tile t < 1000 uses word t, a masked tile word 5t - 4000;
+  // the four words after each masked tile's are kept as they were read.
+  std::array<uint16_t, kCZoneAttributeWords> Attributes{};
+  TIndexedImagePtr SolidImg;   // 320x200, the default game palette
+  TIndexedImagePtr MaskedImg;  // 320x32, index bit 4 = transparent, sprite palette -1
+  TIndexedImagePtr Img;        // the combined 320x232 picture, null until made
+
+  // 0 (and ignored) for tile numbers above 1159.
+  virtual uint16_t GetAttributes(uint16_t tile) const;
+  virtual void SetAttributes(uint16_t tile, uint16_t value);
+  // False (nothing written) when the file cannot be written or the tile
+  // pictures are missing or of the wrong size.
+  virtual bool SaveCZone(const std::string& path);
+  // The 320x232 picture with the masked tiles' transparency.
+  virtual TPixmapPtr ExportPixmap();
+  virtual TIndexedImagePtr ExportImage();
+  // Needs 1160 8x8 tiles; the indices are read as a 320-wide picture.
+  virtual bool ImportImage(const TIndexedImagePtr& image);
+  // 8x9280: cell t shows the symbols of the attribute bits of tile t,
+  // taken from the font's frames 256 to 271.
+  virtual TPixmapPtr ExportAttributePixmap();
+  virtual void CombineImages();
+  virtual void SplitImage();
+
+  // The file's bytes; empty when the tile pictures cannot be encoded.
+  std::vector<uint8_t> Encode() const;
+  // fontSheet: the 128x136 font picture, 16 frames of 8x8 a row.
+  TPixmapPtr ExportAttributePixmap(const TPixmap& fontSheet) const;
+};
+using TCZonePtr = std::shared_ptr<TCZone>;
+
+// Null (after an "ERROR:" log line) when the file cannot be read or is not
+// 42000 bytes. A stream is read from its position and stays open.
+TCZonePtr LoadCZone(TStream& source);
+TCZonePtr LoadCZone(const std::string& path);
+
+// A picture file for ImportImage: an indexed PNG, BMP or GIF with at least 32
+// colours keeps its indices; anything else the pixmap loader reads is matched
+// to the 32-entry masked-tile palette, hidden or non-opaque-colour pixels
+// becoming transparent (index bit 4). Null when nothing reads the file.
+TIndexedImagePtr LoadTilesetPicture(const std::string& path);
+
+// The font picture the attribute symbols come from: "chars.png" in the
+// working folder, else the built-in one. Null when neither loads.
+TPixmapPtr LoadFontSheet();

@@ -1,0 +1,387 @@
+#include "graphics/palette.h"
+
+#include <algorithm>
+
+#include "gamedata/game_files.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
+#include "platform/files.h"
+#include "shell/settings.h"
+#include "shell/text_util.h"
+
+// --- colour scales -----------------------------------------------------------
+
+int SixToEightBit(int v) {
+  int x = (v * 4) & 0xFF;
+  return x | (x >> 6);
+}
+
+int EightToSixBit(int v) {
+  int q = v / 4;
+  if (v - SixToEightBit(q) > 2) return q + 1;
+  if (SixToEightBit(q) - v > 2) return q - 1;
+  return q;
+}
+
+int DukeToSixBit(int v) {
+  if (v == 0) return 0;
+  int b = v - 1;
+  return b - b / 16;
+}
+
+int SixBitToDuke(int v) {
+  if (v < 15) return v + 1;
+  if (v <= 30) return v + 2;
+  return v + 1 + (v - 1) / 15;
+}
+
+int EightBitToDuke(int v) { return SixBitToDuke(EightToSixBit(v)); }
+int DukeToEightBit(int v) { return SixToEightBit(DukeToSixBit(v)); }
+
+// --- TPalette ----------------------------------------------------------------
+
+namespace {
+
+uint8_t B(int v) { return static_cast<uint8_t>(v); }
+
+TVectorRGB Map(const TVectorRGB& c, int (*f)(int)) { return {B(f(c.Red)), B(f(c.Green)), B(f(c.Blue))}; }
+
+uint32_t RGBOf(const TVectorRGB& c) {
+  return (static_cast<uint32_t>(c.Red) << 16) | (static_cast<uint32_t>(c.Green) << 8) | c.Blue;
+}
+
+// The scale a colour was read in keeps the values read; the others follow.
+void SetFromEightBit(TPalette& p, int i, TVectorRGB c) {
+  p.EightBitVectors[i] = c;
+  p.SixBitVectors[i] = Map(c, EightToSixBit);
+  p.Duke2Vectors[i] = Map(p.SixBitVectors[i], SixBitToDuke);
+  p.RGB_Colors[i] = RGBOf(c);
+}
+
+void SetFromDuke(TPalette& p, int i, TVectorRGB c) {
+  p.Duke2Vectors[i] = c;
+  p.SixBitVectors[i] = Map(c, DukeToSixBit);
+  p.EightBitVectors[i] = Map(p.SixBitVectors[i], SixToEightBit);
+  p.RGB_Colors[i] = RGBOf(p.EightBitVectors[i]);
+}
+
+void SetFromSixBit(TPalette& p, int i, TVectorRGB c) {
+  p.SixBitVectors[i] = c;
+  p.Duke2Vectors[i] = Map(c, SixBitToDuke);
+  p.EightBitVectors[i] = Map(c, SixToEightBit);
+  p.RGB_Colors[i] = RGBOf(p.EightBitVectors[i]);
+}
+
+TVectorRGB ReadVector(TStream& s) {
+  TVectorRGB c;
+  c.Red = s.ReadByte();
+  c.Green = s.ReadByte();
+  c.Blue = s.ReadByte();
+  return c;
+}
+
+}  // namespace
+
+void TPalette::Init(int count) {
+  ColorCount = std::clamp(count, 0, 256);
+  RGB_Colors.assign(ColorCount, 0);
+  EightBitVectors.assign(ColorCount, TVectorRGB{});
+  SixBitVectors.assign(ColorCount, TVectorRGB{});
+  Duke2Vectors.assign(ColorCount, TVectorRGB{});
+}
+
+void TPalette::LoadColorTable(const TColorTable& table) {
+  if (table.empty()) return;
+  Init(static_cast<int>(std::min<size_t>(table.size(), 256)));
+  for (int i = 0; i < ColorCount; ++i) {
+    uint32_t c = table[i];
+    SetFromEightBit(*this, i, {B((c >> 16) & 0xFF), B((c >> 8) & 0xFF), B(c & 0xFF)});
+    RGB_Colors[i] = c;  // kept as the table holds it, alpha byte included
+  }
+}
+
+TPalettePtr NewPalette() {
+  auto p = std::make_shared<TPalette>();
+  p->LoadColorTable(DefaultGamePalette());
+  return p;
+}
+
+// --- palette files -----------------------------------------------------------
+
+bool IsRIFFPaletteFile(const std::string& path) {
+  auto s = TFileStream::Open(path, TFileMode::Read);
+  if (!s) return false;
+  int64_t size = s->Size();
+  if (size < 8 || s->ReadString(4) != "RIFF") return false;
+  return static_cast<int64_t>(s->ReadInt()) == size - 8;
+}
+
+namespace {
+
+TPalettePtr ReadRIFFPalette(TStream& s) {
+  if (s.ReadString(4) != "RIFF") return nullptr;
+  s.ReadInt();
+  std::string form = s.ReadString(8);
+  if (form != "PAL data") return nullptr;
+  s.ReadInt();  // chunk size
+  s.ReadByte();
+  s.ReadByte();  // version
+  int count = s.ReadShort();
+  if (s.ReadFailed() || static_cast<int64_t>(count) * 4 > s.Remaining()) return nullptr;
+  auto p = std::make_shared<TPalette>();
+  p->Init(count);
+  for (int i = 0; i < p->ColorCount; ++i) {
+    TVectorRGB c = ReadVector(s);
+    s.ReadByte();  // flags
+    SetFromEightBit(*p, i, c);
+  }
+  return s.ReadFailed() ? nullptr : p;
+}
+
+TPalettePtr ReadACTPalette(TStream& s, int64_t size) {
+  int count = 256;
+  if (size == 772) {
+    s.Seek(768);
+    count = std::min<int>(s.ReadShortBE(), 256);
+    s.Seek(0);
+  }
+  auto p = std::make_shared<TPalette>();
+  p->Init(count);
+  for (int i = 0; i < p->ColorCount; ++i) SetFromEightBit(*p, i, ReadVector(s));
+  return s.ReadFailed() ? nullptr : p;
+}
+
+TPalettePtr ReadDukePalette(TStream& s, int64_t size) {
+  if (size == 32048) s.Seek(32000);
+  auto p = std::make_shared<TPalette>();
+  p->Init(16);
+  for (int i = 0; i < 16; ++i) SetFromDuke(*p, i, ReadVector(s));
+  return s.ReadFailed() ? nullptr : p;
+}
+
+TPalettePtr ReadVGAPalette(TStream& s) {
+  auto p = std::make_shared<TPalette>();
+  p->Init(256);
+  for (int i = 0; i < 256; ++i) SetFromSixBit(*p, i, ReadVector(s));
+  return s.ReadFailed() ? nullptr : p;
+}
+
+}  // namespace
+
+TPalettePtr ReadPaletteFile(const std::string& path) {
+  if (IsBMPFile(path) || IsPNGFile(path) || IsGIFFile(path)) {
+    TIndexedImagePtr image = LoadIndexedPicture(path);  // a GIF gives its first frame
+    if (!image) return nullptr;
+    auto p = std::make_shared<TPalette>();
+    p->LoadColorTable(image->fColorTable);
+    return p;
+  }
+  auto s = TFileStream::Open(path, TFileMode::Read);
+  if (!s) return nullptr;
+  int64_t size = s->Size();
+  if (IsRIFFPaletteFile(path)) return ReadRIFFPalette(*s);
+  if (size == 768 || size == 772) return ReadACTPalette(*s, size);
+  if (size == 48 || size == 32048) return ReadDukePalette(*s, size);
+  if (size == 64768) return ReadVGAPalette(*s);
+  return nullptr;
+}
+
+const std::vector<TPaletteFormatInfo>& PaletteFormats() {
+  static const std::vector<TPaletteFormatInfo> formats = {
+      {TPaletteFormat::Duke, "Duke Nukem II Palette", "PAL", "duke"},
+      {TPaletteFormat::ACT, "Adobe Photoshop Palette", "ACT", "act"},
+      {TPaletteFormat::RIFF, "RIFF Palette", "PAL", "riff"},
+      {TPaletteFormat::BMP, "BMP Image", "BMP", "bmp"},
+      {TPaletteFormat::PNG, "PNG Image", "PNG", "png"},
+      {TPaletteFormat::GIF, "GIF Image", "GIF", "gif"},
+  };
+  return formats;
+}
+
+std::vector<uint8_t> EncodeDukePalette(const TPalette& palette) {
+  TBytesStream out;
+  for (int i = 0; i < 16; ++i) {
+    TVectorRGB c = i < palette.ColorCount ? palette.Duke2Vectors[i] : TVectorRGB{};
+    out.WriteByte(c.Red);
+    out.WriteByte(c.Green);
+    out.WriteByte(c.Blue);
+  }
+  return out.Bytes();
+}
+
+std::vector<uint8_t> EncodeACTPalette(const TPalette& palette) {
+  TBytesStream out;
+  for (int i = 0; i < 256; ++i) {
+    TVectorRGB c = i < palette.ColorCount ? palette.EightBitVectors[i] : TVectorRGB{};
+    out.WriteByte(c.Red);
+    out.WriteByte(c.Green);
+    out.WriteByte(c.Blue);
+  }
+  out.WriteShortBE(static_cast<uint16_t>(palette.ColorCount));
+  out.WriteShortBE(0xFFFF);
+  return out.Bytes();
+}
+
+std::vector<uint8_t> EncodeRIFFPalette(const TPalette& palette) {
+  TBytesStream out;
+  uint32_t n = static_cast<uint32_t>(palette.ColorCount);
+  out.WriteString("RIFF");
+  out.WriteInt(n * 4 + 16);
+  out.WriteString("PAL data");
+  out.WriteInt(n * 4 + 4);
+  out.WriteByte(0);
+  out.WriteByte(3);
+  out.WriteShort(static_cast<uint16_t>(n));
+  for (int i = 0; i < palette.ColorCount; ++i) {
+    const TVectorRGB& c = palette.EightBitVectors[i];
+    out.WriteByte(c.Red);
+    out.WriteByte(c.Green);
+    out.WriteByte(c.Blue);
+    out.WriteByte(0);
+  }
+  return out.Bytes();
+}
+
+namespace {
+bool WriteBytesFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return SaveFileAtomically(path, [&](TStream& s) {
+    s.WriteVector(bytes);
+    return true;
+  });
+}
+}  // namespace
+
+TIndexedImagePtr PaletteSwatch(const TPalette& palette) {
+  auto image = std::make_shared<TIndexedImage>();
+  image->fWidth = 128;
+  image->fHeight = ((palette.ColorCount + 15) / 16) * 8;
+  image->fColorTable = palette.RGB_Colors;
+  image->fPixels.assign(static_cast<size_t>(image->fWidth) * image->fHeight, 0);
+  for (int k = 0; k < palette.ColorCount; ++k)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) image->SetPixel((k % 16) * 8 + x, (k / 16) * 8 + y, static_cast<uint8_t>(k));
+  return image;
+}
+
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path) {
+  TIndexedImagePtr image = PaletteSwatch(palette);
+  switch (format) {
+    case TPaletteFormat::BMP: {
+      int bits = palette.ColorCount > 16 ? 8 : palette.ColorCount > 2 ? 4 : 1;
+      return SaveIndexedBMP(image, path, bits, true);
+    }
+    case TPaletteFormat::PNG:
+      return SaveIndexedPNG(image, path, false);
+    case TPaletteFormat::GIF:
+      return SaveIndexedGIF(image, path, true);
+    default:
+      return false;
+  }
+}
+
+bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path) {
+  switch (format) {
+    case TPaletteFormat::Duke:
+      return WriteBytesFile(path, EncodeDukePalette(palette));
+    case TPaletteFormat::ACT:
+      return WriteBytesFile(path, EncodeACTPalette(palette));
+    case TPaletteFormat::RIFF:
+      return WriteBytesFile(path, EncodeRIFFPalette(palette));
+    default:
+      return WritePaletteSwatch(palette, format, path);
+  }
+}
+
+// --- the game palette ----------------------------------------------------------
+
+namespace {
+struct TGamePaletteState {
+  TColorTable table = DefaultGamePalette();
+};
+TGamePaletteState& GamePaletteState() {
+  static TGamePaletteState s;
+  return s;
+}
+}  // namespace
+
+const TColorTable& DefaultGamePalette() {
+  static const TColorTable table = {
+      0xFF000000, 0xFF3C3C3C, 0xFF797979, 0xFFB6B6B6, 0xFF790000, 0xFFB60000, 0xFFF3693C, 0xFFF3F300,
+      0xFF003C00, 0xFF000079, 0xFF0000B6, 0xFF0000F3, 0xFF007900, 0xFF00B600, 0xFF793C00, 0xFFF3F3F3,
+  };
+  return table;
+}
+
+void SetGamePalette(const TColorTable& table) { GamePaletteState().table = table; }
+TColorTable GetGamePalette() { return GamePaletteState().table; }
+void ResetGamePalette() { SetGamePalette(DefaultGamePalette()); }
+
+TColorTable LoadPaletteFile(TStream& stream) {
+  TColorTable table;
+  for (int i = 0; i < 16 && stream.Remaining() >= 3; ++i) {
+    TVectorRGB c = ReadVector(stream);
+    table.push_back(0xFF000000u | (static_cast<uint32_t>(DukeToEightBit(c.Red)) << 16) |
+                    (static_cast<uint32_t>(DukeToEightBit(c.Green)) << 8) | static_cast<uint32_t>(DukeToEightBit(c.Blue)));
+  }
+  return table;
+}
+
+TColorTable LoadPaletteFile(const std::string& path) {
+  auto s = TFileStream::Open(path, TFileMode::Read);
+  if (!s) return {};
+  return LoadPaletteFile(*s);
+}
+
+namespace {
+
+const TColorTable& EndPalette() {
+  static const TColorTable table = {
+      0xFF000000, 0xFF690000, 0xFF750000, 0xFF7D0000, 0xFF8A0000, 0xFF960000, 0xFFA20000, 0xFFAE0000,
+      0xFFBA0000, 0xFFCB0000, 0xFFD30000, 0xFFDF0000, 0xFFEB0000, 0xFFF70000, 0xFF000000, 0xFFE70000,
+  };
+  return table;
+}
+
+// 16 Duke-scale colours from a game file; a full-screen picture keeps them
+// behind its 32000 bytes of planes.
+TColorTable GameFilePalette(const std::string& name) {
+  std::unique_ptr<TStream> file = OpenGameFile(name);
+  if (!file) return {};
+  if (file->Size() == 32048) file->Seek(32000);
+  TColorTable table = LoadPaletteFile(*file);
+  file->Close();
+  return table;
+}
+
+// Transparent pixels of sprites show tinted towards this colour.
+constexpr uint32_t kSpriteTint = 0x61569D;
+
+}  // namespace
+
+TColorTable SpritePalette(int n) {
+  TColorTable colors = DefaultGamePalette();
+  std::string value = Settings().GetIniValue("SPRITE PALETTES", std::to_string(n), "");
+  if (!value.empty()) {
+    if (UpperCase(value) == "*ENDPAL*") {
+      colors = EndPalette();
+    } else {
+      // A short file replaces only the colours it holds, so the table keeps
+      // the 16 entries that index bit 4 relies on.
+      TColorTable read = GameFilePalette(value);
+      std::copy(read.begin(), read.end(), colors.begin());
+    }
+  }
+  if (n == 29) colors = {0xFF000000, 0xFFFFFFFF};
+
+  size_t k = colors.size();
+  TColorTable table = colors;
+  for (size_t i = 0; i < k; ++i) {
+    uint32_t c = colors[i], mixed = 0;
+    for (int shift : {16, 8, 0})
+      mixed |= ((((c >> shift) & 0xFF) + ((kSpriteTint >> shift) & 0xFF)) / 2) << shift;
+    table.push_back(i == 0 ? kSpriteTint : mixed);  // alpha 0: transparent
+  }
+  return table;
+}

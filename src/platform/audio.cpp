@@ -1,0 +1,235 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/platform_internal.h"
+#include "platform/system.h"
+
+namespace {
+struct TAudioState {
+  std::vector<std::pair<std::string, TSampleLoader>> loaders{{"WAV", LoadWavSample}};
+  SDL_AudioDeviceID device = 0;
+  uint64_t endMs = 0;  // when the playing sample is over, by Millisecs()
+  int simulatedPasses = 0;  // headless: passes the sample still "plays"
+};
+TAudioState& State() {
+  static TAudioState s;
+  return s;
+}
+
+bool IsStereo(int format) { return format == SF_STEREO8 || format == SF_STEREO16LE || format == SF_STEREO16BE; }
+bool Is16(int format) { return BytesPerFrame(format) == (IsStereo(format) ? 4 : 2); }
+
+// One channel value as signed 16 bits.
+int ReadValue(const uint8_t* p, int format) {
+  if (!Is16(format)) return (static_cast<int>(p[0]) - 128) * 256;
+  uint16_t v = format == SF_MONO16BE || format == SF_STEREO16BE ? static_cast<uint16_t>((p[0] << 8) | p[1])
+                                                                : static_cast<uint16_t>(p[0] | (p[1] << 8));
+  return static_cast<int16_t>(v);
+}
+
+void WriteValue(uint8_t* p, int format, int v) {
+  v = std::clamp(v, -32768, 32767);
+  if (!Is16(format)) {
+    p[0] = static_cast<uint8_t>((v >> 8) + 128);
+    return;
+  }
+  auto u = static_cast<uint16_t>(v);
+  if (format == SF_MONO16BE || format == SF_STEREO16BE) {
+    p[0] = static_cast<uint8_t>(u >> 8);
+    p[1] = static_cast<uint8_t>(u);
+  } else {
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+  }
+}
+
+void CloseDevice() {
+  auto& s = State();
+  if (s.device) SDL_CloseAudioDevice(s.device);
+  s.device = 0;
+}
+}  // namespace
+
+int BytesPerFrame(int format) {
+  switch (format) {
+    case SF_MONO8: return 1;
+    case SF_MONO16LE: case SF_MONO16BE: case SF_STEREO8: return 2;
+    case SF_STEREO16LE: case SF_STEREO16BE: return 4;
+    default: return 0;
+  }
+}
+
+const char* SampleFormatName(int format) {
+  static const char* const kNames[] = {"", "SF_MONO8", "SF_MONO16LE", "SF_MONO16BE", "SF_STEREO8", "SF_STEREO16LE", "SF_STEREO16BE"};
+  return format >= 1 && format <= 6 ? kNames[format] : "";
+}
+
+std::shared_ptr<TAudioSample> TAudioSample::Create(int length, int hertz, int format) {
+  int bpf = BytesPerFrame(format);
+  // A sample lives in memory whole; 2^28 bytes is far beyond any game sound.
+  if (bpf == 0 || length < 0 || hertz <= 0 || static_cast<int64_t>(length) * bpf > (int64_t{1} << 28)) return nullptr;
+  auto s = std::make_shared<TAudioSample>();
+  s->samples.assign(static_cast<size_t>(length) * static_cast<size_t>(bpf), Is16(format) ? 0 : 128);
+  s->length = length;
+  s->hertz = hertz;
+  s->format = format;
+  return s;
+}
+
+std::shared_ptr<TAudioSample> TAudioSample::Convert(int to) const {
+  int fromBpf = BytesPerFrame(format);
+  if (fromBpf == 0 || samples.size() < static_cast<size_t>(length) * static_cast<size_t>(fromBpf)) return nullptr;
+  auto out = Create(length, hertz, to);
+  if (!out) return nullptr;
+  int toBpf = BytesPerFrame(to);
+  int fromStep = Is16(format) ? 2 : 1, toStep = Is16(to) ? 2 : 1;
+  for (int i = 0; i < length; ++i) {
+    const uint8_t* src = samples.data() + static_cast<size_t>(i) * fromBpf;
+    uint8_t* dst = out->samples.data() + static_cast<size_t>(i) * toBpf;
+    int left = ReadValue(src, format);
+    int right = IsStereo(format) ? ReadValue(src + fromStep, format) : left;
+    if (IsStereo(to)) {
+      WriteValue(dst, to, left);
+      WriteValue(dst + toStep, to, right);
+    } else {
+      // Floor division keeps -1 and -2 averaging to -2, not -1: no bias toward zero.
+      int sum = left + right;
+      WriteValue(dst, to, sum >= 0 ? sum / 2 : -((-sum + 1) / 2));
+    }
+  }
+  return out;
+}
+
+void RegisterSampleLoader(const std::string& name, TSampleLoader loader) {
+  auto& loaders = State().loaders;
+  for (auto& l : loaders)
+    if (l.first == name) {
+      l.second = std::move(loader);
+      return;
+    }
+  loaders.emplace_back(name, std::move(loader));
+}
+
+TAudioSamplePtr LoadAudioSample(TStream& stream) {
+  for (const auto& l : State().loaders) {
+    stream.Seek(0);
+    stream.ClearReadFailed();
+    if (auto s = l.second(stream)) return s;
+  }
+  return nullptr;
+}
+
+TAudioSamplePtr LoadAudioSample(const std::string& path) {
+  auto stream = TFileStream::Open(path, TFileMode::Read);
+  if (!stream) return nullptr;
+  return LoadAudioSample(*stream);
+}
+
+TAudioSamplePtr LoadWavSample(TStream& stream) {
+  if (stream.Remaining() < 12) return nullptr;
+  if (stream.ReadString(4) != "RIFF") return nullptr;
+  stream.ReadInt();
+  if (stream.ReadString(4) != "WAVE") return nullptr;
+  int channels = 0, bits = 0, blockAlign = 0;
+  uint32_t rate = 0;
+  bool haveFormat = false;
+  while (stream.Remaining() >= 8) {
+    std::string id = stream.ReadString(4);
+    uint32_t size = stream.ReadInt();
+    int64_t body = stream.Pos();
+    if (id == "fmt ") {
+      if (size < 16 || size > stream.Remaining()) return nullptr;
+      uint16_t tag = stream.ReadShort();
+      channels = stream.ReadShort();
+      rate = stream.ReadInt();
+      stream.ReadInt();
+      blockAlign = stream.ReadShort();
+      bits = stream.ReadShort();
+      // WAVE_FORMAT_EXTENSIBLE carries the real tag in its sub-format GUID.
+      if (tag == 0xFFFE && size >= 40) {
+        stream.ReadShort();
+        stream.ReadShort();
+        stream.ReadInt();
+        tag = stream.ReadShort();
+      }
+      if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 || rate > 1000000)
+        return nullptr;
+      if (blockAlign != channels * bits / 8) return nullptr;
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) return nullptr;
+      // A data chunk that claims more than the file holds is cut to what is there.
+      int64_t bytes = std::min<int64_t>(size, stream.Remaining());
+      int format = channels == 1 ? (bits == 8 ? SF_MONO8 : SF_MONO16LE) : (bits == 8 ? SF_STEREO8 : SF_STEREO16LE);
+      int64_t frames = bytes / blockAlign;
+      if (frames > (int64_t{1} << 28) / blockAlign) return nullptr;
+      auto sample = TAudioSample::Create(static_cast<int>(frames), static_cast<int>(rate), format);
+      if (!sample) return nullptr;
+      if (!stream.ReadBytes(sample->samples.data(), static_cast<int64_t>(sample->samples.size()))) return nullptr;
+      return sample;
+    }
+    // Chunks are padded to even sizes.
+    int64_t next = body + size + (size & 1);
+    if (next > stream.Size()) return nullptr;
+    stream.Seek(next);
+  }
+  return nullptr;
+}
+
+bool PlayAudioSample(const TAudioSample& sample) {
+  auto& s = State();
+  StopAudio();
+  int bpf = BytesPerFrame(sample.format);
+  if (bpf == 0 || sample.hertz <= 0 || sample.length <= 0 ||
+      sample.samples.size() < static_cast<size_t>(sample.length) * static_cast<size_t>(bpf))
+    return false;
+  if (HeadlessRun()) {
+    // Nothing is heard; the sample lasts its length in passes at 60 a second.
+    s.simulatedPasses = static_cast<int>(std::max<int64_t>(1, (static_cast<int64_t>(sample.length) * 60 + sample.hertz - 1) / sample.hertz));
+    return true;
+  }
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = sample.hertz;
+  want.format = !Is16(sample.format) ? AUDIO_U8
+                : (sample.format == SF_MONO16BE || sample.format == SF_STEREO16BE) ? AUDIO_S16MSB
+                                                                                    : AUDIO_S16LSB;
+  want.channels = static_cast<Uint8>(IsStereo(sample.format) ? 2 : 1);
+  want.samples = 2048;
+  want.callback = nullptr;  // queued
+  SDL_AudioSpec have{};
+  s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
+  if (!s.device) return false;
+  auto bytes = static_cast<Uint32>(static_cast<size_t>(sample.length) * static_cast<size_t>(bpf));
+  if (SDL_QueueAudio(s.device, sample.samples.data(), bytes) != 0) {
+    CloseDevice();
+    return false;
+  }
+  s.endMs = Millisecs() + static_cast<uint64_t>(sample.length) * 1000 / static_cast<uint64_t>(sample.hertz);
+  SDL_PauseAudioDevice(s.device, 0);
+  return true;
+}
+
+bool AudioIsPlaying() {
+  auto& s = State();
+  if (s.simulatedPasses > 0) return true;
+  if (!s.device) return false;
+  // The queue drains into the device's buffer before the last of it is heard.
+  if (SDL_GetQueuedAudioSize(s.device) > 0 || Millisecs() < s.endMs) return true;
+  CloseDevice();
+  return false;
+}
+
+void StopAudio() {
+  auto& s = State();
+  s.simulatedPasses = 0;
+  CloseDevice();
+}
+
+void platform_internal::AdvanceSimulatedAudio() {
+  auto& s = State();
+  if (s.simulatedPasses > 0) --s.simulatedPasses;
+}

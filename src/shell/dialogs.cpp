@@ -1,0 +1,246 @@
+#include "shell/dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/requesters.h"
+#include "platform/system.h"
+#include "shell/log.h"
+#include "shell/program.h"
+#include "shell/screen.h"
+#include "shell/text_util.h"
+
+namespace {
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+
+struct TButtonRow {
+  std::vector<std::string> labels;
+  int spacing;  // pixels between button starts; also the width a click accepts
+  int centreCols;  // the row starts at left + ((e - centreCols) div 2) x 8
+  int minimumCols;
+  int initial;
+};
+
+// The loop the three boxes share; the chosen button, or -1 on Escape.
+int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
+  TBoxLayout box = LayoutBox(text, row.minimumCols, 5);
+  uint32_t frame = warning ? kRed : kGreen;
+  int count = static_cast<int>(row.labels.size());
+  int start = box.left + ((box.cols - row.centreCols) / 2) * 8;
+  int buttonRow = static_cast<int>(box.lines.size()) + 3;
+  int selected = row.initial;
+  ZoomBox(box.left, box.top, box.cols, box.rows, frame, 0);
+  FlushInput();
+  bool redraw = true, wholeScreen = false;
+  int result = -2;
+  while (result == -2) {
+    PollSystem();
+    if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
+      selected = (selected + count - 1) % count;
+      redraw = true;
+    }
+    if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
+      selected = (selected + 1) % count;
+      redraw = true;
+    }
+    bool enter = KeyHit(KEY_RETURN) > 0;
+    bool click = MouseHit(MOUSE_LEFT) > 0;
+    bool moved = MouseMoved();
+    bool accepted = false;
+    if (moved || click) {
+      int mx = MouseX(), my = MouseY();
+      if (mx >= box.left && mx < box.left + 8 * box.cols && my >= box.top && my < box.top + 8 * box.rows) {
+        int column = (mx - start) / 8;  // truncating, as the layout was measured
+        int rowAt = (my - box.top) / 8;
+        int perButton = row.spacing / 8;
+        if (rowAt == buttonRow && column >= 0 && column < perButton * count) {
+          selected = column / perButton;
+          accepted = click;
+        }
+      }
+      redraw = true;
+    }
+    if (enter && AltDown()) {
+      ToggleFullscreen();
+      redraw = wholeScreen = true;  // a new screen holds nothing yet
+    } else if (enter || accepted) {
+      result = selected;
+    } else if (KeyHit(KEY_ESCAPE) > 0) {
+      result = -1;
+    }
+    if (AppTerminate()) EndProgram();
+    if (result != -2) break;
+    if (redraw) {
+      if (wholeScreen) {
+        Cls();
+        DrawMenuBackdrop();
+        wholeScreen = false;
+      }
+      DrawFrameBox(box.left, box.top, box.cols, box.rows, frame, 0);
+      for (size_t i = 0; i < box.lines.size(); ++i)
+        DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));
+      int y = box.ButtonRowY();
+      for (int i = 0; i < count; ++i) {
+        int bx = start + row.spacing * i;
+        DrawFontText(row.labels[static_cast<size_t>(i)], bx + 8, y);
+        if (i == selected) {
+          DrawGlyph(GLYPH_ARROW_RIGHT, bx, y);
+          DrawGlyph(GLYPH_ARROW_LEFT, bx + 8 + 8 * static_cast<int>(row.labels[static_cast<size_t>(i)].size()), y);
+        }
+      }
+      Flip();
+      redraw = false;
+    } else {
+      redraw = IdleWait(16);
+    }
+  }
+  FlushInput();
+  return result;
+}
+}  // namespace
+
+TBoxLayout LayoutBox(const std::string& text, int minimumCols, int extraRows) {
+  TBoxLayout box;
+  int width = static_cast<uint8_t>(GraphicsWidth() / 8 - 4);  // 8 bits, as the layout always was
+  box.lines = WrapText(text, width);
+  int longest = 0;
+  for (const auto& line : box.lines) longest = std::max(longest, static_cast<int>(line.size()));
+  box.cols = std::max(longest, minimumCols) + 2;
+  box.rows = static_cast<int>(box.lines.size()) + extraRows;
+  box.left = (GraphicsWidth() - 8 * box.cols) / 2;
+  box.top = (GraphicsHeight() - 8 * box.rows) / 2;
+  return box;
+}
+
+int YesNoAbortBox(const std::string& text, bool warning) {
+  int chosen = RunButtonBox(text, warning, {{"Yes", "No", "Abort"}, 64, 22, 24, 0});
+  return chosen == 0 ? 1 : chosen == 1 ? 0 : -1;
+}
+
+bool YesNoBox(const std::string& text, bool warning) {
+  return RunButtonBox(text, warning, {{"Yes", "No"}, 56, 11, 13, 1}) == 0;
+}
+
+void OkBox(const std::string& text, bool error) { RunButtonBox(text, error, {{"OK"}, 64, 4, 4, 0}); }
+
+void MessageStrip(const std::string& text) {
+  TBoxLayout box = LayoutBox(text, 4, 2);
+  Cls();
+  DrawMenuBackdrop();
+  DrawFrameBox(box.left, box.top, box.cols, box.rows, kGreen, 0);
+  for (size_t i = 0; i < box.lines.size(); ++i)
+    DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));
+  Flip();
+}
+
+bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) {
+  uint32_t textColour = GetColorRGB();
+  FlushKeyRepeat();
+  std::string buffer = text;
+  int blink = 0;
+  bool result = false;
+  for (;;) {
+    PollSystem();
+    if (KeyHit(KEY_ESCAPE) > 0) break;
+    if (KeyHit(KEY_RETURN) > 0) {
+      text = buffer;
+      result = true;
+      break;
+    }
+    int c = GetChar();
+    if (c == 8) {
+      if (!buffer.empty()) buffer.pop_back();
+      blink = 0;
+    } else if (c >= 32 && c <= 255) {
+      if (static_cast<int>(buffer.size()) < maxLength) buffer.push_back(static_cast<char>(c));
+      blink = 0;
+    }
+    if (blink == 0 || blink == 30) {
+      SetColorRGB(colour);
+      DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(8 * maxLength + 1), 8);
+      SetColorRGB(textColour);
+      DrawFontText(buffer, x, y);
+      if (blink == 0) DrawRect(static_cast<float>(x + 8 * static_cast<int>(buffer.size())), static_cast<float>(y), 1, 8);
+      Flip();
+    } else {
+      Delay(16);
+    }
+    blink = (blink + 1) % 60;
+  }
+  SetColorRGB(textColour);
+  FlushInput();
+  return result;
+}
+
+namespace {
+template <class TAsk>
+std::string AskNative(const char* crashNote, TAsk ask) {
+  bool wasFullscreen = InFullscreen();
+  if (wasFullscreen) ToggleFullscreen();
+  SetCrashNote(crashNote);
+  std::string path = ask();
+  ClearCrashNote();
+  if (wasFullscreen) ToggleFullscreen();
+  FlushInput();
+  return path;
+}
+}  // namespace
+
+std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath) {
+  return AskNative("RequestFile() caused the program to crash! ",
+                   [&] { return RequestFile(title, filter, save, initialPath); });
+}
+
+std::string AskFolder(const std::string& title, const std::string& initialPath) {
+  return AskNative("RequestDir() caused the program to crash! ", [&] { return RequestDir(title, initialPath); });
+}
+
+// --- drawn requesters ---------------------------------------------------------
+namespace {
+bool CanDraw() { return GraphicsOpen() && FontImage() != nullptr; }
+
+// A box with the title, a hint and an input line holding the path.
+std::string AskPathDrawn(const std::string& title, const std::string& hint, const std::string& initial) {
+  int cols = std::max(GraphicsWidth() / 8 - 4, 10);
+  int rows = 6;
+  int left = (GraphicsWidth() - 8 * cols) / 2, top = (GraphicsHeight() - 8 * rows) / 2;
+  ZoomBox(left, top, cols, rows, kGreen, 0);
+  DrawFrameBox(left, top, cols, rows, kGreen, 0);
+  DrawFontText(title.substr(0, static_cast<size_t>(cols - 2)), left + 8, top + 8);
+  DrawFontText(hint.substr(0, static_cast<size_t>(cols - 2)), left + 8, top + 16);
+  DrawFontText("ENTER: OK   ESCAPE: Cancel", left + 8, top + 40);
+  std::string path = initial;
+  SetColorRGB(kWhite);
+  if (!TextInput(path, left + 8, top + 28, cols - 2, 0x000080)) return "";
+  return path;
+}
+}  // namespace
+
+void InstallDrawnRequesters() {
+  TFallbackRequesters fallback;
+  fallback.file = [](const std::string& title, const std::string& filter, bool, const std::string& path) {
+    if (!CanDraw()) return std::string();
+    return AskPathDrawn(title, "File (" + filter + "):", path);
+  };
+  fallback.dir = [](const std::string& title, const std::string& path) {
+    if (!CanDraw()) return std::string();
+    return AskPathDrawn(title, "Folder:", path);
+  };
+  fallback.confirm = [](const std::string& text, bool serious) {
+    if (CanDraw()) return YesNoBox(text, serious);
+    // Before the window opens (extraction from the command line) the
+    // terminal is the only place to ask.
+    std::fprintf(stderr, "%s [y/N] ", text.c_str());
+    std::string answer;
+    std::getline(std::cin, answer);
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+  };
+  fallback.notify = [](const std::string& text, bool serious) {
+    if (CanDraw()) OkBox(text, serious);
+    else std::fprintf(stderr, "%s\n", text.c_str());
+  };
+  SetFallbackRequesters(std::move(fallback));
+}

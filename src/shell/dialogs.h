@@ -1,0 +1,40 @@
+// Modal boxes drawn with the font, the please-wait strip, the one-line text
+// input, the scrolling text viewer and the wrappers of the native requesters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// 1 Yes, 0 No, -1 Abort or Escape. "Yes" starts selected.
+int YesNoAbortBox(const std::string& text, bool warning);
+// "No" starts selected; Escape answers No.
+bool YesNoBox(const std::string& text, bool warning);
+// error: red frame, otherwise green.
+void OkBox(const std::string& text, bool error);
+// Draws a green box over the backdrop and returns at once.
+void MessageStrip(const std::string& text);
+
+// A one-line editor at (x, y); true and the text stored on Enter, false
+// and the text untouched on Escape.
+bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour);
+
+// Returns the top line shown when it was closed.
+int TextViewer(const std::vector<std::string>& lines);
+void HelpViewer();
+
+// The native requesters, usable from fullscreen; "" means cancelled.
+std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath);
+std::string AskFolder(const std::string& title, const std::string& initialPath);
+
+// Requesters drawn with the font, for systems without zenity or kdialog.
+void InstallDrawnRequesters();
+
+// Box geometry shared by the boxes (tests check it against the pixels).
+struct TBoxLayout {
+  std::vector<std::string> lines;
+  int cols = 0, rows = 0;  // e and f
+  int left = 0, top = 0;
+  int ButtonRowY() const { return top + 8 * static_cast<int>(lines.size()) + 24; }
+};
+TBoxLayout LayoutBox(const std::string& text, int minimumCols, int extraRows);

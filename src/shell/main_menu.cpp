@@ -1,0 +1,103 @@
+#include "shell/main_menu.h"
+
+#include <vector>
+
+#include "gamedata/cmp_archive.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/requesters.h"
+#include "shell/dialogs.h"
+#include "shell/menu_list.h"
+#include "shell/program.h"
+#include "shell/screen.h"
+
+namespace {
+struct TMainMenuEntry {
+  const char* text;
+  // What it does; true when the box opens again afterwards. Null while the
+  // screen is not part of the program yet: the entry returns at once.
+  bool (*run)();
+  bool screen;  // entries that run a screen reopen the box even while null
+};
+
+bool ExtractEntry() {
+  ExtractCmpFileMenu();
+  return false;
+}
+
+bool ChangeGameFolderEntry() {
+  if (!ChangeGameFolder()) return false;
+  OkBox("Your Duke Nukem II folder is now:\n\n" + App().gameFolder, false);
+  return true;
+}
+
+bool QuitEntry() { EndProgram(); }
+
+const std::vector<TMainMenuEntry>& Entries() {
+  static const std::vector<TMainMenuEntry> entries = {
+      {"Level Editor", nullptr, true},       // LevelEditorMenu, not preloaded
+      {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
+      {"Animation Editor", nullptr, true},   // AnimationEditor
+      {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
+      {"Image Converter", nullptr, true},    // RunImageConverter
+      {"Palette Converter", nullptr, true},  // RunPaletteConverter
+      {"VOC Converter", nullptr, true},
+      {"AudioT Editor", nullptr, true},
+      {"IMF Converter", nullptr, true},
+      {"Extract CMP file", ExtractEntry, false},
+      {"Change Game Folder", ChangeGameFolderEntry, false},
+      {"Quit", QuitEntry, false},
+  };
+  return entries;
+}
+}  // namespace
+
+void ExtractCmpFileMenu() {
+  bool wasFullscreen = InFullscreen();
+  if (wasFullscreen) ToggleFullscreen();
+  std::string archive = RequestFile("Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, "");
+  if (!archive.empty()) {
+    if (IsValidCmpFile(archive)) {
+      FlushInput();
+      MessageStrip("Please select destination folder");
+      std::string folder = RequestDir("Select destination:", ExtractDir(archive));
+      if (!folder.empty()) {
+        MessageStrip("Extracting ...");
+        ExtractCmpFile(archive, folder);
+      }
+    } else {
+      OkBox(StripDir(archive) + " is not a valid CMP file!", true);
+    }
+  }
+  if (wasFullscreen) ToggleFullscreen();
+  FlushInput();
+}
+
+void RunMainMenu() {
+  const auto& entries = Entries();
+  std::vector<std::string> texts;
+  for (const auto& e : entries) texts.emplace_back(e.text);
+  TMenuList menu = CenteredMenuList(texts, 22);
+  ZoomMenuList(menu);
+  FlushInput();
+  for (;;) {
+    PollSystem();
+    if (UpdateMenuList(menu) == TMenuEvent::Chosen) {
+      const TMainMenuEntry& entry = entries[static_cast<size_t>(menu.selected)];
+      bool reopen = entry.run ? entry.run() : entry.screen;
+      if (reopen) ZoomMenuList(menu);
+      menu.redraw = true;
+    }
+    if (AppTerminate()) EndProgram();
+    if (menu.redraw) {
+      Cls();
+      DrawMenuBackdrop();
+      DrawMenuList(menu);
+      Flip();
+      menu.redraw = false;
+    } else {
+      menu.redraw = IdleWait(16);
+    }
+  }
+}

@@ -1,0 +1,215 @@
+#include "shell/screen.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/system.h"
+
+namespace {
+struct TScreenState {
+  TImagePtr font, icons;
+  int mouseX = 0, mouseY = 0, lastMouseX = 0, lastMouseY = 0;
+  std::array<uint8_t, 256> repeat{};
+  int virtualWidth = 0, virtualHeight = 0;
+  double scaleX = 1.0, scaleY = 1.0;
+  std::function<bool()> backdropScene;
+};
+TScreenState& State() {
+  static TScreenState s;
+  return s;
+}
+
+TImagePtr LoadGlyphs(const std::string& name, int frames) {
+  TImagePtr image;
+  if (FileType(name) == TFileType::File) image = TImage::FromFile(name, 8, 8, frames);
+  if (!image) image = TImage::FromResource(name, 8, 8, frames);
+  return image;
+}
+}  // namespace
+
+bool LoadGlyphImages() {
+  auto& s = State();
+  s.font = LoadGlyphs("chars.png", kFontFrames);
+  s.icons = LoadGlyphs("icons.png", kIconFrames);
+  return s.font != nullptr;
+}
+
+TImagePtr FontImage() { return State().font; }
+TImagePtr IconImage() { return State().icons; }
+void SetGlyphImages(TImagePtr font, TImagePtr icons) {
+  State().font = std::move(font);
+  State().icons = std::move(icons);
+}
+
+void DrawGlyph(int frame, int x, int y) {
+  const auto& font = State().font;
+  if (font && frame >= 0 && frame < font->Frames()) DrawImage(*font, static_cast<float>(x), static_cast<float>(y), frame);
+}
+
+void DrawFontText(const std::string& text, int x, int y, bool vertical) {
+  int cx = x, cy = y;
+  for (char ch : text) {
+    int code = static_cast<unsigned char>(ch);
+    if (vertical) {
+      DrawGlyph(code, x, cy);
+      cy += 8;
+    } else if (code == 10) {
+      cx = x;
+      cy += 8;
+    } else {
+      DrawGlyph(code, cx, cy);
+      cx += 8;
+    }
+  }
+}
+
+void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour) {
+  SetColorRGB(fillColour);
+  DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(8 * cols), static_cast<float>(8 * rows));
+  SetColorRGB(frameColour);
+  for (int i = 0; i < cols; ++i) {
+    DrawGlyph(GLYPH_HORIZONTAL, x + 8 * i, y - 8);
+    DrawGlyph(GLYPH_HORIZONTAL, x + 8 * i, y + 8 * rows);
+  }
+  for (int j = 0; j < rows; ++j) {
+    DrawGlyph(GLYPH_VERTICAL, x - 8, y + 8 * j);
+    DrawGlyph(GLYPH_VERTICAL, x + 8 * cols, y + 8 * j);
+  }
+  DrawGlyph(GLYPH_TOP_LEFT, x - 8, y - 8);
+  DrawGlyph(GLYPH_BOTTOM_LEFT, x - 8, y + 8 * rows);
+  DrawGlyph(GLYPH_TOP_RIGHT, x + 8 * cols, y - 8);
+  DrawGlyph(GLYPH_BOTTOM_RIGHT, x + 8 * cols, y + 8 * rows);
+  SetColorRGB(kWhite);
+}
+
+void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour) {
+  // Both buffers get the backdrop first, so the growing frames stay on it.
+  for (int k = 0; k < 2; ++k) {
+    Cls();
+    DrawMenuBackdrop();
+    Flip();
+  }
+  for (int i = 0; i < 10; ++i) {
+    int c = cols * i / 10, r = rows * i / 10;
+    DrawFrameBox(x + (cols - c) * 4, y + (rows - r) * 4, c, r, frameColour, fillColour);
+    Flip();
+  }
+}
+
+void SetMenuBackdropScene(std::function<bool()> drawScene) { State().backdropScene = std::move(drawScene); }
+
+void DrawMenuBackdrop() {
+  auto& s = State();
+  if (s.backdropScene && s.backdropScene()) {
+    SetBlend(TBlend::Shade);
+    SetColorRGB(0x808080);
+    DrawRect(0, 0, static_cast<float>(GraphicsWidth()), static_cast<float>(GraphicsHeight()));
+    SetBlend(TBlend::Mask);
+  } else {
+    SetColorRGB(0);
+    DrawRect(0, 0, static_cast<float>(GraphicsWidth()), static_cast<float>(GraphicsHeight()));
+  }
+  SetColorRGB(kWhite);
+}
+
+bool MouseMoved() {
+  auto& s = State();
+  s.lastMouseX = s.mouseX;
+  s.lastMouseY = s.mouseY;
+  s.mouseX = MouseX();
+  s.mouseY = MouseY();
+  return s.mouseX != s.lastMouseX || s.mouseY != s.lastMouseY;
+}
+
+bool KeyRepeat(int key, int delay, int rate) {
+  if (key < 0 || key > 255) return false;
+  uint8_t& counter = State().repeat[static_cast<size_t>(key)];
+  if (KeyHit(key) > 0) {
+    counter = 1;
+    return true;
+  }
+  if (!KeyDown(key)) {
+    counter = 0;
+    return false;
+  }
+  bool result = counter == 0 || counter == delay;
+  if (counter == delay) counter = static_cast<uint8_t>(counter - rate);
+  counter = static_cast<uint8_t>(counter + 1);
+  return result;
+}
+
+void FlushKeyRepeat() {
+  FlushKeys();
+  auto& repeat = State().repeat;
+  for (size_t k = 1; k < repeat.size(); ++k) repeat[k] = 0;
+}
+
+void FlushInput() {
+  FlushKeyRepeat();
+  FlushMouse();
+}
+
+bool AnyKeyHit() {
+  for (int k = 1; k < 256; ++k)
+    if (KeyHit(k) > 0) return true;
+  return false;
+}
+
+bool AltDown() { return KeyDown(KEY_LALT) || KeyDown(KEY_RALT); }
+
+bool IdleWait(int ms) {
+  Delay(ms);
+  bool wasSuspended = false;
+  while (AppSuspended()) {
+    wasSuspended = true;
+    Delay(ms);
+    PollSystem();  // only the event queue tells when the window is back
+  }
+  if (!wasSuspended) return false;
+  FlushMouse();
+  FlushKeyRepeat();
+  return true;
+}
+
+void SetVirtualResolution(int width, int height) {
+  auto& s = State();
+  if (width <= 0 || height <= 0) return;
+  s.virtualWidth = width;
+  s.virtualHeight = height;
+  s.scaleX = static_cast<double>(GraphicsWidth()) / width;
+  s.scaleY = static_cast<double>(GraphicsHeight()) / height;
+  SetScale(static_cast<float>(s.scaleX), static_cast<float>(s.scaleY));
+  SetOrigin(0, 0);
+  SetViewport(0, 0, static_cast<int>(width * s.scaleX), static_cast<int>(height * s.scaleY));
+}
+
+int VirtualWidth() { return State().virtualWidth; }
+int VirtualHeight() { return State().virtualHeight; }
+
+void VirtualDrawRect(double x, double y, double w, double h) {
+  auto& s = State();
+  DrawRect(static_cast<float>(x * s.scaleX), static_cast<float>(y * s.scaleY), static_cast<float>(w),
+           static_cast<float>(h));
+}
+
+void VirtualDrawImage(const TImage& image, double x, double y, int frame) {
+  auto& s = State();
+  DrawImage(image, static_cast<float>(x * s.scaleX), static_cast<float>(y * s.scaleY), frame);
+}
+
+void VirtualTileImage(const TImage& image, double x, double y, int frame) {
+  auto& s = State();
+  double w = image.Width(), h = image.Height();
+  if (w <= 0 || h <= 0) return;
+  // Whole widths off, so the first copy starts in (-w, 0].
+  x = std::fmod(x, w);
+  if (x > 0) x -= w;
+  y = std::fmod(y, h);
+  if (y > 0) y -= h;
+  for (double py = y; py < s.virtualHeight; py += h)
+    for (double px = x; px < s.virtualWidth; px += w) VirtualDrawImage(image, px, py, frame);
+}
+
+void ResetScreenState() { State() = TScreenState{}; }

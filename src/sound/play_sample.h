@@ -1,0 +1,17 @@
+// Playing a sample while the screen waits: used by the sound screens.
+#pragma once
+
+#include "platform/audio.h"
+
+enum class TPlayResult {
+  Finished,      // played to its end (or had nothing to play)
+  Stopped,       // a key or a mouse button stopped it
+  CloseRequest,  // the window's close request stopped it
+  Failed,        // the audio output refused it; the user was told
+};
+
+// Shows "Playing Sound..." and waits, 16 ms a pass, until the sample ends or
+// a key, either mouse button or a close request stops it. Input is flushed
+// before and after. A close request is passed on: AppTerminate() reports it
+// again, so the calling screen ends as it would have.
+TPlayResult PlaySample(const TAudioSample& sample);

@@ -1,0 +1,47 @@
+// FLI animations (magic 0xAF11): the subset the game's cut scenes use.
+// A first frame of a palette and a byte-run image, then one line-delta chunk
+// per frame, the last leading back to the first (the ring frame).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+
+class TAnimFile {
+ public:
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t FrameCount = 0;  // the ring frame not counted
+  uint16_t Depth = 0;
+  uint16_t Flags = 0;
+  uint16_t Speed = 0;
+  int32_t fNext = 0;
+  int32_t Frit = 0;
+  std::vector<uint32_t> Colors;               // 256 entries, 0xAARRGGBB
+  std::vector<std::vector<uint8_t>> Frames;  // after loading: FrameCount + 1 (the ring frame last)
+
+  virtual ~TAnimFile() = default;
+  virtual TPixmapPtr FrameToPixmap(int index) const;
+  // false on success, true when the file cannot be created.
+  virtual bool SaveAnimFile(const std::string& path) const;
+  void WriteAnim(TStream& stream) const;
+};
+
+using TAnimFilePtr = std::shared_ptr<TAnimFile>;
+
+bool IsAnimFile(const std::string& path);
+bool IsAnimFile(TStream& stream);
+TAnimFilePtr LoadAnimFile(const std::string& path);
+TAnimFilePtr LoadAnimFile(TStream& stream);
+
+// The two packet encoders, exposed for tests.
+void EncodeByteRunLine(const uint8_t* line, int width, TStream& out);
+void EncodeDeltaFrame(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to, int width, int height,
+                      TStream& out);
+// Limits that keep a damaged header from asking for absurd memory.
+constexpr int kAnimMaxSide = 4096;
+constexpr int64_t kAnimMaxBytes = int64_t(512) << 20;

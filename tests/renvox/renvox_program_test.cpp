@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "renvox/imf_reader.h"
+#include "renvox/renvox.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kUsage = "Usage: RENVOX <imffile> [wavefile [imfrate [hertz]]]\n";
+
+struct TCmd {
+  uint8_t reg, value;
+  uint16_t delay;
+};
+
+std::vector<uint8_t> Imf(const std::vector<TCmd>& commands) {
+  std::vector<uint8_t> bytes;
+  for (const TCmd& c : commands) bytes.insert(bytes.end(), {c.reg, c.value, uint8_t(c.delay), uint8_t(c.delay >> 8)});
+  return bytes;
+}
+
+std::vector<uint8_t> Chunk(uint16_t count, const std::vector<TCmd>& commands) {
+  std::vector<uint8_t> bytes = {uint8_t(count), uint8_t(count >> 8)};
+  std::vector<uint8_t> body = Imf(commands);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+// A short note: type 0, four commands, delays 0, 1, 0, 2.
+std::vector<uint8_t> FourCommandSong() {
+  return Imf({{0x20, 0x01, 0}, {0x40, 0x10, 1}, {0xA0, 0x57, 0}, {0xB0, 0x31, 2}});
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+TCommandResult RunRenvox(const std::string& args, const std::string& inDir = "") {
+  std::string cmd = std::string(RENVOX_PATH) + " " + args;
+  if (!inDir.empty()) cmd = "cd " + ShellQuote(inDir) + " && " + cmd;
+  return RunCommand(cmd);
+}
+
+TEST(RenvoxProgram, UsageTextAndExitStatuses) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  struct TCase {
+    const char* args;
+    int status;
+    bool usage;
+  } cases[] = {
+      {"", 0, true},
+      {"song.imf out.wav", 0, false},
+      {"song.imf out.wav 0", 2, true},
+      {"song.imf out.wav -560", 2, true},
+      {"song.imf out.wav abc", 2, true},
+      {"song.imf out.wav 56O", 2, true},
+      {"song.imf out.wav 560 0", 2, true},
+      {"song.imf out.wav 560 x44100", 2, true},
+      {"song.imf out.wav 560 559", 2, true},  // no sample per tick
+      {"song.imf out.wav 560 560", 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(dir + "out.wav");
+    TCommandResult run = RunRenvox(c.args, dir);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.find(kUsage) != std::string::npos, c.usage) << run.output;
+    EXPECT_EQ(run.output.rfind("=====================================\n\n"), run.output.find('\n') + 1) << run.output;
+    EXPECT_EQ(std::filesystem::exists(dir + "out.wav"), c.status == 0 && !c.usage);
+  }
+}
+
+TEST(RenvoxProgram, FourCommandSongGives234Samples) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "four.imf", FourCommandSong());
+  TCommandResult run = RunRenvox(ShellQuote(dir + "four.imf") + " " + ShellQuote(dir + "four.wav") + " 560 44100");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::vector<uint8_t> wav = ReadFile(dir + "four.wav");
+  ASSERT_EQ(wav.size(), 46u + 468u);
+  const std::vector<uint8_t> header = {'R', 'I', 'F', 'F', 0xFA, 0x01, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                       18, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,
+                                       2, 0, 16, 0, 0, 0, 'd', 'a', 't', 'a', 0xD4, 0x01, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(wav.begin(), wav.begin() + 46), header);
+  EXPECT_EQ(RenderImfBytes(FourCommandSong(), 560, 44100).size(), 234u);
+}
+
+TEST(RenvoxProgram, DefaultOutputNameAndRates) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  TCommandResult run = RunRenvox("song.imf", dir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("song.imf.wav opened for output.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("IMF rate is 560 Hz.\n"), std::string::npos) << run.output;
+  std::vector<uint8_t> wav = ReadFile(dir + "song.imf.wav");
+  ASSERT_EQ(wav.size(), 46u + 468u);
+  EXPECT_EQ(Le32(wav, 24), 44100u);
+}
+
+TEST(RenvoxProgram, MissingInputMakesNoOutput) {
+  const std::string dir = MakeTempDir();
+  TCommandResult run = RunRenvox(ShellQuote(dir + "none.imf") + " " + ShellQuote(dir + "none.wav"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("ERROR: could not read " + dir + "none.imf\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("opened for input"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir + "none.wav"));
+
+  run = RunRenvox(ShellQuote(dir) + " " + ShellQuote(dir + "folder.wav"));  // a folder is no song
+  EXPECT_NE(run.output.find("ERROR: could not read " + dir + "\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir + "folder.wav"));
+}
+
+TEST(RenvoxProgram, UnwritableOutputIsReported) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  TCommandResult run = RunRenvox(ShellQuote(dir + "song.imf") + " " + ShellQuote(dir + "no/such/dir.wav"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("ERROR: could not write " + dir + "no/such/dir.wav\n"), std::string::npos) << run.output;
+}
+
+TEST(RenvoxProgram, ConsoleTranscriptOfAChunk) {
+  // 257 commands: a dot for the first and one for the 257th.
+  std::vector<TCmd> commands(257, TCmd{0x20, 0x01, 0});
+  commands.back().delay = 1;
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "chunk.imf", Chunk(257 * 4, commands));
+  std::ostringstream out, err;
+  ASSERT_EQ(RenvoxRun({dir + "chunk.imf", dir + "chunk.wav", "700", "22050"}, out, err), 0);
+  EXPECT_EQ(out.str(),
+            "Renvox IMF-to-WAV Converter, Ver. 1.0\n"
+            "=====================================\n\n"
+            "OPL created.\n" +
+                dir + "chunk.imf opened for input.\n" + dir +
+                "chunk.wav opened for output.\n"
+                "buffer allocated.\n"
+                "IMF file is a ripped AudioT chunk.\n"
+                "IMF size is 1028 Bytes.\n"
+                "IMF rate is 700 Hz.\n"
+                "Converting IMF data to PCM data\n"
+                ".. done!\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(ReadFile(dir + "chunk.wav").size(), 46u + 31u * 2);
+}
+
+TEST(RenvoxProgram, CommandCountsAndTruncatedFiles) {
+  const std::vector<TCmd> three = {{0x20, 0x01, 1}, {0x40, 0x10, 2}, {0xA0, 0x57, 4}};
+  std::vector<uint8_t> partial = Imf(three);
+  partial.insert(partial.end(), {0xB0, 0x31, 0x08});  // a command cut short
+  std::vector<uint8_t> shortCount = Chunk(8, three);  // two of three commands
+  std::vector<uint8_t> longCount = Chunk(400, three);
+  longCount.insert(longCount.end(), {0xB0, 0x31});
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> song;
+    size_t ticks;
+  } cases[] = {
+      {"type 0 with a partial last command", partial, 7},
+      {"type 1 whose count covers fewer commands", shortCount, 3},
+      {"type 1 whose count runs past the file", longCount, 7},
+      {"empty file", {}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RenderImfBytes(c.song, 560, 44100).size(), c.ticks * 78);
+  }
+}
+
+TEST(RenvoxProgram, RippedChunkHeuristic) {
+  std::vector<uint8_t> lateRegisters(2 + 42 * 4, 0);  // only zeros in the 42 pairs looked at ...
+  lateRegisters.insert(lateRegisters.end(), {0xFF, 0xFF, 0, 0});  // ... so this pair does not count
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool ripped;
+    uint16_t size;
+  } cases[] = {
+      {"empty", {}, false, 0},
+      {"one byte", {0x10}, false, 0},
+      {"raw song", FourCommandSong(), false, 0},
+      {"chunk", Chunk(12, {{0x20, 0x01, 1}, {0x40, 0x10, 2}, {0xB0, 0x31, 0}}), true, 12},
+      {"equal sums", {0, 0, 5, 0, 5, 0}, false, 0},
+      {"delays smaller", {9, 0, 6, 0, 5, 0}, true, 9},
+      {"half a pair at the end", {9, 0, 6, 0, 5, 0, 1}, true, 9},
+      {"only the first 42 pairs", lateRegisters, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in(std::string(c.bytes.begin(), c.bytes.end()));
+    TImfLayout layout = DetectImfLayout(in);
+    EXPECT_EQ(layout.ripped, c.ripped);
+    EXPECT_EQ(layout.sizeBytes, c.size);
+    EXPECT_EQ(in.tellg(), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+#include "shell/dialogs.h"
+
+#include "screen_fixture.h"
+
+namespace {
+
+const std::string kQuestion = "Do you want to go on with this question?";  // 40 characters: a 42-column box
+
+struct TBoxCase {
+  const char* steps;
+  int result;
+  int frame;  // the pass on which the box returned
+};
+
+// The frame colour of the box just shown: the middle of its top edge glyph.
+uint32_t FrameColour(const TBoxLayout& box) {
+  return GrabPixmap(box.left + 3, box.top - 8 + 3, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF;
+}
+
+TEST_F(ShellScreenTest, BoxLayoutFollowsTheScreen) {
+  Run("", [] {
+    OpenScreen();
+    TBoxLayout box = LayoutBox(kQuestion, 13, 5);
+    EXPECT_EQ(box.cols, 42);
+    EXPECT_EQ(box.rows, 6);
+    EXPECT_EQ(box.left, 152);
+    EXPECT_EQ(box.top, 216);
+    EXPECT_EQ(box.ButtonRowY(), 248);
+    TBoxLayout small = LayoutBox("Hi", 24, 5);
+    EXPECT_EQ(small.cols, 26);
+    // Long texts wrap at (640 div 8) - 4 = 76 columns.
+    TBoxLayout wrapped = LayoutBox(std::string(50, 'a') + " " + std::string(50, 'b'), 4, 5);
+    EXPECT_EQ(wrapped.lines.size(), 2u);
+    EXPECT_EQ(wrapped.cols, 52);
+  });
+}
+
+TEST_F(ShellScreenTest, YesNoBoxKeysAndMouse) {
+  // Buttons start at 152 + 15 x 8 = 272, Yes columns 0-6, No 7-13; button row y 248..255.
+  const TBoxCase cases[] = {
+      {"key Escape", 0, 1},
+      {"key Return", 0, 1},  // No is preselected
+      {"key Left\nkey Return", 1, 2},
+      {"key Right\nkey Return", 1, 2},  // wraps from No to Yes
+      {"key Up\nkey Up\nkey Return", 0, 3},
+      {"click left 280 250", 1, 1},
+      {"click left 340 250", 0, 1},
+      {"click left 400 250\nkey Left\nkey Return", 1, 3},  // right of No: ignored
+      {"click left 280 240\nkey Return", 0, 2},            // not the button row
+      {"click left 100 250\nkey Return", 0, 2},            // outside the box
+      {"move 280 250\nkey Return", 1, 2},                  // hovering selects
+      {"key Left\ndown RAlt\nkey Return\nup RAlt\nkey Return", 1, 5},  // Alt+Enter switches the screen instead
+  };
+  for (const auto& c : cases) {
+    int result = -5, frame = -1;
+    Run(c.steps, [&] {
+      OpenScreen();
+      result = YesNoBox(kQuestion, false) ? 1 : 0;
+      frame = ScriptFrame();
+    });
+    EXPECT_EQ(result, c.result) << c.steps;
+    EXPECT_EQ(frame, c.frame) << c.steps;
+  }
+}
+
+TEST_F(ShellScreenTest, YesNoAbortBoxKeysAndMouse) {
+  // Buttons start at 152 + 10 x 8 = 232: Yes 232..295, No 296..359, Abort 360..423.
+  const TBoxCase cases[] = {
+      {"key Return", 1, 1},  // Yes is preselected
+      {"key Left\nkey Return", -1, 2},
+      {"key Right\nkey Return", 0, 2},
+      {"key Down\nkey Down\nkey Down\nkey Return", 1, 4},
+      {"key Escape", -1, 1},
+      {"click left 240 250", 1, 1},
+      {"click left 300 250", 0, 1},
+      {"click left 370 250", -1, 1},
+      {"click left 430 250\nkey Return", 1, 2},  // column 24: nothing
+  };
+  for (const auto& c : cases) {
+    int result = -5, frame = -1;
+    Run(c.steps, [&] {
+      OpenScreen();
+      result = YesNoAbortBox(kQuestion, true);
+      frame = ScriptFrame();
+    });
+    EXPECT_EQ(result, c.result) << c.steps;
+    EXPECT_EQ(frame, c.frame) << c.steps;
+  }
+}
+
+TEST_F(ShellScreenTest, OkBoxClosesOnEnterEscapeAndItsButton) {
+  // The button starts at 152 + 19 x 8 = 304 and takes columns 0-7.
+  const TBoxCase cases[] = {
+      {"key Return", 0, 1},
+      {"key Escape", 0, 1},
+      {"click left 310 250", 0, 1},
+      {"click left 366 250", 0, 1},
+      {"click left 380 250\nwait 3\nkey Escape", 0, 5},
+      {"key Left\nkey Down\nkey Return", 0, 3},
+  };
+  for (const auto& c : cases) {
+    int frame = -1;
+    Run(c.steps, [&] {
+      OpenScreen();
+      OkBox(kQuestion, false);
+      frame = ScriptFrame();
+    });
+    EXPECT_EQ(frame, c.frame) << c.steps;
+  }
+}
+
+TEST_F(ShellScreenTest, BoxesAreRedForWarningsAndGreenOtherwise) {
+  uint32_t error = 0, info = 0, strip = 0;
+  int stripFrame = -1;
+  // A pass goes by in each box, so it is drawn whole before it closes.
+  Run("wait 1\nkey Return\nwait 1\nkey Return", [&] {
+    OpenScreen();
+    TBoxLayout box = LayoutBox(kQuestion, 4, 5);
+    OkBox(kQuestion, true);
+    error = FrameColour(box);
+    OkBox(kQuestion, false);
+    info = FrameColour(box);
+    MessageStrip(kQuestion);
+    stripFrame = ScriptFrame();
+    strip = FrameColour(LayoutBox(kQuestion, 4, 2));
+  });
+  EXPECT_EQ(error, 0xFF0000u);
+  EXPECT_EQ(info, 0x00FF00u);
+  EXPECT_EQ(strip, 0x00FF00u);
+  EXPECT_EQ(stripFrame, 4);  // the strip took no step of its own
+  EXPECT_FALSE(ended);
+}
+
+TEST_F(ShellScreenTest, CloseRequestInABoxEndsTheProgram) {
+  Run("close", [] {
+    OpenScreen();
+    YesNoBox(kQuestion, false);
+  });
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(ShellScreenTest, TextInputEditsOneLine) {
+  struct TCase {
+    const char* start;
+    const char* steps;
+    bool result;
+    const char* text;
+  } cases[] = {
+      {"ab", "type cdefghijk\nwait 12\nkey Return", true, "abcdefgh"},  // maximum 8: the rest is ignored
+      {"ab", "type xyz\nwait 4\nkey Escape", false, "ab"},
+      {"ab", "key Backspace\nkey Return", true, "a"},
+      {"", "key Backspace\nkey Backspace\ntype q\nwait 2\nkey Return", true, "q"},
+      {"old", "key Return", true, "old"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.start;
+    bool result = !c.result;
+    uint32_t colourAfter = 0;
+    Run(c.steps, [&] {
+      OpenScreen();
+      SetColorRGB(0xFFFF00);
+      result = TextInput(text, 16, 16, 8, 0x000080);
+      colourAfter = GetColorRGB();
+    });
+    EXPECT_EQ(result, c.result) << c.steps;
+    EXPECT_EQ(text, c.text) << c.steps;
+    EXPECT_EQ(colourAfter, 0xFFFF00u);
+  }
+}
+
+TEST_F(ShellScreenTest, TextViewerScrolls) {
+  std::vector<std::string> many, few;
+  for (int i = 0; i < 200; ++i) many.push_back("line " + std::to_string(i));
+  for (int i = 0; i < 10; ++i) few.push_back("line " + std::to_string(i));
+  // 58 rows at 480 pixels: 54 visible lines, the last top line 146.
+  struct TCase {
+    const std::vector<std::string>* lines;
+    const char* steps;
+    int top;
+  } cases[] = {
+      {&many, "key Down\nkey Down\nkey Escape", 2},
+      {&many, "key End\nkey Escape", 146},
+      {&many, "key End\nkey Up\nkey Escape", 145},
+      {&many, "key End\nkey Home\nkey Escape", 0},
+      {&many, "key PageDown\nkey PageDown\nkey Escape", 106},
+      {&many, "key PageDown\nkey PageUp\nkey Up\nkey Escape", 0},
+      {&many, "wheel -2\nkey Escape", 6},
+      {&many, "wheel -1\nwheel 3\nkey Escape", 0},
+      {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},  // the hit, then every pass after 20
+      {&few, "key End\nkey Down\nkey PageDown\nkey Escape", 0},  // fewer lines than fit: never scrolls
+      {&many, "key Down\nclose", 1},  // a close request only closes the viewer
+      {&many, "down LAlt\nkey Return\nup LAlt\nkey Down\nkey Escape", 1},
+  };
+  for (const auto& c : cases) {
+    int top = -1;
+    Run(c.steps, [&] {
+      OpenScreen();
+      top = TextViewer(*c.lines);
+    });
+    EXPECT_EQ(top, c.top) << c.steps;
+    EXPECT_FALSE(ended) << c.steps;
+  }
+}
+
+TEST_F(ShellScreenTest, HelpViewerShowsTheBuiltInText) {
+  std::vector<uint8_t> shot;
+  Run("wait 1\nshot help\nkey Escape", [] {
+    OpenScreen();
+    HelpViewer();
+  }, dir);
+  auto pixmap = LoadPixmap(dir + "help.png");
+  ASSERT_TRUE(pixmap);
+  // The first text line sits at (left + 8, 16) = (88, 16): "ONLINE HELP" has white pixels there.
+  int white = 0;
+  for (int y = 16; y < 24; ++y)
+    for (int x = 88; x < 88 + 88; ++x) white += (pixmap->ReadPixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(white, 40);
+}
+
+TEST_F(ShellScreenTest, AskWrappersReturnTheAnswerAndKeepNoCrashNote) {
+  std::string file, folder, cancelled = "x";
+  Run("answer-file a.cmp\nanswer-dir cancel\nanswer-dir some/where\nwait 1", [&] {
+    OpenScreen();
+    PollSystem();  // takes the answers
+    file = AskFile("Open", "All files:*", false, "");
+    cancelled = AskFolder("Folder", "");
+    folder = AskFolder("Folder", "");
+  });
+  EXPECT_EQ(file, dir + "a.cmp");
+  EXPECT_EQ(cancelled, "");
+  EXPECT_EQ(folder, dir + "some/where");
+  LogLine("after");
+  CloseLog();
+  EXPECT_EQ(LoggedText().find("caused the program to crash"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellScreenTest, DrawnRequestersWithoutADialogProgram) {
+  std::string file, folder, cancelled = "x";
+  bool yes = false, no = true;
+  int notifyFrame = -1;
+  Run("type game.cmp\nwait 10\nkey Return\n"
+      "key Backspace\nkey Backspace\ntype ab\nwait 3\nkey Return\n"
+      "key Escape\n"
+      "key Left\nkey Return\nkey Return\nkey Return\n",
+      [&] {
+        OpenScreen();
+        InstallDrawnRequesters();
+        SetScriptedRequesters(false);  // a headless run has no dialog program: the drawn ones answer
+        file = RequestFile("Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, "/data/");
+        folder = RequestDir("Select destination:", "/data/xyz");
+        cancelled = RequestDir("Select destination:", "/data");
+        yes = Confirm("Extract all files?", false);
+        no = Confirm("Extract all files?", true);
+        Notify("Done", false);
+        notifyFrame = ScriptFrame();
+        SetScriptedRequesters(true);
+      });
+  EXPECT_EQ(file, "/data/game.cmp");
+  EXPECT_EQ(folder, "/data/xab");
+  EXPECT_EQ(cancelled, "");
+  EXPECT_TRUE(yes);
+  EXPECT_FALSE(no);
+  EXPECT_EQ(notifyFrame, 24);
+  SetFallbackRequesters({});
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "shell/main_menu.h"
+
+#include <filesystem>
+
+#include "gamedata/cmp_archive.h"
+#include "platform/files.h"
+#include "platform/pixmap.h"
+#include "screen_fixture.h"
+#include "shell/dialogs.h"
+#include "shell/menu_list.h"
+#include "shell/text_util.h"
+
+namespace {
+
+// The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.
+constexpr int kLeft = 232, kTop = 184;
+
+// The entry the cursor points at in a screenshot, or -1.
+int CursorRow(const std::string& png) {
+  auto shot = LoadPixmap(png);
+  if (!shot) return -2;
+  int found = -1;
+  for (int row = 0; row < 12; ++row) {
+    int white = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
+    if (white > 10) found = found == -1 ? row : -3;  // -3: more than one cursor
+  }
+  return found;
+}
+
+// A small archive: two files, then the directory's end marker.
+std::string MakeArchive(const std::string& path) {
+  TBytesStream s;
+  auto entry = [&](const std::string& name, uint32_t offset, uint32_t size) {
+    WriteFixedString(s, name, 12, false);
+    s.WriteInt(offset);
+    s.WriteInt(size);
+  };
+  entry("KRTEST1.TXT", 4000, 5);
+  entry("KRTEST2.BIN", 4005, 3);
+  for (int i = 2; i < 200; ++i) entry("", 0, 0);
+  s.WriteString("hello");
+  s.WriteBytes("\x01\x02\x03", 3);
+  WriteFile(path, s.Bytes());
+  return path;
+}
+
+class MainMenuTest : public ShellScreenTest {
+ protected:
+  std::string Ini() const { return "[GAME]\ndir=" + dir + "game\n[DOSBOX]\npath=*none*\n"; }
+  std::string Shot(const std::string& name) const { return dir + "shots/" + name + ".png"; }
+};
+
+TEST_F(MainMenuTest, CursorWrapsBothWaysAndFollowsTheMouse) {
+  int status = RunProgram(Ini(),
+                          "wait 1\nshot start\nkey Up\nshot up\nkey Down\nshot down\nkey Down\nshot next\n"
+                          "move 300 232\nshot hover\nmove 100 100\nshot outside\nkey Up\nkey Up\nwait 30\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CursorRow(Shot("start")), 0);
+  EXPECT_EQ(CursorRow(Shot("up")), 11);  // from "Level Editor" up to "Quit"
+  EXPECT_EQ(CursorRow(Shot("down")), 0);  // and down again to "Level Editor"
+  EXPECT_EQ(CursorRow(Shot("next")), 1);
+  EXPECT_EQ(CursorRow(Shot("hover")), 5);  // (232 - 184) / 8 - 1
+  EXPECT_EQ(CursorRow(Shot("outside")), 5);
+  EXPECT_GE(lastRun.frames, 15);  // nothing ended the menu before the script did
+}
+
+TEST_F(MainMenuTest, ClicksOnTheEmptyRowsStartNothing) {
+  // "Quit" is selected first, so a click that ran the selection would end the program.
+  int status = RunProgram(Ini(),
+                          "key Up\nclick left 300 186\nshot first\nclick left 300 294\nshot last\n"
+                          "click left 100 283\nwait 5\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CursorRow(Shot("first")), 11);
+  EXPECT_EQ(CursorRow(Shot("last")), 11);
+  EXPECT_GE(lastRun.frames, 11);
+}
+
+TEST_F(MainMenuTest, EnterAndClicksRunEntries) {
+  RunProgram(Ini(), "click left 300 283\nwait 20\n");  // the "Quit" row
+  EXPECT_EQ(lastRun.frames, 1);
+  RunProgram(Ini(), "key Up\nkey Return\nwait 20\n");
+  EXPECT_EQ(lastRun.frames, 2);
+  // An entry whose screen is not there yet returns to the menu.
+  RunProgram(Ini(), "key Return\nkey Down\nkey Return\nwait 10\n");
+  EXPECT_GE(lastRun.frames, 13);
+  // Alt+Enter switches the screen instead of running "Quit".
+  RunProgram(Ini(), "key Up\ndown LAlt\nkey Return\nup LAlt\nwait 5\n");
+  EXPECT_GE(lastRun.frames, 9);
+  EXPECT_TRUE(RecordedNotifications().empty());
+}
+
+TEST_F(MainMenuTest, ChangeGameFolderStoresTheFolderAsChosen) {
+  std::filesystem::create_directory(dir + "other");
+  // Up twice: "Change Game Folder"; the OK box; then Quit.
+  int status = RunProgram(Ini(), "key Up\nkey Up\nanswer-dir other\nkey Return\nwait 1\nshot ok\nkey Return\n"
+                                 "key Down\nkey Return\n", {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  std::vector<uint8_t> bytes = ReadFile(dir + "Krantel.ini");
+  std::string ini(bytes.begin(), bytes.end());
+  EXPECT_NE(ini.find("dir = " + dir + "other/\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(App().gameFolder, dir + "other/");
+  EXPECT_EQ(GameFileAccess().gameFolder, dir + "other/");
+  EXPECT_EQ(lastRun.frames, 8);
+  // The information box is green.
+  auto shot = LoadPixmap(Shot("ok"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("Your Duke Nukem II folder is now:\n\n" + dir + "other/", 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(MainMenuTest, ExtractCmpFileFromTheMenu) {
+  MakeArchive(dir + "game.cmp");
+  WriteTextFile(dir + "plain.txt", "not an archive");
+  std::filesystem::create_directory(dir + "out");
+  // Entry 9 is three up from the bottom: Up x3.
+  int status = RunProgram(Ini(),
+                          "key Up\nkey Up\nkey Up\nanswer-file plain.txt\nkey Return\nwait 1\nshot notcmp\nkey Return\n"
+                          "answer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\nkey Down\nkey Down\nkey Return\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir + "out/KRTEST1.TXT"), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(ReadFile(dir + "out/KRTEST2.BIN"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(lastRun.frames, 11);
+  auto shot = LoadPixmap(Shot("notcmp"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("plain.txt is not a valid CMP file!", 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
+  std::string archive = MakeArchive(dir + "start.cmp");
+  int status = RunProgram("", "key Return\n", {archive}, "", [] { QueueConfirmAnswer(true); });
+  std::string target = ProgramDir();  // known once the program has seen its arguments
+  std::vector<uint8_t> first = ReadFile(target + "KRTEST1.TXT"), second = ReadFile(target + "KRTEST2.BIN");
+  DeleteFile(target + "KRTEST1.TXT");
+  DeleteFile(target + "KRTEST2.BIN");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(first, (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(second, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(lastRun.frames, 0);  // no screen ever asked for input
+  EXPECT_EQ(LoggedText().find("graphics driver"), std::string::npos);  // it stopped before the graphics
+  EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::None);
+}
+
+TEST_F(MainMenuTest, OtherFilesOnTheCommandLineFallThroughToTheMenu) {
+  WriteFile(dir + "tiles.cz", std::vector<uint8_t>(42000, 'A'));  // no archive: its offsets lie beyond the file
+  RunProgram(Ini(), "key Up\nkey Return\n", {dir + "tiles.cz"});
+  EXPECT_EQ(lastRun.frames, 2);
+  EXPECT_EQ(App().startupFile, "");
+}
+
+TEST_F(MainMenuTest, DosBoxQuestion) {
+  const std::string gameOnly = "[GAME]\ndir=" + dir + "game\n";
+  // Yes: the file requester's answer is stored and saved at the end.
+  RunProgram(gameOnly, "key Left\nanswer-file /usr/bin/true\nkey Return\nkey Up\nkey Return\n");
+  std::vector<uint8_t> saved = ReadFile(dir + "Krantel.ini");
+  EXPECT_NE(std::string(saved.begin(), saved.end()).find("path = /usr/bin/true\r\n"), std::string::npos);
+  EXPECT_EQ(lastRun.frames, 4);
+
+  // No (preselected): nothing stored, the settings file stays as it was.
+  ResetShell();
+  RunProgram(gameOnly, "key Return\nkey Up\nkey Return\n");
+  saved = ReadFile(dir + "Krantel.ini");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), gameOnly);
+  EXPECT_EQ(lastRun.frames, 3);
+
+  // "*none*" in any case, or an existing file, keeps the question away.
+  for (const std::string path : {"*none*", "*NoNe*", "/bin/sh"}) {
+    ResetShell();
+    RunProgram(gameOnly + "[DOSBOX]\npath=" + path + "\n", "key Up\nkey Return\n");
+    EXPECT_EQ(lastRun.frames, 2) << path;
+  }
+}
+
+TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
+  const char* old = std::getenv("programfiles");
+  std::string saved = old ? old : "";
+  unsetenv("programfiles");
+  TDosBoxRequest none = DosBoxRequest();
+  setenv("programfiles", "/opt/programs", 1);
+  TDosBoxRequest set = DosBoxRequest();
+  if (old) setenv("programfiles", saved.c_str(), 1);
+  else unsetenv("programfiles");
+  EXPECT_EQ(none.startFolder, "/usr/bin/");
+  EXPECT_EQ(none.filter, "Executable Files:*");  // executables have no extension here
+  EXPECT_EQ(set.startFolder, "/opt/programs/");
+}
+
+TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenu) {
+  int status = RunProgram("[DOSBOX]\npath=*none*\n", "key Up\nkey Return\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(lastRun.frames, 0);
+  EXPECT_NE(LoggedText().find("\r\n\r\nWARNING: game folder is not set - most parts of the editor won't work "
+                              "without it!\r\n\r\n"),
+            std::string::npos)
+      << LoggedText();
+}
+
+TEST_F(MainMenuTest, GameFolderWithoutArchiveStillStarts) {
+  std::filesystem::create_directory(dir + "game");
+  RunProgram(Ini(), "key Up\nkey Return\n");
+  EXPECT_EQ(lastRun.frames, 2);
+  EXPECT_EQ(GameFileAccess().gameFolder, dir + "game/");
+  EXPECT_EQ(GameFileAccess().archivePath, "");
+}
+
+TEST_F(MainMenuTest, GraphicsDriverLogLines) {
+  struct TCase {
+    const char* driver;
+    const char* line;
+  } cases[] = {
+      {"d3d9", "Using Direct3D 9 graphics driver.\r\n"},
+      {"D3D7", "Using Direct3D 7 graphics driver.\r\n"},
+      {"gl", "Using OpenGL graphics driver.\r\n"},
+      {"vulkan", "unknown graphics driver: VULKAN\r\n"},
+      {"", "Using default graphics driver.\r\n"},
+  };
+  for (const auto& c : cases) {
+    ResetShell();
+    RunProgram(Ini() + "[video]\ndriver=" + c.driver + "\n", "key Up\nkey Return\n");
+    EXPECT_NE(LoggedText().find(c.line), std::string::npos) << c.driver << "\n" << LoggedText();
+    EXPECT_EQ(lastRun.frames, 2) << c.driver;
+  }
+  // An unknown name logs only that.
+  EXPECT_EQ(LoggedText().find("unknown"), std::string::npos);
+}
+
+TEST_F(MainMenuTest, FontInTheWorkingFolderReplacesTheBuiltInOne) {
+  // A space inside "Level Editor" is black with the built-in font and white with an all-white one.
+  auto white = TPixmap::Create(128, 136);
+  for (int y = 0; y < 136; ++y)
+    for (int x = 0; x < 128; ++x) white->WritePixel(x, y, 0xFFFFFFFF);
+  RunProgram(Ini(), "wait 1\nshot builtin\n", {}, dir + "shots");
+  ASSERT_TRUE(SavePixmapPNG(*white, dir + "chars.png"));
+  ResetShell();
+  RunProgram(Ini(), "wait 1\nshot replaced\n", {}, dir + "shots");
+  auto builtin = LoadPixmap(Shot("builtin")), replaced = LoadPixmap(Shot("replaced"));
+  ASSERT_TRUE(builtin && replaced);
+  int x = kLeft + 16 + 5 * 8 + 4, y = kTop + 8 + 4;
+  EXPECT_EQ(builtin->ReadPixel(x, y) & 0xFFFFFF, 0u);
+  EXPECT_EQ(replaced->ReadPixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+  // A file that is no picture falls back to the built-in copy.
+  WriteTextFile(dir + "chars.png", "garbage");
+  ResetShell();
+  EXPECT_EQ(RunProgram(Ini(), "key Up\nkey Return\n"), 0);
+  EXPECT_EQ(lastRun.frames, 2);
+}
+
+TEST_F(MainMenuTest, ToggleFullscreenKeepsBothColours) {
+  bool full = false, windowAgain = true, stillWindow = false;
+  uint32_t colours[3][2] = {};
+  lastRun = Run("key Return", [&] {
+    OpenScreen();
+    App().colourDepth = 16;
+    SetColorRGB(0x123456);
+    SetClsColorRGB(0x00FF80);
+    ToggleFullscreen();
+    full = InFullscreen();
+    colours[0][0] = GetColorRGB();
+    colours[0][1] = GetClsColorRGB();
+    ToggleFullscreen();
+    windowAgain = !InFullscreen();
+    colours[1][0] = GetColorRGB();
+    colours[1][1] = GetClsColorRGB();
+    // No such mode: the error box, and the window stays.
+    App().colourDepth = 15;
+    ToggleFullscreen();
+    stillWindow = !InFullscreen();
+    colours[2][0] = GetColorRGB();
+    colours[2][1] = GetClsColorRGB();
+  });
+  EXPECT_TRUE(full);
+  EXPECT_TRUE(windowAgain);
+  EXPECT_TRUE(stillWindow);
+  for (auto& c : colours) {
+    EXPECT_EQ(c[0], 0x123456u);
+    EXPECT_EQ(c[1], 0x00FF80u);
+  }
+  EXPECT_EQ(lastRun.frames, 1);  // the box took the one step
+}
+
+TEST_F(MainMenuTest, AltEnterInAMenuTogglesAndKeepsColours) {
+  bool full = false;
+  uint32_t colour = 0, cls = 0;
+  Run("down LAlt\nkey Return\nup LAlt\n", [&] {
+    OpenScreen();
+    SetColorRGB(0xABCDEF);
+    SetClsColorRGB(0x102030);
+    TMenuList menu = CenteredMenuList({"One", "Two"}, 10);
+    for (int pass = 0; pass < 3; ++pass) {
+      PollSystem();
+      EXPECT_EQ(UpdateMenuList(menu), TMenuEvent::None);
+    }
+    full = InFullscreen();
+    colour = GetColorRGB();
+    cls = GetClsColorRGB();
+  });
+  EXPECT_TRUE(full);
+  EXPECT_EQ(colour, 0xABCDEFu);
+  EXPECT_EQ(cls, 0x102030u);
+}
+
+}  // namespace
