@@ -201,7 +201,7 @@ TEST(PictureFile, ProbesTellTheFormatsApart) {
   }
 }
 
-TEST(PictureFile, UnknownExtensionShowsTheErrorAndWritesNothing) {
+TEST(PictureFile, UnknownExtensionWithoutAScreenIsASeriousNotification) {
   ClearRecordedNotifications();
   const std::string dir = MakeTempDir();
   EXPECT_FALSE(SaveIndexedPicture(Numbered(2, 2), dir + "picture.Tga"));
