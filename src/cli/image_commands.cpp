@@ -28,12 +28,9 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     return nullptr;
   }
   TIndexedImagePtr image;
-  if (IsPNGFile(o.in))
-    image = LoadIndexedPNG(o.in);
-  else if (IsBMPFile(o.in))
-    image = LoadIndexedBMP(o.in);
-  else if (IsGIFFile(o.in))
-    image = LoadIndexedGIF(o.in, -1);
+  if (IsPNGFile(o.in)) image = LoadIndexedPNG(o.in);
+  else if (IsBMPFile(o.in)) image = LoadIndexedBMP(o.in);
+  else if (IsGIFFile(o.in)) image = LoadIndexedGIF(o.in, -1);
   else {
     // The game's own layouts are told apart by their size alone.
     const int64_t size = FileSize(o.in);
@@ -46,10 +43,8 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     return image;
   }
   if (!image)
-    std::fprintf(stderr,
-                 "image convert: %s is not an indexed picture this program reads (palette or greyscale "
-                 "PNG, 1/4/8-bit BMP, GIF)\n",
-                 o.in.c_str());
+    std::fprintf(stderr, "image convert: %s is not an indexed picture this program reads (palette or greyscale "
+                         "PNG, 1/4/8-bit BMP, GIF)\n", o.in.c_str());
   return image;
 }
 
