@@ -62,3 +62,9 @@ void TSpriteTestFolder::WriteLoose(const std::string& name, const std::vector<ui
 }
 
 std::vector<uint8_t> TSpriteTestFolder::Loose(const std::string& name) const { return ReadFile(folder + name); }
+
+std::string Logged() {
+  std::string text = LoggedText();
+  std::erase(text, '\r');
+  return text;
+}

@@ -32,3 +32,6 @@ struct TSpriteTestFolder {
   void WriteLoose(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> Loose(const std::string& name) const;
 };
+
+// What was logged since the folder was made, with plain line ends.
+std::string Logged();
