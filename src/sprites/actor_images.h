@@ -1,0 +1,35 @@
+// The actor image set the level views draw actors with: per actor type an
+// ordered list of layers (drawable images with handles, later ones on top),
+// built from the sprite files with the level editor's compositions.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "graphics/palette.h"
+#include "platform/graphics.h"
+#include "platform/stream.h"
+#include "sprites/sprite_file.h"
+
+constexpr int kActorTypeCount = 304;
+
+struct TActorImageState {
+  std::vector<std::vector<TImagePtr>> layers;  // kActorTypeCount lists once built
+  bool built = false;
+  bool paletteKept = false;
+  TColorTable palette;  // SpritePalette(-1), taken on first use
+  // Only while a build runs: the table and the open ACTORS.MNI.
+  TImageInfoPtr info;
+  std::unique_ptr<TStream> data;
+};
+TActorImageState& ActorImages();
+void ResetActorImages();
+
+// Builds the set from the game's sprite files; leaves it unbuilt (with a
+// log warning) when either file is missing.
+void LoadLevelEditorSprites();
+// The same over a table and an open ACTORS.MNI (which it closes).
+void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data);
+// A frame of the build's sprite files with its handle on the actor's tile;
+// null when the sprite or frame does not exist or its data cannot be read.
+TImagePtr ActorFrameImage(int sprite, int frame);

@@ -1,0 +1,32 @@
+// Every frame of the sprite set as one indexed PNG picture, S<sprite>_F<frame>.png,
+// written out and read back (the sprite editor's bulk export and import).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sprites/sprite_file.h"
+
+// folder + separator + "S" + sprite + "_F" + frame + ".png" (decimal, no leading zeros).
+std::string SpritePictureName(const std::string& folder, int sprite, int frame);
+
+struct TSpriteExportResult {
+  int written = 0;
+  std::vector<std::string> undecodable;  // "S<s>_F<f>" of frames SE_SpriteToImage refused
+  std::vector<std::string> unwritable;   // paths that could not be written
+};
+// Each frame decoded with its sprite's palette, saved with transparency.
+TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::string& folder);
+
+struct TSpriteImportResult {
+  int imported = 0;
+  int missing = 0;
+  bool layoutChanged = false;  // some frame's data length changed
+  std::vector<std::string> notes;  // each begins "\nFile "
+  std::vector<std::string> encodeFailures;
+};
+// Takes every readable picture's pixels, width and height into its frame;
+// offsets and other values stay.
+TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& folder);
+// The message the import ends with: "" when everything was imported cleanly.
+std::string SpriteImportMessage(const TSpriteImportResult& result, const std::string& folder);
