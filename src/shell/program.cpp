@@ -4,6 +4,8 @@
 
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
+#include "gamedata/level_file.h"
+#include "leveleditor/level_editor.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "platform/files.h"
@@ -69,10 +71,17 @@ void AskForDosBox() {
   if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
 }
 
-// A file named on the command line: the level editor opens a level file and
-// the CZone editor a 42000-byte tileset once they are part of the program;
-// until then the main menu follows.
-void OpenStartupFile() { AppInstance().startupFile.clear(); }
+// A file named on the command line: a level file opens the level editor (the
+// CZone editor's tileset joins once it is part of the program); the main
+// menu follows.
+void OpenStartupFile() {
+  auto& app = AppInstance();
+  if (!app.startupFile.empty() && IsValidMapFile(app.startupFile) && LoadLevel(app.startupFile)) {
+    LevelEditorMenu(true);
+    return;
+  }
+  app.startupFile.clear();
+}
 
 void EndSteps() {
   if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile);
