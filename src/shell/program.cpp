@@ -191,12 +191,10 @@ void ToggleFullscreen() {
 }
 
 bool EnsureGameFolder() {
-  auto& app = AppInstance();
-  if (!app.gameFolder.empty()) return true;
+  if (!GameFileAccess().gameFolder.empty()) return true;
   std::string dir = Settings().GetString("GAME", "dir", "");
   if (!dir.empty()) {
-    app.gameFolder = WithTrailingSeparator(dir);
-    SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+    SetGameFolder(WithTrailingSeparator(dir), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
     return true;
   }
   if (ChangeGameFolder()) return true;
@@ -207,15 +205,14 @@ bool EnsureGameFolder() {
 }
 
 bool ChangeGameFolder() {
-  auto& app = AppInstance();
   bool wasFullscreen = InFullscreen();
   if (wasFullscreen) ToggleFullscreen();
-  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", app.gameFolder);
+  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", GameFileAccess().gameFolder);
   if (wasFullscreen) ToggleFullscreen();
   FlushInput();
   if (chosen.empty()) return false;
-  app.gameFolder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativeSettingsPath(app.gameFolder));
-  SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+  const std::string folder = WithTrailingSeparator(chosen);
+  Settings().SetString("GAME", "dir", NativeSettingsPath(folder));
+  SetGameFolder(folder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
   return true;
 }

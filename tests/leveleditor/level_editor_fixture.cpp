@@ -122,7 +122,6 @@ void LevelEditorTest::SetUp() {
   game = dir + "game/";
   WriteGameFolder(game);
   levelPath = game + "L1.MNI";
-  App().gameFolder = game;
   SetGameFolder(game, "NUKEM2.CMP");
   ResetSpriteState();
   ResetLevelEditor();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gamedata/cmp_archive.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
 #include "screen_fixture.h"
@@ -105,7 +106,7 @@ TEST_F(MainMenuTest, ChangeGameFolderStoresTheFolderAsChosen) {
   std::vector<uint8_t> bytes = ReadFile(dir + "Krantel.ini");
   std::string ini(bytes.begin(), bytes.end());
   EXPECT_NE(ini.find("dir = " + dir + "other/\r\n"), std::string::npos) << ini;
-  EXPECT_EQ(App().gameFolder, dir + "other/");
+  EXPECT_EQ(GameFileAccess().gameFolder, dir + "other/");
   EXPECT_EQ(GameFileAccess().gameFolder, dir + "other/");
   EXPECT_EQ(lastRun.frames, 8);
   // The information box is green.
