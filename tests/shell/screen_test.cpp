@@ -105,10 +105,10 @@ TEST_F(ShellScreenTest, FontTextAndFrames) {
     EXPECT_EQ(GetColorRGB(), kWhite);
     Cls();
     DrawFrameBox(100, 100, 3, 2, 0x00FF00, 0x0000FF);
-    EXPECT_EQ(GrabPixmap(100, 100, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);   // fill
-    EXPECT_EQ(GrabPixmap(123, 115, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);   // last fill pixel
-    EXPECT_EQ(GrabPixmap(103, 95, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);    // top edge, tinted
-    EXPECT_EQ(GrabPixmap(127, 119, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);   // right edge
+    EXPECT_EQ(GrabPixmap(100, 100, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);  // fill
+    EXPECT_EQ(GrabPixmap(123, 115, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);  // last fill pixel
+    EXPECT_EQ(GrabPixmap(103, 95, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);   // top edge, tinted
+    EXPECT_EQ(GrabPixmap(127, 119, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);  // right edge
     TBox box = Drawn(80, 80, 80, 80);
     EXPECT_EQ(box.x0, 92);
     EXPECT_EQ(box.y0, 92);

@@ -27,7 +27,7 @@ std::vector<uint8_t> SolidTile(int colour) {
 class ActorImageSet : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::vector<TFrameSpec>> sprites(kSprites);
+    std::vector<std::vector<TTestFrame>> sprites(kSprites);
     std::vector<uint8_t> data = SolidTile(3);
     for (int s = 0; s < kSprites; ++s) {
       int frames = s == 237 ? 3 : kFrames;

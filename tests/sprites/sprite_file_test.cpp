@@ -182,7 +182,7 @@ TEST(SpriteFrames, RefusesWhatCannotBeCoded) {
 TEST(LoadSprites, ReadsEveryFrameAndClearsTheFlags) {
   TSpriteTestFolder game;
   // 30 sprites so that sprite 29 is there with its two-plane frame.
-  std::vector<std::vector<TFrameSpec>> sprites(30);
+  std::vector<std::vector<TTestFrame>> sprites(30);
   sprites[0] = {{2, 3, 0}};
   sprites[29] = {{2, 3, 240}};
   game.archive["ACTRINFO.MNI"] = MakeActorInfo(sprites);

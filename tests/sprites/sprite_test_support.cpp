@@ -4,7 +4,7 @@
 #include "shell/log.h"
 #include "support/test_support.h"
 
-std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TFrameSpec>>& sprites) {
+std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites) {
   TBytesStream out;
   const size_t n = sprites.size();
   std::vector<uint16_t> starts;

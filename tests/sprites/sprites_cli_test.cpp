@@ -22,7 +22,7 @@ struct TGameFolder {
   std::string dir = MakeTempDir();
   std::vector<uint8_t> info, data;
   TGameFolder() {
-    std::vector<std::vector<TFrameSpec>> sprites(30);
+    std::vector<std::vector<TTestFrame>> sprites(30);
     sprites[0] = {{2, 3, 0, 1, -1, 5}, {1, 1, 244}};
     sprites[29] = {{2, 1, 284}};
     info = MakeActorInfo(sprites);
