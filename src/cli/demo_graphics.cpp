@@ -119,6 +119,7 @@ void DrawSolidTiles(TIndexedImage& img, TCZone& zone) {
     t.Fill(2, 2, 4, 4, kGlow[f]);
     t.Fill(3, 0, 2, 2, kGrey);
     if (f == 2) t.Fill(3, 3, 2, 2, kWhite);
+    if (f == 3) t.Put(4, 4, kYellow);  // fading: not the same as frame 1
     attr(kLight + f, kAnimate);
     // A monitor scrolling a bar.
     TTile s = tile(kScreen + f);
@@ -152,7 +153,10 @@ void DrawSolidTiles(TIndexedImage& img, TCZone& zone) {
   // has something to show. They do not block.
   for (int n = 120; n < kCZoneSolidTiles; ++n) {
     int row = n / 40, col = n % 40;
-    uint8_t a = static_cast<uint8_t>(1 + row % 15), b = static_cast<uint8_t>(1 + (row * 7 + col / 10) % 15);
+    // Dark faces with a lighter detail colour, so they stay backgrounds.
+    static constexpr uint8_t kFaces[6] = {kDarkGrey, kDarkRed, kDarkGreen, kDarkBlue, kBrown, kBlack};
+    static constexpr uint8_t kDetails[6] = {kGrey, kRed, kGreen, kBlue, kOrange, kDarkGrey};
+    uint8_t a = kFaces[row % 6], b = kDetails[(row / 6 + col / 10) % 6];
     TTile t = tile(n);
     switch (col % 5) {
       case 0: Bricks(t, col % 4, a, kBlack, b); break;

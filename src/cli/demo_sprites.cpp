@@ -100,8 +100,15 @@ TIndexedImagePtr DrawBox(int t, int frame) {
   FrameRect(*img, 0, 1, 16, 15, kBlack);
   FillRect(*img, 1, 2, 14, 1, kWhite);
   if (IsLetter(t)) {
-    DrawText(*img, 5, 4, std::string(1, LetterOf(t)), kYellow, 2);
-    FillRect(*img, 4, 3, 1, 1, kYellow);
+    // 5x5 capitals, bit 4 the left column: clearer than the small font.
+    static constexpr uint8_t kN[5] = {0x11, 0x19, 0x15, 0x13, 0x11}, kU[5] = {0x11, 0x11, 0x11, 0x11, 0x0E},
+                             kK[5] = {0x11, 0x12, 0x1C, 0x12, 0x11}, kE[5] = {0x1F, 0x10, 0x1E, 0x10, 0x1F},
+                             kM[5] = {0x11, 0x1B, 0x15, 0x11, 0x11};
+    char l = LetterOf(t);
+    const uint8_t* rows = l == 'N' ? kN : l == 'U' ? kU : l == 'K' ? kK : l == 'E' ? kE : kM;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x)
+        if (rows[y] & (0x10 >> x)) FillRect(*img, 3 + 2 * x, 4 + 2 * y, 2, 2, kYellow);
   } else {
     CentredNumber(*img, 6, t, frame ? kYellow : kWhite);
   }
