@@ -11,12 +11,15 @@ namespace {
 constexpr int kW = 256;
 constexpr int kGround = 110;  // the row Duke walks on (actors stand at kGround - 1)
 constexpr int kRoof = 60;
+// The scene is drawn in rows as if it stood this much lower.
+constexpr int kSceneLift = 45;
 
 struct TBuilder {
   TDuke2Map& map;
   int h;
-  size_t At(int x, int y) const { return static_cast<size_t>(y) * kW + static_cast<size_t>(x); }
-  bool Inside(int x, int y) const { return x >= 0 && x < kW && y >= 0 && y < h; }
+  int dy = 0;  // added to every row: the scene is laid out as if the level were taller
+  size_t At(int x, int y) const { return static_cast<size_t>(y + dy) * kW + static_cast<size_t>(x); }
+  bool Inside(int x, int y) const { return x >= 0 && x < kW && y + dy >= 0 && y + dy < h; }
   void Solid(int x, int y, uint16_t t) {
     if (Inside(x, y)) map.Planes[kPlaneSolid][At(x, y)] = t;
   }
@@ -40,11 +43,14 @@ void Build(TBuilder& b) {
   b.SolidRect(0, 0, 1, h, kMetal, 4);
   b.SolidRect(kW - 1, 0, 1, h, kMetal, 4);
 
-  // Ground: grass outdoors, metal floor indoors, earth and rock below.
+  // Rock below the scene, which lies near the top, where the editor opens.
+  b.SolidRect(1, kGround + 7 - kSceneLift, kW - 2, h - 1 - (kGround + 7 - kSceneLift), kRock, 4);
+  b.dy = -kSceneLift;
+
+  // Ground: grass outdoors, metal floor indoors, earth below.
   b.SolidRect(1, kGround, 99, 1, kGrass, 4);
   b.SolidRect(100, kGround, kW - 101, 1, kMetal, 4);
   b.SolidRect(1, kGround + 1, kW - 2, 6, kEarth);
-  b.SolidRect(1, kGround + 7, kW - 2, h - kGround - 8, kRock, 4);
 
   // --- outdoors (x 1..99): the backdrop shows behind -------------------------
   b.SolidRect(20, 100, 9, 1, kGirder);              // a girder reached by a ladder
