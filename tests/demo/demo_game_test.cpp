@@ -265,13 +265,17 @@ TEST_F(DemoGame, SpritesDrawEveryActorTypeAndTheImageSetIsComplete) {
   auto info2 = OpenGameFile(kActorInfoFile);
   BuildActorImages(ReadActorInfo(*info2), OpenGameFile(kActorDataFile));
   ASSERT_TRUE(ActorImages().built);
+  // A layer whose frame is missing is left out, so the counts show it.
   const std::set<int> noImage = {82, 83, 102, 103, 104, 106, 116, 137, 138, 139, 142, 143, 250, 251};
+  const std::map<int, size_t> composed = {
+      {0, 2},   {45, 2},  {46, 2},  {47, 2},  {48, 2},  {213, 3}, {214, 3}, {215, 3}, {216, 3}, {220, 3},
+      {58, 2},  {68, 2},  {93, 2},  {115, 2}, {119, 3}, {200, 2}, {209, 2}, {237, 4}, {279, 2}};
   for (int t = 0; t < kActorTypeCount; ++t) {
     const auto& layers = ActorImages().layers[size_t(t)];
     for (size_t i = 0; i < layers.size(); ++i) EXPECT_TRUE(layers[i]) << "type " << t << " layer " << i;
-    if (!ActorName(t).empty() && !noImage.count(t)) {
-      EXPECT_FALSE(layers.empty()) << "type " << t;
-    }
+    if (ActorName(t).empty()) continue;
+    size_t expected = noImage.count(t) ? 0 : composed.count(t) ? composed.at(t) : 1;
+    EXPECT_EQ(layers.size(), expected) << "type " << t;
   }
 }
 
@@ -325,6 +329,11 @@ TEST_F(DemoGame, SongsAndAnimation) {
     ASSERT_TRUE(song);
     EXPECT_GT(song->GetDuration(280), 20000) << name;
     EXPECT_EQ(song->CheckChannels() & 2, 0) << name << " uses voice 0, which the sound effects need";
+    // Every tune has several parts: notes start on three voices at least.
+    std::set<int> voices;
+    for (size_t i = 0; i + 4 <= song->data.size(); i += 4)
+      if (song->data[i] >= 0xB0 && song->data[i] <= 0xB8 && (song->data[i + 1] & 0x20)) voices.insert(song->data[i] - 0xB0);
+    EXPECT_GE(voices.size(), 3u) << name;
   }
   auto s = OpenGameFile("NUKEM2.F1");
   ASSERT_TRUE(s);
