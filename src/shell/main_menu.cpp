@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gamedata/cmp_archive.h"
+#include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -36,7 +37,7 @@ bool QuitEntry() { EndProgram(); }
 
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
-      {"Level Editor", nullptr, true},       // LevelEditorMenu, not preloaded
+      {"Level Editor", [] { LevelEditorMenu(false); return true; }, true},
       {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},   // AnimationEditor
       {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
