@@ -336,7 +336,7 @@ void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width,
       continue;
     }
     for (int x = 0; x < width; ++x) {
-      const uint8_t v = lzw.GetByte();
+      const uint8_t v = lzw.TLZWStream::GetByte();  // lzw is exactly a TLZWStream: no dispatch per pixel
       if (rowInside && left + x < image.fWidth) image.SetPixel(left + x, static_cast<int>(y), v);
     }
   }
