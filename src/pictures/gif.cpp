@@ -1,7 +1,9 @@
 #include "pictures/gif.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
@@ -352,6 +354,37 @@ TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
   return image;
 }
 
+// Copies the rectangle of scratch (indices into local) into image. Each
+// local colour takes the index of the same colour in image's table; a colour
+// the table lacks is added while the table has room, else the nearest one
+// is taken.
+static void MapRectangleInto(TIndexedImage& image, const TIndexedImage& scratch, const std::vector<uint32_t>& local,
+                             int left, int top, int width, int height) {
+  auto& table = image.fColorTable;
+  std::vector<uint8_t> map(256, 0);
+  for (size_t i = 0; i < local.size() && i < map.size(); ++i) {
+    const uint32_t a = local[i];
+    int best = 0;
+    int bestDistance = INT32_MAX;
+    for (size_t j = 0; j < table.size() && j < 256; ++j) {
+      const uint32_t b = table[j];
+      const int d = std::abs(int((a >> 16) & 255) - int((b >> 16) & 255)) +
+                    std::abs(int((a >> 8) & 255) - int((b >> 8) & 255)) + std::abs(int(a & 255) - int(b & 255));
+      if (d < bestDistance) bestDistance = d, best = static_cast<int>(j);
+      if (d == 0) break;
+    }
+    if (bestDistance != 0 && table.size() < 256) {
+      best = static_cast<int>(table.size());
+      table.push_back(a);
+    }
+    map[i] = static_cast<uint8_t>(best);
+  }
+  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int x1 = std::min(left + width, image.fWidth), y1 = std::min(top + height, image.fHeight);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) image.SetPixel(x, y, map[scratch.Pixel(x, y)]);
+}
+
 TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   char sig[6] = {};
   if (!s.ReadBytes(sig, 6)) return nullptr;
@@ -371,7 +404,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   const int globalEntries = 2 << (flags & 7);
   result->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
-  const std::vector<uint32_t> globalTable = result->fColorTable;
+  std::vector<uint32_t> globalTable = result->fColorTable;
 
   TIndexedImagePtr current = result;
   int64_t work = screenPixels;
@@ -401,9 +434,23 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
       if (s.ReadFailed()) break;
       if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
-      DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
-      // Each frame of a chain shows in its own colours.
-      if (frame == -1 && !local.empty()) current->fColorTable = local;
+      if (frame == -1 && !local.empty() && count == 0) {
+        // The first image's own colours become the chain's table.
+        current->fColorTable = local;
+        globalTable = local;
+        local.clear();
+      }
+      if (frame == -1 && !local.empty()) {
+        // A later frame with its own colours: its pixels are mapped into the
+        // chain's table, so the pixels kept from the frame before keep
+        // meaning the same colours.
+        TIndexedImagePtr scratch = current->Clone();
+        DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
+        MapRectangleInto(*current, *scratch, local, left, top, w, h);
+        globalTable = current->fColorTable;
+      } else {
+        DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
+      }
       if (count == frame) {
         if (!local.empty()) current->fColorTable = local;
         reached = true;
