@@ -1,31 +1,24 @@
 #include "music/imf_playback.h"
 
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "shell/dialogs.h"
 #include "shell/log.h"
+#include "shell/program.h"
 #include "shell/settings.h"
+#include "sound/play_sample.h"
 
 namespace {
 constexpr int kGameSongRate = 280;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-void ShowStrip(const std::string& text) {
-  if (MusicPlayback().showMessageStrip) MusicPlayback().showMessageStrip(text);
-}
-
 std::string TempPath(const std::string& name) {
   std::string dir = PrivateTempDir();
   return dir.empty() ? "" : dir + name;
 }
 }  // namespace
-
-TMusicPlaybackState& MusicPlayback() {
-  static TMusicPlaybackState state;
-  return state;
-}
-
-void ResetMusicPlayback() { MusicPlayback() = TMusicPlaybackState(); }
 
 std::string IMF_TempImfPath() { return TempPath("_temp.imf"); }
 std::string IMF_TempWavPath() { return TempPath("_temp.wav"); }
@@ -55,7 +48,7 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   }
   std::string wav = IMF_TempWavPath();
   if (wav.empty()) return nullptr;
-  ShowStrip("Converting IMF to WAV...");
+  MessageStrip("Converting IMF to WAV...");
   LogLine("Starting RENVOX Converter...");
   LogLine("  " + Quoted(converter) + " " + Quoted(path) + " " + Quoted(wav) + " " + std::to_string(rate));
   DeleteFile(wav);  // never load what an earlier run left
@@ -93,8 +86,8 @@ bool StartPlayer(const std::string& path, int rate) {
   if (script.empty()) return false;
   auto stream = TFileStream::Open(script, TFileMode::Write);
   if (!stream) return false;
-  if (MusicPlayback().leaveFullscreen) MusicPlayback().leaveFullscreen();
-  ShowStrip("Starting IMFPlayer...");
+  if (InFullscreen()) ToggleFullscreen();  // the player needs the desktop
+  MessageStrip("Starting IMFPlayer...");
   LogLine("Starting IMFPlayer:");
   // Every path is quoted for the shell, so no name can change the command.
   std::string line = ShellQuoted(player) + " " + ShellQuoted(path) + " " + std::to_string(rate);
@@ -113,7 +106,9 @@ bool IMF_PlayFile(const std::string& path, int rate, bool fallback) {
   if (StartPlayer(path, rate)) return true;
   if (!fallback) return false;
   TAudioSamplePtr sample = IMF_FileToSample(path, rate);
-  return sample && PlayAudioSample(*sample);
+  if (!sample) return false;
+  PlaySample(*sample);
+  return true;
 }
 
 bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
@@ -124,14 +119,13 @@ bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
 }
 
 void IMF_PlayGameSong(const std::string& name) {
-  auto& state = MusicPlayback();
-  std::string loose = state.gameFilePath ? state.gameFilePath(name) : "";
-  if (!loose.empty() && FileType(loose) == TFileType::File) {
-    IMF_PlayFile(loose, kGameSongRate, true);
+  const std::string& folder = GameFileAccess().gameFolder;
+  std::string loose = folder.empty() ? "" : FindFileNoCase(folder, name);
+  if (!loose.empty() && FileType(folder + loose) == TFileType::File) {
+    IMF_PlayFile(folder + loose, kGameSongRate, true);
     return;
   }
-  if (!state.openGameFile) return;
-  auto stream = state.openGameFile(name);
+  auto stream = OpenGameFile(name);
   if (!stream) return;
   auto song = TAudioMusic::ReadIMF(*stream);
   stream->Close();
