@@ -536,7 +536,7 @@ void TMidiPlayer::ProcessNextTick() {
 }
 
 int TMidiPlayer::Convert(bool keepLeadingSilence) {
-  if (!SongLoaded) return 1;
+  if (!SongLoaded || !AdlibPlayer) return 1;
   SongActive = 1;
   LogLine("MidiPlayer :: Convert() started");
   ResetTracks();
