@@ -272,6 +272,14 @@ TScriptResult RunScripted(const TScript& script, const std::function<void()>& bo
   for (size_t i = 0; i < script.steps.size(); ++i)
     if (script.steps[i].kind == TStepKind::Shot) r.shotsEnd = i + 1;
   if (!options.shotDir.empty()) CreateFolder(options.shotDir);
+  // Answers at the very start are queued before the program runs, so a
+  // requester shown before the first input poll (the game-folder question
+  // at start-up) gets its answer too.
+  auto isAnswer = [](TStepKind k) {
+    return k == TStepKind::AnswerFile || k == TStepKind::AnswerDir || k == TStepKind::AnswerYes ||
+           k == TStepKind::AnswerNo;
+  };
+  while (r.next < script.steps.size() && isAnswer(script.steps[r.next].kind)) Apply(script.steps[r.next++]);
   try {
     body();
     result.finished = true;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "gamedata/cmp_archive.h"
+#include "gamedata/game_files.h"
+#include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -28,7 +30,7 @@ bool ExtractEntry() {
 
 bool ChangeGameFolderEntry() {
   if (!ChangeGameFolder()) return false;
-  OkBox("Your Duke Nukem II folder is now:\n\n" + App().gameFolder, false);
+  OkBox("Your Duke Nukem II folder is now:\n\n" + GameFileAccess().gameFolder, false);
   return true;
 }
 
@@ -36,7 +38,7 @@ bool QuitEntry() { EndProgram(); }
 
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
-      {"Level Editor", nullptr, true},       // LevelEditorMenu, not preloaded
+      {"Level Editor", [] { LevelEditorMenu(false); return true; }, true},
       {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},   // AnimationEditor
       {"Sprite Editor", nullptr, true},      // SpriteEditorMenu

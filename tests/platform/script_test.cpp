@@ -150,6 +150,21 @@ TEST(ScriptRunner, OneStepPerPassAnswersShareThePass) {
   EXPECT_TRUE(ScriptedRequesters());  // restored to what the test environment set
 }
 
+TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
+  TScript s = Parse("answer-dir games/duke\nanswer-no\nkey Return\n");
+  s.baseDir = "/base";
+  std::string folder;
+  bool confirmed = true;
+  TScriptResult r = RunScripted(s, [&] {
+    folder = RequestDir("Please select your Duke Nukem II folder.", "");
+    confirmed = Confirm("?", false);
+    while (!AppTerminate()) PollSystem();
+  });
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(folder, "/base/games/duke");
+  EXPECT_FALSE(confirmed);
+}
+
 TEST(ScriptRunner, ClosesEveryPassAfterTheEndAndTimesOut) {
   TProbe probe;
   TScriptResult r = RunScripted(Parse("wait 3\n"), [&] { ProbeLoop(probe, 3); });

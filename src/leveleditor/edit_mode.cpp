@@ -1,0 +1,357 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "gamedata/actor_catalogue.h"
+#include "leveleditor/edit_view.h"
+#include "leveleditor/level_editor.h"
+#include "leveleditor/map_settings.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "shell/dialogs.h"
+#include "shell/log.h"
+#include "shell/program.h"
+#include "shell/screen.h"
+
+namespace {
+struct TDrag {
+  TDragArea area = TDragArea::None;
+  TCell anchor{-1, -1};
+  TCell corner{-1, -1};
+  bool Active() const { return anchor.column >= 0; }
+  void Kill() {
+    area = TDragArea::None;
+    anchor = corner = {-1, -1};
+  }
+};
+
+std::string Position(const TCell& c) {
+  return "x=" + std::to_string(c.column) + ", y=" + std::to_string(c.row);
+}
+
+// The grid cell of a side-bar section under the mouse.
+TCell SectionCell(int top) { return {MouseX() / 8, (MouseY() - top) / 8}; }
+
+void TrackDrag(TDrag& drag, TDragArea area, const TCell& cell, const char* field) {
+  if (!drag.Active()) {
+    drag.area = area;
+    drag.anchor = cell;
+    LogLine(std::string("selection started in ") + field + " field at position: " + Position(cell));
+  }
+  drag.corner = cell;
+}
+
+// The rectangle between anchor and end, filled from a value per cell.
+template <class F>
+TSelection RectangleSelection(const TCell& a, const TCell& b, F value) {
+  TSelection sel;
+  int c0 = std::min(a.column, b.column), r0 = std::min(a.row, b.row);
+  sel.width = std::abs(a.column - b.column) + 1;
+  sel.height = std::abs(a.row - b.row) + 1;
+  sel.cells.assign(static_cast<size_t>(sel.width) * static_cast<size_t>(sel.height), 0);
+  for (int i = 0; i < sel.height; ++i)
+    for (int j = 0; j < sel.width; ++j)
+      sel.cells[static_cast<size_t>(i) * static_cast<size_t>(sel.width) + static_cast<size_t>(j)] = value(c0 + j, r0 + i);
+  return sel;
+}
+
+void EndDrag(TDrag& drag) {
+  auto& s = LevelEditor();
+  const char* where = nullptr;
+  if (drag.area == TDragArea::Level && InLevelView()) {
+    TCell c = MouseLevelCell();
+    if (CellInsideLevel(c)) {
+      LogLine("selection ended in level field at position: " + Position(c));
+      const auto& plane = s.level->Planes[static_cast<size_t>(s.activePlane)];
+      const int width = s.level->Width;
+      s.selections[static_cast<size_t>(s.activePlane)] = RectangleSelection(drag.anchor, c, [&](int x, int y) {
+        size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        return i < plane.size() ? plane[i] : uint16_t{0};
+      });
+    }
+    drag.Kill();
+    return;
+  }
+  if (drag.area == TDragArea::SolidTiles && InSolidTiles()) {
+    TCell c = SectionCell(kSolidTilesTop);
+    LogLine("selection ended in solid tiles field at position: " + Position(c));
+    bool firstTileOnly = drag.anchor.column == 0 && drag.anchor.row == 0 && c.column == 0 && c.row == 0;
+    // The first solid tile picked while MASKED is active is the masked eraser.
+    if (!(firstTileOnly && s.activePlane == kPlaneMasked)) s.activePlane = kPlaneSolid;
+    s.selections[static_cast<size_t>(s.activePlane)] =
+        RectangleSelection(drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(x + 40 * y); });
+    where = "";
+  } else if (drag.area == TDragArea::MaskedTiles && InMaskedTiles()) {
+    TCell c = SectionCell(kMaskedTilesTop);
+    LogLine("selection ended in masked tiles field at position: " + Position(c));
+    s.activePlane = kPlaneMasked;
+    s.selections[kPlaneMasked] = RectangleSelection(
+        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kFirstMaskedTile + x + 40 * y); });
+    where = "";
+  } else if (drag.area == TDragArea::ActorPalette && InActorPalette()) {
+    TCell c = SectionCell(kActorPaletteTop);
+    LogLine("selection ended in actor field at position: " + Position(c));
+    s.activePlane = kPlaneActors;
+    s.selections[kPlaneActors] =
+        RectangleSelection(drag.anchor, c, [](int x, int y) { return ActorPaletteEntry(x + 40 * y); });
+    where = "";
+  }
+  if (!where) LogLine("selection ended in wrong area -- killed");
+  drag.Kill();
+}
+
+void DrawWhiteFrame(int x, int y, int w, int h) {
+  SetColorRGB(kWhite);
+  DrawRect(static_cast<float>(x - 1), static_cast<float>(y - 1), static_cast<float>(w + 2), 2);
+  DrawRect(static_cast<float>(x - 1), static_cast<float>(y + h - 1), static_cast<float>(w + 2), 2);
+  DrawRect(static_cast<float>(x - 1), static_cast<float>(y - 1), 2, static_cast<float>(h + 2));
+  DrawRect(static_cast<float>(x + w - 1), static_cast<float>(y - 1), 2, static_cast<float>(h + 2));
+}
+
+void DrawDragFrame(const TDrag& drag) {
+  auto& s = LevelEditor();
+  int c = std::min(drag.anchor.column, drag.corner.column), r = std::min(drag.anchor.row, drag.corner.row);
+  int w = (std::abs(drag.anchor.column - drag.corner.column) + 1) * 8;
+  int h = (std::abs(drag.anchor.row - drag.corner.row) + 1) * 8;
+  if (drag.area == TDragArea::Level) {
+    float z = s.zoom;
+    int x = static_cast<int>(static_cast<float>(c - s.scrollX) * 8.0f * z + static_cast<float>(s.viewX0));
+    int y = static_cast<int>(static_cast<float>(r - s.scrollY) * 8.0f * z);
+    SetViewport(s.viewX0, 0, LevelViewWidth(), LevelViewHeight());
+    DrawWhiteFrame(x, y, static_cast<int>(static_cast<float>(w) * z), static_cast<int>(static_cast<float>(h) * z));
+    SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+    return;
+  }
+  int top = drag.area == TDragArea::SolidTiles    ? kSolidTilesTop
+            : drag.area == TDragArea::MaskedTiles ? kMaskedTilesTop
+                                                  : kActorPaletteTop;
+  DrawWhiteFrame(8 * c, 8 * r + top, w, h);
+}
+
+bool ShiftDown() { return KeyDown(KEY_LSHIFT) || KeyDown(KEY_RSHIFT); }
+}  // namespace
+
+void ResetSelections() {
+  auto& s = LevelEditor();
+  s.selections[kPlaneSolid] = TSelection{1, 1, {0}};
+  s.selections[kPlaneMasked] = TSelection{1, 1, {0}};
+  s.selections[kPlaneActors] = TSelection{1, 1, {kNoActor}};
+}
+
+void PlaceBrushAt(int column, int row) {
+  auto& s = LevelEditor();
+  if (!s.level || !CellInsideLevel({column, row})) return;
+  const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
+  auto& plane = s.level->Planes[static_cast<size_t>(s.activePlane)];
+  const int width = s.level->Width, height = s.level->Height;
+  for (int i = 0; i < std::min(sel.height, height - row); ++i)
+    for (int j = 0; j < std::min(sel.width, width - column); ++j) {
+      size_t index = static_cast<size_t>(row + i) * static_cast<size_t>(width) + static_cast<size_t>(column + j);
+      if (index < plane.size()) plane[index] = sel.At(j, i);
+    }
+}
+
+void PlaceBrush() {
+  TCell c = MouseLevelCell();
+  PlaceBrushAt(c.column, c.row);
+}
+
+void FloodFillAt(int sx, int sy) {
+  auto& s = LevelEditor();
+  if (!s.level || !CellInsideLevel({sx, sy})) return;
+  const int width = s.level->Width, height = s.level->Height;
+  auto& plane = s.level->Planes[static_cast<size_t>(s.activePlane)];
+  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (plane.size() < cells) return;
+  LogLine("FloodFill started at x=" + std::to_string(sx) + " y=" + std::to_string(sy));
+  const uint64_t start = Millisecs();
+  const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
+  const uint16_t target = plane[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
+  std::vector<bool> visited(cells, false);
+  TIntQueue queue;
+  const int32_t first = sy * width + sx;
+  queue.Insert(first);
+  visited[static_cast<size_t>(first)] = true;
+  int counter = 0;
+  auto visit = [&](int32_t i) {
+    if (!visited[static_cast<size_t>(i)] && plane[static_cast<size_t>(i)] == target) {
+      visited[static_cast<size_t>(i)] = true;
+      queue.Insert(i);
+    }
+  };
+  while (!queue.IsEmpty()) {
+    int32_t i = queue.Remove();
+    int x = i % width, y = i / width;
+    int m = ((x - sx) % sel.width + sel.width) % sel.width;
+    int u = ((y - sy) % sel.height + sel.height) % sel.height;
+    plane[static_cast<size_t>(i)] = sel.At(m, u);
+    if (x > 0) visit(i - 1);
+    if (x < width - 1) visit(i + 1);
+    if (y > 0) visit(i - width);
+    if (y < height - 1) visit(i + width);
+    ++counter;
+  }
+  LogLine("FloodFill took " + std::to_string(Millisecs() - start) + "ms and replaced " + std::to_string(counter) +
+          " tiles.");
+}
+
+void FloodFillLevel() {
+  TCell c = MouseLevelCell();
+  FloodFillAt(c.column, c.row);
+}
+
+void EditMode() {
+  auto& s = LevelEditor();
+  if (!s.level) return;
+  SetZoom(s.zoom);
+  FlushInput();
+  bool redraw = true;
+  TDrag drag;
+  bool leftPrev = false, rightPrev = false;
+  for (;;) {
+    PollSystem();
+    if (KeyHit(KEY_F1) > 0) {
+      HelpViewer();
+      redraw = true;
+    }
+    if (KeyHit(KEY_ESCAPE) > 0) {
+      FlushInput();
+      return;
+    }
+    if (KeyHit(KEY_F1 + 1) > 0) {
+      if (s.scanResults.empty()) {
+        int errors = 0, warnings = 0;
+        RunLevelScan(errors, warnings);
+      }
+      TextViewer(s.scanResults);
+      redraw = true;
+    }
+    if (KeyHit(KEY_F1 + 2) > 0) {
+      Undo();
+      redraw = true;
+    }
+    if (KeyHit(KEY_F1 + 3) > 0) {
+      Redo();
+      redraw = true;
+    }
+    if (KeyHit(KEY_F1 + 11) > 0) redraw = true;  // the in-game preview joins here
+    if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
+    if (KeyRepeat(KEY_NUMADD, 20, 4)) {
+      SetZoom(s.zoom * 2);
+      redraw = true;
+    }
+    if (KeyRepeat(KEY_NUMSUBTRACT, 20, 4)) {
+      SetZoom(s.zoom / 2);
+      redraw = true;
+    }
+    if (MouseMoved()) redraw = true;
+    bool left = MouseDown(MOUSE_LEFT), right = MouseDown(MOUSE_RIGHT);
+
+    if (right) {
+      if (InLevelView() && (drag.area == TDragArea::None || drag.area == TDragArea::Level)) {
+        TCell c = MouseLevelCell();
+        if (CellInsideLevel(c)) TrackDrag(drag, TDragArea::Level, c, "level");
+      } else if (InSolidTiles() && (drag.area == TDragArea::None || drag.area == TDragArea::SolidTiles)) {
+        TrackDrag(drag, TDragArea::SolidTiles, SectionCell(kSolidTilesTop), "solid tiles");
+      } else if (InMaskedTiles() && (drag.area == TDragArea::None || drag.area == TDragArea::MaskedTiles)) {
+        TrackDrag(drag, TDragArea::MaskedTiles, SectionCell(kMaskedTilesTop), "masked tiles");
+      } else if (InActorPalette() && (drag.area == TDragArea::None || drag.area == TDragArea::ActorPalette)) {
+        TrackDrag(drag, TDragArea::ActorPalette, SectionCell(kActorPaletteTop), "actor");
+      }
+    } else if (rightPrev) {
+      EndDrag(drag);
+      redraw = true;
+    }
+
+    if (MouseHit(MOUSE_LEFT) > 0) {
+      const int v = LevelViewHeight(), x = MouseX(), y = MouseY();
+      if (InMapSettings()) {
+        MapSettingsDialog(false);
+        left = right = false;
+        redraw = true;
+      } else if (y >= v + 8 && x >= 0 && x < 56) {
+        s.activePlane = (y - v - 8) / 8;
+        left = right = false;
+        redraw = true;
+      } else if (y >= v + 8 && x >= 64 && x < 96) {
+        int row = (y - v - 8) / 8;
+        if (row == 0) Undo();
+        if (row == 1) Redo();
+        if (row == 2) RunLevelScanAndAsk();
+        left = right = false;
+        redraw = true;
+      }
+    }
+
+    if (left) {
+      if (right) {
+        drag.Kill();
+        FlushMouse();
+        right = false;
+        LogLine("selection was killed by left mouse button");
+      } else if (InLevelView()) {
+        if (ShiftDown()) {
+          PushUndo();
+          FloodFillLevel();
+          FlushMouse();
+        } else {
+          if (!leftPrev) PushUndo();
+          PlaceBrush();
+        }
+        s.modified = true;
+      }
+      redraw = true;
+    }
+
+    if (KeyHit(KEY_DELETE) > 0) {
+      ResetSelections();
+      redraw = true;
+    }
+    if (!s.sideBarPinned && !left && !right) {
+      bool expanded = s.sideBarExpanded;
+      if (InSideBar())
+        s.sideBarExpanded = true;
+      else if (InLevelView())
+        s.sideBarExpanded = false;
+      if (expanded != s.sideBarExpanded) redraw = true;
+    }
+    for (int k = 0; k < 3; ++k)
+      if (KeyHit(KEY_0 + 1 + k) > 0) {
+        s.activePlane = k;
+        redraw = true;
+      }
+    if (KeyHit(KEY_SPACE) > 0) {
+      SetSideBarMode(!s.sideBarPinned);
+      redraw = true;
+    }
+    if (KeyHit(KEY_TAB) > 0) {
+      int state = ((s.showTileInfo ? 1 : 0) | (s.showSprites ? 2 : 0)) + 1;
+      s.showTileInfo = (state & 1) != 0;
+      s.showSprites = (state & 2) != 0;
+      redraw = true;
+    }
+    if (KeyDown(KEY_LALT) && KeyHit(KEY_RETURN) > 0) {
+      ToggleFullscreen();
+      redraw = true;
+    }
+    const int step = ShiftDown() ? std::min(s.visibleColumns, s.visibleRows) & 0xFF : 2;
+    if (KeyRepeat(KEY_LEFT, 20, 1)) s.scrollX -= step, redraw = true;
+    if (KeyRepeat(KEY_RIGHT, 20, 1)) s.scrollX += step, redraw = true;
+    if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, redraw = true;
+    if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, redraw = true;
+
+    leftPrev = left;
+    rightPrev = right;
+    if (redraw) {
+      Cls();
+      DrawEditorScreen();
+      if (drag.Active())
+        DrawDragFrame(drag);
+      else if (InLevelView())
+        DrawBrushPreview();
+      Flip();
+      redraw = false;
+    } else {
+      redraw = IdleWait(16);
+    }
+  }
+}

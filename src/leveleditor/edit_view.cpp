@@ -1,0 +1,400 @@
+#include "leveleditor/edit_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gamedata/actor_catalogue.h"
+#include "leveleditor/level_editor.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "shell/screen.h"
+#include "shell/text_util.h"
+
+namespace {
+float Cell() { return 8.0f * LevelEditor().zoom; }
+
+bool SideBarShown() {
+  auto& s = LevelEditor();
+  return s.sideBarPinned || s.sideBarExpanded;
+}
+
+// The attribute symbols of a tile: the prepared frame, or one glyph a bit.
+void DrawAttributeSymbols(uint16_t tile, uint16_t word, float x, float y) {
+  auto& s = LevelEditor();
+  if (word == 0) return;
+  if (s.attributeImage) {
+    DrawImage(*s.attributeImage, x, y, tile);
+    return;
+  }
+  TImagePtr font = FontImage();
+  if (!font) return;
+  for (int k = 0; k < 16; ++k)
+    if (word & (1u << k)) DrawImage(*font, x, y, GLYPH_ATTRIBUTES + k);
+}
+
+uint16_t Attributes(uint16_t tile) {
+  auto& s = LevelEditor();
+  return s.tileset ? s.tileset->GetAttributes(tile) : 0;
+}
+
+void FillRect(int x, int y, int w, int h, uint32_t colour) {
+  SetColorRGB(colour);
+  DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+}
+
+void Text(const std::string& text, int x, int y, uint32_t colour = kWhite) {
+  SetColorRGB(colour);
+  DrawFontText(text, x, y);
+}
+
+void Glyph(int frame, int x, int y, uint32_t colour) {
+  SetColorRGB(colour);
+  DrawGlyph(frame, x, y);
+}
+
+void DrawTile(uint16_t tile, int x, int y) {
+  auto& s = LevelEditor();
+  if (s.tileImage) DrawImage(*s.tileImage, static_cast<float>(x), static_cast<float>(y), tile);
+}
+
+void DrawIcon(int type, int x, int y) {
+  if (TImagePtr icons = IconImage()) DrawImage(*icons, static_cast<float>(x), static_cast<float>(y), type);
+}
+
+// " =" + four digits after a tile or icon drawn at x (it fills the blank).
+void TileLine(uint16_t value, int x, int y) {
+  SetColorRGB(kWhite);
+  if (value < kTileFrames) DrawTile(value, x, y);
+  Text(" =" + DecDigits(value, 4), x, y);
+}
+
+void ActorLine(uint16_t type, int x, int y) {
+  SetColorRGB(kWhite);
+  DrawIcon(type, x, y);
+  Text(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), x, y);
+}
+}  // namespace
+
+int LevelViewHeight() { return GraphicsHeight() - kStatusHeight; }
+int LevelViewWidth() { return GraphicsWidth() - LevelEditor().viewX0; }
+int ActorPaletteHeight() { return static_cast<int>(ActorPalette().size()) / kActorPaletteRow * 8; }
+int MapSettingsTop() { return kActorPaletteTop + ActorPaletteHeight() + 8; }
+
+void SetZoom(float zoom) {
+  auto& s = LevelEditor();
+  s.zoom = zoom;
+  float cell = 8.0f * zoom;
+  s.visibleColumns = static_cast<int>(static_cast<float>(LevelViewWidth()) / cell);
+  s.visibleRows = static_cast<int>(static_cast<float>(LevelViewHeight()) / cell);
+  int width = s.level ? s.level->Width : 0, height = s.level ? s.level->Height : 0;
+  s.maxScrollX = std::max(0, width - s.visibleColumns);
+  s.maxScrollY = std::max(0, height - s.visibleRows);
+}
+
+void SetSideBarMode(bool pinned) {
+  auto& s = LevelEditor();
+  s.sideBarPinned = pinned;
+  if (pinned) {
+    s.viewX0 = kSideBarWidth;
+    s.scrollX += 40;
+    s.sideBarExpanded = true;
+  } else {
+    s.viewX0 = 8;
+    s.scrollX -= 40;
+  }
+  SetZoom(s.zoom);
+}
+
+// --- hit tests -----------------------------------------------------------------
+
+bool InSideBar() {
+  int x = MouseX(), y = MouseY();
+  if (SideBarShown() && y < LevelViewHeight()) return x < kSideBarWidth;
+  return x < 8;
+}
+
+bool InLevelView(int x, int y) {
+  auto& s = LevelEditor();
+  return x >= s.viewX0 && x < s.viewX0 + LevelViewWidth() && y >= 0 && y < LevelViewHeight() && !InSideBar();
+}
+bool InLevelView() { return InLevelView(MouseX(), MouseY()); }
+
+namespace {
+bool InSection(int top, int height) {
+  int x = MouseX(), y = MouseY();
+  return x >= 0 && x < 320 && y >= top && y < top + height && InSideBar();
+}
+}  // namespace
+
+bool InSolidTiles() { return InSection(kSolidTilesTop, 200); }
+bool InMaskedTiles() { return InSection(kMaskedTilesTop, 32); }
+bool InActorPalette() { return InSection(kActorPaletteTop, ActorPaletteHeight()); }
+bool InMapSettings() { return InSection(MapSettingsTop(), LevelViewHeight() - MapSettingsTop()); }
+
+TCell LevelCellAt(int x, int y) {
+  auto& s = LevelEditor();
+  float cell = Cell();
+  return {static_cast<int>(static_cast<float>(x - s.viewX0) / cell + static_cast<float>(s.scrollX)),
+          static_cast<int>(static_cast<float>(y) / cell + static_cast<float>(s.scrollY))};
+}
+
+bool CellInsideLevel(const TCell& c) {
+  auto& s = LevelEditor();
+  return s.level && c.column >= 0 && c.row >= 0 && c.column < s.level->Width && c.row < s.level->Height;
+}
+
+TCell MouseLevelCell() { return LevelCellAt(MouseX(), MouseY()); }
+
+// --- drawing -------------------------------------------------------------------
+
+void DrawLevelView() {
+  auto& s = LevelEditor();
+  if (!s.level || !s.tileImage) return;
+  const TDuke2Map& map = *s.level;
+  s.scrollX = std::min(std::max(s.scrollX, 0), s.maxScrollX);
+  s.scrollY = std::min(std::max(s.scrollY, 0), s.maxScrollY);
+  const int viewWidth = LevelViewWidth(), viewHeight = LevelViewHeight();
+  SetViewport(s.viewX0, 0, viewWidth, viewHeight);
+  FillRect(s.viewX0, 0, viewWidth, viewHeight, kLevelBackground);
+  SetColorRGB(kWhite);
+  SetScale(s.zoom, s.zoom);
+  SetBlend(TBlend::Alpha);
+  SetAlpha(1.0f);
+  const float cell = Cell();
+  const int width = map.Width, height = map.Height;
+  const int lastColumn = std::min(s.scrollX + s.visibleColumns + 1, width) - 1;
+  const int lastRow = std::min(s.scrollY + s.visibleRows + 1, height) - 1;
+  const auto& solid = map.Planes[kPlaneSolid];
+  const auto& masked = map.Planes[kPlaneMasked];
+  const auto& actors = map.Planes[kPlaneActors];
+  const size_t cells = std::min({solid.size(), masked.size(), actors.size()});
+  auto index = [&](int column, int row) { return static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column); };
+  auto cellX = [&](int column) { return static_cast<float>(s.viewX0) + static_cast<float>(column - s.scrollX) * cell; };
+  auto cellY = [&](int row) { return static_cast<float>(row - s.scrollY) * cell; };
+
+  for (const auto* plane : {&solid, &masked})
+    for (int row = s.scrollY; row <= lastRow; ++row)
+      for (int column = s.scrollX; column <= lastColumn; ++column) {
+        size_t i = index(column, row);
+        if (i >= cells) break;
+        uint16_t v = (*plane)[i];
+        if (v != 0) DrawImage(*s.tileImage, cellX(column), cellY(row), v);
+      }
+
+  if (s.showTileInfo)
+    for (int row = s.scrollY; row <= lastRow; ++row)
+      for (int column = s.scrollX; column <= lastColumn; ++column) {
+        size_t i = index(column, row);
+        if (i >= cells) break;
+        uint16_t sv = solid[i], mv = masked[i];
+        if (sv != 0 && mv != 0) {
+          if (Attributes(mv) & 0x20) {
+            if (TImagePtr font = FontImage()) DrawImage(*font, cellX(column), cellY(row), GLYPH_ATTRIBUTES + 5);
+          }
+          continue;
+        }
+        uint16_t tile = mv != 0 ? mv : sv;
+        DrawAttributeSymbols(tile, Attributes(tile), cellX(column), cellY(row));
+      }
+
+  // A margin around the view lets large sprites anchored outside reach in.
+  const int firstActorRow = std::max(0, s.scrollY - 20), endActorRow = std::min(height, lastRow + 20);
+  const int firstActorColumn = std::max(0, s.scrollX - 10), endActorColumn = std::min(width, lastColumn + 10);
+  for (int row = firstActorRow; row < endActorRow; ++row)
+    for (int column = firstActorColumn; column < endActorColumn; ++column) {
+      size_t i = index(column, row);
+      if (i >= cells) break;
+      uint16_t a = actors[i];
+      if (a < kIconFrames) DrawActor(a, cellX(column), cellY(row), s.showSprites);
+    }
+
+  SetBlend(TBlend::Mask);
+  SetScale(1, 1);
+  SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+  SetColorRGB(kWhite);
+}
+
+void DrawStatusArea() {
+  auto& s = LevelEditor();
+  const int v = LevelViewHeight(), w = GraphicsWidth();
+  FillRect(0, v, w, kStatusHeight, kPanelColour);
+  SetColorRGB(kFrameBlue);
+  for (int x = 0; x < w; x += 8) DrawGlyph(GLYPH_HORIZONTAL, x, v);
+  for (int c : kStatusColumns) {
+    DrawGlyph(GLYPH_T_DOWN, c - 8, v);
+    for (int r = 1; r <= 3; ++r) DrawGlyph(GLYPH_VERTICAL, c - 8, v + 8 * r);
+  }
+  const int row1 = v + 8, row2 = v + 16, row3 = v + 24;
+  Text("SOLID", 8, row1);
+  Text("MASKED", 8, row2);
+  Text("ACTORS", 8, row3);
+  Glyph(GLYPH_ARROW_RIGHT, 0, row1 + 8 * s.activePlane, kWhite);
+  Text("UNDO", 64, row1, s.undo.Size > 0 ? kWhite : kDisabledGrey);
+  Text("REDO", 64, row2, s.redo.Size > 0 ? kWhite : kDisabledGrey);
+  Text("SCAN", 64, row3);
+  SetColorRGB(kWhite);
+
+  const int x = MouseX(), y = MouseY();
+  const bool shown = SideBarShown();
+  if (shown && InSolidTiles()) {
+    uint16_t t = static_cast<uint16_t>(x / 8 + 40 * ((y - kSolidTilesTop) / 8));
+    if (t != 0) DrawTile(t, 160, row1);
+    Text(" =" + DecDigits(t, 4), 160, row1);
+    Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
+  } else if (shown && InMaskedTiles()) {
+    uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + x / 8 + 40 * ((y - kMaskedTilesTop) / 8));
+    TileLine(t, 160, row2);
+    Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
+  } else if (shown && InActorPalette()) {
+    uint16_t type = ActorPaletteEntry(x / 8 + 40 * ((y - kActorPaletteTop) / 8));
+    if (type < kIconFrames) ActorLine(type, 160, row3);
+  } else if (InLevelView(x, y) && s.level) {
+    TCell c = LevelCellAt(x, y);
+    if (CellInsideLevel(c)) {
+      Text("X=" + DecDigits(c.column, 4), 104, row1);
+      Text("Y=" + DecDigits(c.row, 4), 104, row2);
+      size_t i = static_cast<size_t>(c.row) * s.level->Width + static_cast<size_t>(c.column);
+      uint16_t sv = i < s.level->Planes[kPlaneSolid].size() ? s.level->Planes[kPlaneSolid][i] : 0;
+      uint16_t mv = i < s.level->Planes[kPlaneMasked].size() ? s.level->Planes[kPlaneMasked][i] : 0;
+      uint16_t av = i < s.level->Planes[kPlaneActors].size() ? s.level->Planes[kPlaneActors][i] : kNoActor;
+      if (sv != 0) TileLine(sv, 160, row1);
+      if (mv != 0) TileLine(mv, 160, row2);
+      if (av < kIconFrames) ActorLine(av, 160, row3);
+      if (sv != 0 && mv != 0) {
+        uint16_t mw = Attributes(mv);
+        bool conflict = (mw & ~0x20) != 0 || Attributes(sv) != 0;
+        Text("0x" + HexDigits(mw & 0x20, 4), 104, row3, conflict ? kConflictColour : kWhite);
+      } else {
+        uint16_t tile = mv != 0 ? mv : sv;
+        Text("0x" + HexDigits(Attributes(tile), 4), 104, row3);
+      }
+    }
+  }
+  SetColorRGB(kWhite);
+}
+
+void DrawSideBar() {
+  auto& s = LevelEditor();
+  const int v = LevelViewHeight();
+  FillRect(0, 0, kSideBarWidth, v, kPanelColour);
+  SetColorRGB(kWhite);
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 40; ++j) {
+      int t = j + 40 * i;
+      if (t != 0) DrawTile(static_cast<uint16_t>(t), 8 * j, kSolidTilesTop + 8 * i);
+    }
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 40; ++j) DrawTile(static_cast<uint16_t>(kFirstMaskedTile + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
+  if (s.showTileInfo) {
+    for (int t = 1; t < kFirstMaskedTile; ++t)
+      DrawAttributeSymbols(static_cast<uint16_t>(t), Attributes(static_cast<uint16_t>(t)), static_cast<float>(8 * (t % 40)),
+                           static_cast<float>(kSolidTilesTop + 8 * (t / 40)));
+    for (int m = 0; m < 160; ++m) {
+      uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + m);
+      DrawAttributeSymbols(t, Attributes(t), static_cast<float>(8 * (m % 40)), static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
+    }
+  }
+  const auto& palette = ActorPalette();
+  for (size_t e = 0; e < palette.size(); ++e)
+    if (palette[e] < kIconFrames)
+      DrawIcon(palette[e], 8 * static_cast<int>(e % 40), kActorPaletteTop + 8 * static_cast<int>(e / 40));
+
+  // Map settings text.
+  const int top = MapSettingsTop();
+  int y = top + 8;
+  std::string file = CurrentLevelPath().empty() ? "[none]" : StripDir(CurrentLevelPath());
+  Text("Filename : " + file, 8, y);
+  y += 16;
+  if (s.level) {
+    const TDuke2Map& m = *s.level;
+    const std::string rows[] = {
+        "Map Size             : " + std::to_string(m.Width) + " x " + std::to_string(m.Height),
+        "Tileset              : " + m.CZoneName,
+        "Backdrop             : " + m.BackdropName,
+        "Music                : " + m.MusicName,
+        "Scrolling Type       : " + std::to_string(m.Flags & 0x1F),
+        "Earthquake           : " + std::string((m.Flags & 0x20) ? "yes" : "no"),
+        "Backdrop switching   : " + std::to_string(m.Flags >> 6),
+        "Alternative Backdrop : " + std::to_string(m.AltBackdrop),
+    };
+    for (const auto& r : rows) {
+      Text(r, 8, y);
+      y += 8;
+    }
+  }
+  y += 8;  // 16 pixels below the last row
+  SetColorRGB(kWhite);
+  if (v - y >= 200) {
+    if (s.backdropImage) DrawImage(*s.backdropImage, 0, static_cast<float>(y));
+    y += 208;
+    if (v - y >= 200 && s.altBackdropImage) DrawImage(*s.altBackdropImage, 0, static_cast<float>(y));
+  }
+
+  SetColorRGB(kFrameBlue);
+  for (int yy = 0; yy < v; yy += 8) DrawGlyph(GLYPH_VERTICAL, 320, yy);
+  const int sectionTops[4] = {kSolidTilesTop, kMaskedTilesTop, kActorPaletteTop, top};
+  for (int k = 0; k < 4; ++k) {
+    int ly = sectionTops[k] - 8;
+    for (int j = 0; j < 40; ++j) DrawGlyph(GLYPH_HORIZONTAL, 8 * j, ly);
+    DrawGlyph(k == 0 ? GLYPH_TOP_RIGHT : GLYPH_T_LEFT, 320, ly);
+  }
+  DrawGlyph(GLYPH_T_UP, 320, v);
+  Text("  Solid Tiles  ", 88, 0);
+  Text("  Masked Tiles  ", 88, 208);
+  Text("  Actors  ", 112, 248);
+  Text("  Map Settings  ", 88, top - 8);
+  SetColorRGB(kWhite);
+}
+
+void DrawSideBarStrip() {
+  const int v = LevelViewHeight();
+  FillRect(0, 0, 8, v, kPanelColour);
+  SetColorRGB(kFrameBlue);
+  for (int y = 0; y < v; y += 8) DrawGlyph(GLYPH_VERTICAL, 0, y);
+  DrawGlyph(GLYPH_T_UP, 0, v);
+  SetColorRGB(kWhite);
+  DrawFontText("  SIDE BAR  ", 0, ((GraphicsHeight() / 16) - 8) * 8, true);
+}
+
+void DrawEditorScreen() {
+  auto& s = LevelEditor();
+  if (!s.level || !s.tileset || !s.tileImage) return;
+  DrawLevelView();
+  DrawStatusArea();
+  if (SideBarShown())
+    DrawSideBar();
+  else
+    DrawSideBarStrip();
+}
+
+void DrawBrushPreview() {
+  auto& s = LevelEditor();
+  TCell c = MouseLevelCell();
+  if (!CellInsideLevel(c) || !s.tileImage) return;
+  const float cell = Cell();
+  const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
+  const int px = static_cast<int>(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
+  const int py = static_cast<int>(static_cast<float>(c.row - s.scrollY) * cell);
+  const int pw = static_cast<int>(static_cast<float>(sel.width) * cell);
+  const int ph = static_cast<int>(static_cast<float>(sel.height) * cell);
+  SetViewport(s.viewX0, 0, LevelViewWidth(), LevelViewHeight());
+  FillRect(px - 1, py - 1, pw + 2, 2, kBrushFrameColour);
+  FillRect(px - 1, py + ph - 1, pw + 2, 2, kBrushFrameColour);
+  FillRect(px - 1, py - 1, 2, ph + 2, kBrushFrameColour);
+  FillRect(px + pw - 1, py - 1, 2, ph + 2, kBrushFrameColour);
+  SetColorRGB(kWhite);
+  SetScale(s.zoom, s.zoom);
+  for (int i = 0; i < sel.height; ++i)
+    for (int j = 0; j < sel.width; ++j) {
+      uint16_t v = sel.At(j, i);
+      float x = static_cast<float>(px) + cell * static_cast<float>(j), y = static_cast<float>(py) + cell * static_cast<float>(i);
+      if (s.activePlane == kPlaneActors) {
+        if (v < kIconFrames) DrawActor(v, x, y, s.showSprites);
+      } else if (v != 0) {
+        DrawImage(*s.tileImage, x, y, v);
+        if (s.showTileInfo) DrawAttributeSymbols(v, Attributes(v), x, y);
+      }
+    }
+  SetScale(1, 1);
+  SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+}

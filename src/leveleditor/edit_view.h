@@ -1,0 +1,51 @@
+// Edit mode: the level view, the side bar and the status area, their hit
+// tests, and the loop that turns mouse and keys into edits.
+#pragma once
+
+#include <cstdint>
+
+// Screen geometry of the current screen and view state.
+int LevelViewHeight();  // V = screen height - 32
+int LevelViewWidth();   // screen width - x0
+int ActorPaletteHeight();
+int MapSettingsTop();
+constexpr int kSolidTilesTop = 8;
+constexpr int kMaskedTilesTop = 216;
+constexpr int kActorPaletteTop = 256;
+constexpr int kStatusColumns[3] = {64, 104, 160};
+
+void SetSideBarMode(bool pinned);
+void SetZoom(float zoom);
+void DrawEditorScreen();
+void DrawLevelView();
+void DrawStatusArea();
+void DrawSideBar();
+void DrawSideBarStrip();
+void DrawBrushPreview();
+
+bool InSideBar();
+bool InLevelView();
+bool InSolidTiles();
+bool InMaskedTiles();
+bool InActorPalette();
+bool InMapSettings();
+bool InLevelView(int x, int y);
+
+// The level cell under a screen position; inside when within the level.
+struct TCell {
+  int column = 0, row = 0;
+};
+TCell LevelCellAt(int x, int y);
+bool CellInsideLevel(const TCell& cell);
+TCell MouseLevelCell();
+
+// Actor drawing with the actor image set (sprites) or the icons.
+void DrawActor(int type, float x, float y, bool sprites);
+
+void EditMode();
+void ResetSelections();
+void PlaceBrush();
+void FloodFillLevel();
+// The same at a given cell (PlaceBrush and FloodFillLevel take the mouse's).
+void PlaceBrushAt(int column, int row);
+void FloodFillAt(int column, int row);

@@ -1,0 +1,342 @@
+#include "leveleditor/level_editor.h"
+
+#include "gamedata/game_files.h"
+#include "graphics/palette.h"
+#include "graphics/planar.h"
+#include "leveleditor/edit_view.h"
+#include "leveleditor/map_settings.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "shell/dialogs.h"
+#include "shell/log.h"
+#include "shell/menu_list.h"
+#include "shell/program.h"
+#include "shell/screen.h"
+#include "shell/text_util.h"
+#include "sprites/actor_images.h"
+
+namespace {
+std::unique_ptr<TLevelEditorState>& StatePtr() {
+  static std::unique_ptr<TLevelEditorState> state = std::make_unique<TLevelEditorState>();
+  return state;
+}
+
+const char* const kLevelFilter = "Duke Nukem II Data Files (*.MNI):MNI;All files:*";
+
+enum TMenuEntry {
+  ENTRY_NEW,
+  ENTRY_LOAD,
+  ENTRY_SAVE,
+  ENTRY_SAVE_AS,
+  ENTRY_SCAN,
+  ENTRY_MAPSHOT,
+  ENTRY_MAP_SETTINGS,
+  ENTRY_PLAYTEST,
+  ENTRY_PREVIEW,
+  ENTRY_EDIT,
+  ENTRY_BACK,
+};
+
+TImagePtr ImageFromGameFile(const std::string& name) {
+  auto stream = OpenGameFile(name);
+  if (!stream) return nullptr;
+  TPixmapPtr pixmap = LoadBackdropPixmap(*stream);
+  stream->Close();
+  return pixmap ? TImage::FromPixmap(pixmap) : nullptr;
+}
+
+void LoadActorImagesOnce() {
+  auto& s = LevelEditor();
+  if (s.spritesLoaded) return;
+  LoadLevelEditorSprites();
+  s.spritesLoaded = true;
+}
+
+// Swaps the current level for a snapshot from one stack, keeping the other.
+void SwapSnapshot(TUndoStack<TDuke2Map>& from, TUndoStack<TDuke2Map>& to) {
+  auto& s = LevelEditor();
+  if (from.Size == 0 || !s.level) return;
+  auto old = s.level;
+  to.Push(old);
+  s.level = from.Pop();
+  if (s.level->CZoneName != old->CZoneName || s.level->BackdropName != old->BackdropName ||
+      s.level->AltBackdrop != old->AltBackdrop)
+    LoadLevelAssets();
+  s.modified = true;
+}
+
+void InstallMenuBackdrop() {
+  SetMenuBackdropScene([] {
+    if (!LevelViewReady()) return false;
+    DrawEditorScreen();
+    return true;
+  });
+}
+}  // namespace
+
+TLevelEditorState& LevelEditor() { return *StatePtr(); }
+void ResetLevelEditor() {
+  StatePtr() = std::make_unique<TLevelEditorState>();
+  ResetSelections();
+}
+
+std::string& CurrentLevelPath() { return App().startupFile; }
+
+bool LevelViewReady() {
+  auto& s = LevelEditor();
+  return s.level && s.tileset && s.tileImage && s.spritesLoaded;
+}
+
+bool LoadLevelAssets() {
+  auto& s = LevelEditor();
+  if (!s.level) return false;
+  ResetGamePalette();
+  s.backdropImage = ImageFromGameFile(s.level->BackdropName);
+  s.altBackdropImage = s.level->AltBackdrop != 0
+                           ? ImageFromGameFile("drop" + std::to_string(s.level->AltBackdrop) + ".mni")
+                           : nullptr;
+  s.tileset = nullptr;
+  s.tileImage = nullptr;
+  s.attributeImage = nullptr;
+  if (auto stream = OpenGameFile(s.level->CZoneName)) {
+    s.tileset = LoadCZone(*stream);
+    stream->Close();
+  }
+  if (s.tileset) {
+    if (TPixmapPtr attributes = s.tileset->ExportAttributePixmap())
+      s.attributeImage = TImage::FromPixmap(attributes, 8, 8, kTileFrames);
+    if (TPixmapPtr tiles = s.tileset->ExportPixmap()) s.tileImage = TImage::FromPixmap(tiles, 8, 8, kTileFrames);
+  }
+  if (!s.tileImage) {
+    s.tileset = nullptr;
+    OkBox("An error occured while reading " + s.level->CZoneName +
+              "\n\nMake sure the extracted data files are in the\nDuke Nukem II folder you selected!",
+          true);
+    return false;
+  }
+  return true;
+}
+
+bool ConfirmDiscardLevel() {
+  auto& s = LevelEditor();
+  if (!s.level || !s.modified) return true;
+  int answer = YesNoAbortBox("Level has been changed.\n\nSave changes before proceeding?", true);
+  if (answer == 1) return SaveLevel(CurrentLevelPath());
+  return answer == 0;
+}
+
+bool NewLevel() {
+  if (!EnsureGameFolder()) return false;
+  if (auto stream = OpenGameFile("GAMEPAL.PAL")) {
+    TColorTable table = LoadPaletteFile(*stream);
+    stream->Close();
+    if (!table.empty()) SetGamePalette(table);
+  }
+  auto& s = LevelEditor();
+  // The stacks are kept by moving their contents aside.
+  auto oldLevel = s.level;
+  bool oldModified = s.modified;
+  TUndoStack<TDuke2Map> oldUndo, oldRedo;
+  std::swap(oldUndo.root, s.undo.root);
+  std::swap(oldUndo.Size, s.undo.Size);
+  std::swap(oldRedo.root, s.redo.root);
+  std::swap(oldRedo.Size, s.redo.Size);
+  s.level = NewMap();
+  if (MapSettingsDialog(true)) {
+    CurrentLevelPath().clear();
+    s.modified = true;
+    LoadActorImagesOnce();
+    SetSideBarMode(false);
+    s.scanResults.clear();
+    FlushInput();
+    return true;
+  }
+  s.level = oldLevel;
+  s.modified = oldModified;
+  std::swap(oldUndo.root, s.undo.root);
+  std::swap(oldUndo.Size, s.undo.Size);
+  std::swap(oldRedo.root, s.redo.root);
+  std::swap(oldRedo.Size, s.redo.Size);
+  // The dialog's OK is the only place that replaces the graphics, so the
+  // old level's are still in place.
+  FlushInput();
+  return false;
+}
+
+bool LoadLevel(const std::string& requested) {
+  std::string path = requested;
+  if (path.empty()) {
+    path = AskFile("Open level file", kLevelFilter, false, CurrentLevelPath());
+    if (path.empty()) return false;
+  }
+  if (!IsValidMapFile(path)) {
+    OkBox(StripDir(path) + " is not a valid Duke Nukem II level file!", true);
+    return false;
+  }
+  MessageStrip("Loading level...");
+  LogLine("Loading level from " + path);
+  LogLine("");
+  auto map = LoadMap(path);
+  if (!map) {
+    OkBox("An error occured while reading " + StripDir(path), true);
+    return false;
+  }
+  map->CZoneName = Trim(map->CZoneName);
+  map->BackdropName = Trim(map->BackdropName);
+  map->MusicName = Trim(map->MusicName);
+  auto& s = LevelEditor();
+  auto previous = s.level;
+  s.level = map;
+  if (!LoadLevelAssets()) {
+    // The previous level comes back with its own graphics.
+    s.level = previous;
+    if (previous) {
+      ResetGamePalette();
+      if (auto stream = OpenGameFile(previous->CZoneName)) {
+        s.tileset = LoadCZone(*stream);
+        stream->Close();
+      }
+      if (s.tileset) {
+        if (TPixmapPtr a = s.tileset->ExportAttributePixmap()) s.attributeImage = TImage::FromPixmap(a, 8, 8, kTileFrames);
+        if (TPixmapPtr t = s.tileset->ExportPixmap()) s.tileImage = TImage::FromPixmap(t, 8, 8, kTileFrames);
+      }
+      s.backdropImage = ImageFromGameFile(previous->BackdropName);
+      s.altBackdropImage = previous->AltBackdrop != 0
+                               ? ImageFromGameFile("drop" + std::to_string(previous->AltBackdrop) + ".mni")
+                               : nullptr;
+    }
+    return false;
+  }
+  LoadActorImagesOnce();
+  SetSideBarMode(false);
+  s.modified = false;
+  s.scanResults.clear();
+  CurrentLevelPath() = path;
+  s.undo.Clear();
+  s.redo.Clear();
+  return true;
+}
+
+bool SaveLevel(const std::string& requested) {
+  auto& s = LevelEditor();
+  if (!s.level) return false;
+  std::string path = requested;
+  if (path.empty()) {
+    path = AskFile("Save level as...", kLevelFilter, true, CurrentLevelPath());
+    if (path.empty()) return false;
+  }
+  int errors = 0, warnings = 0;
+  RunLevelScan(errors, warnings);
+  if (errors > 0 && !YesNoBox("Errors were found in the level!\n\nDo you want to save it anyway?", true)) return false;
+  MessageStrip("Saving level...");
+  LogLine("Saving level to " + path);
+  LogLine("");
+  if (s.level->SaveMap(path, 0) != kSaveOk) {
+    OkBox("An error occured while writing " + StripDir(path) + "\n\nLevel was NOT saved!", true);
+    return false;
+  }
+  CurrentLevelPath() = path;
+  s.modified = false;
+  return true;
+}
+
+void PushUndo() {
+  auto& s = LevelEditor();
+  if (!s.level) return;
+  LogLine("pushing data onto undo stack...");
+  s.undo.Push(s.level->Clone());
+  s.redo.Clear();
+}
+
+void Undo() {
+  auto& s = LevelEditor();
+  SwapSnapshot(s.undo, s.redo);
+}
+
+void Redo() {
+  auto& s = LevelEditor();
+  SwapSnapshot(s.redo, s.undo);
+}
+
+void LevelEditorMenu(bool preloaded) {
+  if (!IconImage()) {
+    OkBox("ERROR: Icon graphics not loaded!\n\nLevel Editor cannot be started.", true);
+    return;
+  }
+  InstallMenuBackdrop();
+  auto& s = LevelEditor();
+  TMenuList menu = CenteredMenuList({"New Level", "Load Level", "Save Level", "Save Level As", "Scan Level",
+                                     "Export Mapshot", "Edit Map Settings", "Playtest", "Preview Level",
+                                     "Back To Edit Mode", "Back To Main Menu"},
+                                    40);
+  if (preloaded && s.level) EditMode();
+  ZoomMenuList(menu);
+  FlushInput();
+  for (;;) {
+    PollSystem();
+    TMenuEvent event = UpdateMenuList(menu);
+    if (event == TMenuEvent::Chosen) {
+      int entry = menu.selected;
+      bool needsLevel = entry >= ENTRY_SAVE && entry <= ENTRY_EDIT && entry != ENTRY_PLAYTEST;
+      if (needsLevel && !s.level) {
+        OkBox("No level loaded!", true);
+      } else {
+        switch (entry) {
+          case ENTRY_NEW:
+            if (ConfirmDiscardLevel() && NewLevel()) EditMode();
+            break;
+          case ENTRY_LOAD:
+            if (ConfirmDiscardLevel() && LoadLevel("")) EditMode();
+            break;
+          case ENTRY_SAVE:
+            if (SaveLevel(CurrentLevelPath())) EditMode();
+            break;
+          case ENTRY_SAVE_AS:
+            if (SaveLevel("")) EditMode();
+            break;
+          case ENTRY_SCAN:
+            RunLevelScanAndAsk();
+            EditMode();
+            break;
+          case ENTRY_MAP_SETTINGS:
+            if (MapSettingsDialog(false)) EditMode();
+            break;
+          case ENTRY_MAPSHOT:   // the mapshot, the playtest and the preview
+          case ENTRY_PLAYTEST:  // come back to the menu until they are part
+          case ENTRY_PREVIEW:   // of the program
+            break;
+          case ENTRY_EDIT:
+            EditMode();
+            break;
+          case ENTRY_BACK:
+            if (ConfirmDiscardLevel()) {
+              FlushInput();
+              return;
+            }
+            break;
+        }
+      }
+      ZoomMenuList(menu);
+      FlushInput();
+      menu.redraw = true;
+    } else if (event == TMenuEvent::Cancelled) {
+      if (!s.level) return;
+      EditMode();
+      ZoomMenuList(menu);
+      FlushInput();
+      menu.redraw = true;
+    }
+    if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
+    if (menu.redraw) {
+      // The whole picture, so the box stands on the dimmed level however
+      // the back buffer was left by the driver.
+      Cls();
+      DrawMenuBackdrop();
+      DrawMenuList(menu);
+      Flip();
+      menu.redraw = false;
+    } else {
+      menu.redraw = IdleWait(16);
+    }
+  }
+}

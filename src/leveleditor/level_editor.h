@@ -1,0 +1,98 @@
+// The level editor: its program-wide state (the current level with the
+// graphics it is drawn with, the undo and redo stacks, the view and the
+// brushes), the menu, loading and saving, and undo of whole-level snapshots.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamedata/level_file.h"
+#include "graphics/czone.h"
+#include "platform/graphics.h"
+#include "shell/undo_stack.h"
+
+constexpr int kUndoLevels = 10;
+constexpr int kSideBarWidth = 328;
+constexpr int kStatusHeight = 32;
+constexpr uint32_t kPanelColour = 0x61569D;
+constexpr uint32_t kFrameBlue = 0x0000FF;
+constexpr uint32_t kLevelBackground = 0x800080;
+constexpr uint32_t kBrushFrameColour = 0xC0C0C0;
+constexpr uint32_t kDisabledGrey = 0x808080;
+constexpr uint32_t kConflictColour = 0xFF5555;
+constexpr int kTileFrames = 1160;
+constexpr int kFirstMaskedTile = 1000;
+
+// A brush: width x height plane values in row-major order.
+struct TSelection {
+  int32_t width = 1;
+  int32_t height = 1;
+  std::vector<uint16_t> cells{0};
+  uint16_t At(int column, int row) const {
+    return cells[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
+  }
+};
+
+enum class TDragArea { None, Level, SolidTiles, MaskedTiles, ActorPalette };
+
+struct TLevelEditorState {
+  std::shared_ptr<TDuke2Map> level;
+  bool modified = false;
+  TCZonePtr tileset;
+  TImagePtr tileImage;       // 1160 frames of 8x8
+  TImagePtr attributeImage;  // 1160 frames of 8x8, or null
+  TImagePtr backdropImage;
+  TImagePtr altBackdropImage;
+  bool spritesLoaded = false;
+  TUndoStack<TDuke2Map> undo, redo;
+  std::vector<std::string> scanResults;
+
+  // View.
+  float zoom = 1.0f;
+  int scrollX = 0, scrollY = 0;
+  int viewX0 = 8;
+  int visibleColumns = 0, visibleRows = 0;
+  int maxScrollX = 0, maxScrollY = 0;
+  bool sideBarPinned = false;
+  bool sideBarExpanded = false;
+  bool showSprites = true;
+  bool showTileInfo = false;
+  int activePlane = kPlaneSolid;
+
+  // Brushes, one per plane.
+  std::array<TSelection, 3> selections;
+
+  TLevelEditorState() {
+    undo.MaxSize = kUndoLevels;
+    redo.MaxSize = kUndoLevels;
+  }
+};
+TLevelEditorState& LevelEditor();
+// Tests: a fresh state (no level, initial view, reset brushes).
+void ResetLevelEditor();
+
+// The current level's file; "" for a new level. Shared with the start-up
+// file of the command line.
+std::string& CurrentLevelPath();
+
+void LevelEditorMenu(bool preloaded);
+bool ConfirmDiscardLevel();
+bool NewLevel();
+bool LoadLevel(const std::string& path);
+bool SaveLevel(const std::string& path);
+bool LoadLevelAssets();
+void PushUndo();
+void Undo();
+void Redo();
+
+// The level check as the editor uses it (errors and warnings counted, the
+// latest results stored) and the check with its question.
+void RunLevelScan(int& errors, int& warnings);
+void RunLevelScanAndAsk();
+
+// True when the level view can be drawn: a level with its tileset and tile
+// image, and the actor images have been loaded.
+bool LevelViewReady();
