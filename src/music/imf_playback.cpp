@@ -14,11 +14,43 @@ constexpr int kGameSongRate = 280;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+void ShowStrip(const std::string& text) {
+  if (MusicPlayback().showMessageStrip)
+    MusicPlayback().showMessageStrip(text);
+  else
+    MessageStrip(text);
+}
+
+void LeaveFullscreen() {
+  if (MusicPlayback().leaveFullscreen)
+    MusicPlayback().leaveFullscreen();
+  else if (InFullscreen())
+    ToggleFullscreen();  // the player needs the desktop
+}
+
+std::string LooseGameFile(const std::string& name) {
+  if (MusicPlayback().gameFilePath) return MusicPlayback().gameFilePath(name);
+  const std::string& folder = GameFileAccess().gameFolder;
+  std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
+  return found.empty() ? "" : folder + found;
+}
+
+std::unique_ptr<TStream> OpenSongFile(const std::string& name) {
+  return MusicPlayback().openGameFile ? MusicPlayback().openGameFile(name) : OpenGameFile(name);
+}
+
 std::string TempPath(const std::string& name) {
   std::string dir = PrivateTempDir();
   return dir.empty() ? "" : dir + name;
 }
 }  // namespace
+
+TMusicPlaybackState& MusicPlayback() {
+  static TMusicPlaybackState state;
+  return state;
+}
+
+void ResetMusicPlayback() { MusicPlayback() = TMusicPlaybackState(); }
 
 std::string IMF_TempImfPath() { return TempPath("_temp.imf"); }
 std::string IMF_TempWavPath() { return TempPath("_temp.wav"); }
@@ -48,7 +80,7 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   }
   std::string wav = IMF_TempWavPath();
   if (wav.empty()) return nullptr;
-  MessageStrip("Converting IMF to WAV...");
+  ShowStrip("Converting IMF to WAV...");
   LogLine("Starting RENVOX Converter...");
   LogLine("  " + Quoted(converter) + " " + Quoted(path) + " " + Quoted(wav) + " " + std::to_string(rate));
   DeleteFile(wav);  // never load what an earlier run left
@@ -86,8 +118,8 @@ bool StartPlayer(const std::string& path, int rate) {
   if (script.empty()) return false;
   auto stream = TFileStream::Open(script, TFileMode::Write);
   if (!stream) return false;
-  if (InFullscreen()) ToggleFullscreen();  // the player needs the desktop
-  MessageStrip("Starting IMFPlayer...");
+  LeaveFullscreen();
+  ShowStrip("Starting IMFPlayer...");
   LogLine("Starting IMFPlayer:");
   // Every path is quoted for the shell, so no name can change the command.
   std::string line = ShellQuoted(player) + " " + ShellQuoted(path) + " " + std::to_string(rate);
@@ -119,13 +151,12 @@ bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
 }
 
 void IMF_PlayGameSong(const std::string& name) {
-  const std::string& folder = GameFileAccess().gameFolder;
-  std::string loose = folder.empty() ? "" : FindFileNoCase(folder, name);
-  if (!loose.empty() && FileType(folder + loose) == TFileType::File) {
-    IMF_PlayFile(folder + loose, kGameSongRate, true);
+  std::string loose = LooseGameFile(name);
+  if (!loose.empty() && FileType(loose) == TFileType::File) {
+    IMF_PlayFile(loose, kGameSongRate, true);
     return;
   }
-  auto stream = OpenGameFile(name);
+  auto stream = OpenSongFile(name);
   if (!stream) return;
   auto song = TAudioMusic::ReadIMF(*stream);
   stream->Close();

@@ -3,12 +3,26 @@
 // the program's private temporary folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/audio.h"
 #include "platform/stream.h"
 #include "sound/audio_entry.h"
+
+// Optional overrides of what the helpers use by default: the shell's message
+// strip and window switch, and the game files of gamedata/game_files.h.
+struct TMusicPlaybackState {
+  std::function<void(const std::string&)> showMessageStrip;
+  std::function<void()> leaveFullscreen;
+  // The path of a loose file of that name in the game folder, or "".
+  std::function<std::string(const std::string&)> gameFilePath;
+  // The file from the game folder or the game archive, or null.
+  std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
+};
+TMusicPlaybackState& MusicPlayback();
+void ResetMusicPlayback();
 
 std::string IMF_TempImfPath();     // PrivateTempDir() + "_temp.imf"
 std::string IMF_TempWavPath();     // PrivateTempDir() + "_temp.wav"

@@ -49,12 +49,14 @@ class ImfPlaybackTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ResetSettings();
     ResetGameFileAccess();
+    ResetMusicPlayback();
     ResetLog();
   }
   void TearDown() override {
     StopAudio();
     ResetSettings();
     ResetGameFileAccess();
+    ResetMusicPlayback();
   }
   static bool Logged(const std::string& line) { return LoggedText().find(line + "\r\n") != std::string::npos; }
 };
@@ -118,7 +120,13 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   std::string song = dir + "my \"song\".imf";
   TestSong().WriteIMF(song);
   Settings().SetString("IMFPLAYER", "path", player);
+  bool windowed = false;
+  std::vector<std::string> strips;
+  MusicPlayback().leaveFullscreen = [&] { windowed = true; };
+  MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
   ASSERT_TRUE(IMF_PlayFile(song, 560, false));
+  EXPECT_TRUE(windowed);
+  EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
   EXPECT_TRUE(Logged("Starting IMFPlayer:"));
   EXPECT_TRUE(Logged("\t" + ShellQuoted(player) + " " + ShellQuoted(song) + " 560"));
   for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
