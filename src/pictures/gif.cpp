@@ -9,9 +9,11 @@
 namespace {
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int kTableSize = 4096;
-// A frame chain may hold this many pixels even when the file is small:
-// an unchanged frame costs a few bytes but a whole picture in memory.
-constexpr int64_t kMinChainPixelBudget = int64_t{1} << 27;
+// Pixels a file may make us touch (frame rectangles and the copies of a
+// chain) even when it is small: an unchanged frame costs a few bytes but a
+// whole picture in memory. Beyond that the file is refused, so a crafted
+// one cannot keep the reader busy or allocating for ever.
+constexpr int64_t kMinPixelWorkBudget = int64_t{1} << 27;
 
 // One empty successor table kept between images: an animation makes a new
 // encoder per frame, and clearing 2 MB each time would dominate small frames.
@@ -334,7 +336,7 @@ void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width,
       continue;
     }
     for (int x = 0; x < width; ++x) {
-      const uint8_t v = lzw.GetByte();
+      const uint8_t v = lzw.TLZWStream::GetByte();  // lzw is exactly a TLZWStream: no dispatch per pixel
       if (rowInside && left + x < image.fWidth) image.SetPixel(left + x, static_cast<int>(y), v);
     }
   }
@@ -360,7 +362,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   s.ReadByte();  // background
   s.ReadByte();  // aspect
   if (s.ReadFailed() || !PictureSizeAllowed(width, height)) return nullptr;
-  const int64_t budget = std::max<int64_t>(kMinChainPixelBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
+  const int64_t budget = std::max<int64_t>(kMinPixelWorkBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
   const int64_t screenPixels = static_cast<int64_t>(width) * height;
   if (screenPixels > (s.Remaining() + 1) * kMaxLZWPixelsPerByte) return nullptr;
 
@@ -372,7 +374,13 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   const std::vector<uint32_t> globalTable = result->fColorTable;
 
   TIndexedImagePtr current = result;
-  int64_t chainPixels = screenPixels;
+  int64_t work = screenPixels;
+  auto tooMuch = [&](int64_t pixels) {
+    work += pixels;
+    if (work <= budget) return false;
+    std::fprintf(stderr, "GIF ERROR: the file asks for more pixels than it holds\n");
+    return true;
+  };
   int count = 0;
   bool reached = false;
   while (!reached) {
@@ -381,11 +389,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
     if (s.ReadFailed() || c == 0x3B) break;
     if (c == 0x2C) {
       if (count > 0 && frame == -1) {
-        chainPixels += screenPixels;
-        if (chainPixels > budget) {
-          std::fprintf(stderr, "GIF ERROR: too many frames for the size of the file\n");
-          return nullptr;
-        }
+        if (tooMuch(screenPixels)) return nullptr;
         TIndexedImagePtr next = current->Clone();
         next->fColorTable = globalTable;
         current->fNextFrame = next;
@@ -396,6 +400,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       std::vector<uint32_t> local;
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
       if (s.ReadFailed()) break;
+      if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
       DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
       // Each frame of a chain shows in its own colours.
       if (frame == -1 && !local.empty()) current->fColorTable = local;
