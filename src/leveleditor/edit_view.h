@@ -22,6 +22,8 @@ void DrawStatusArea();
 void DrawSideBar();
 void DrawSideBarStrip();
 void DrawBrushPreview();
+// Forgets the prepared tile pictures (tests, a closed screen).
+void ResetLevelViewCache();
 
 bool InSideBar();
 bool InLevelView();
