@@ -2,8 +2,13 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
+#include "graphics/czone.h"
+#include "leveleditor/level_scan.h"
 #include "platform/files.h"
+#include "shell/settings.h"
+#include "sprites/sprite_file.h"
 
 namespace {
 std::shared_ptr<TDuke2Map> Load(const std::string& path) {
@@ -58,6 +63,29 @@ int RunResave(const std::vector<std::string>& args) {
   return 0;
 }
 
+int RunScan(std::vector<std::string> args) {
+  std::string game;
+  if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 1) return CliUsage("level", "scan");
+  if (FileType(game) != TFileType::Folder) {
+    std::fprintf(stderr, "level scan: %s is not a folder\n", game.c_str());
+    return 1;
+  }
+  auto map = Load(args[0]);
+  if (!map) return 1;
+  SetGameFolder(WithTrailingSeparator(game), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+  // The game folder was given on the command line: nothing to ask for.
+  SpriteHooks().ensureGameFolder = [] { return true; };
+  TCZonePtr tileset;
+  if (auto stream = OpenGameFile(map->CZoneName)) tileset = LoadCZone(*stream);
+  if (!tileset)
+    std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
+                 game.c_str());
+  int errors = 0, warnings = 0;
+  ScanLevel(*map, tileset.get(), errors, warnings);
+  for (const std::string& line : LatestScanResults()) std::printf("%s\n", line.c_str());
+  return errors > 0 ? 1 : 0;
+}
+
 TCliRegistrar infoReg({"level", "info", "LEVEL", "names, flags, size, actor count, as \"key: value\" lines",
                        "Reads the level file and prints its names (with their lengths), the flags\n"
                        "split into scrolling type, earthquake and backdrop switching, the\n"
@@ -67,4 +95,9 @@ TCliRegistrar resaveReg({"level", "resave", "IN OUT", "read and write a level",
                          "Reads the level IN and writes it to OUT in the game's format (through a\n"
                          "temporary file, so a failed write leaves OUT as it was).",
                          RunResave});
+TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR", "the level check's lines; exit 1 when it finds errors",
+                       "Checks the level against the game's limits with the tileset and sprites of the game\n"
+                       "folder DIR (loose files or NUKEM2.CMP) and prints the list of errors, warnings and\n"
+                       "statistics. Exit status 1 when the check finds errors.",
+                       [](const std::vector<std::string>& args) { return RunScan(args); }});
 }  // namespace

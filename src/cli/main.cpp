@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   // Nothing here may ask a question or show a window.
   SetScriptedRequesters(true);
+  SetNotificationEcho(true);
   StartModules();
 
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -53,7 +53,7 @@ int Export(const std::vector<std::string>& args) {
   for (const auto& name : result.undecodable)
     std::fprintf(stderr, "sprites export: SE_SpriteToImage failed! (%s)\n", name.c_str());
   for (const auto& path : result.unwritable) std::fprintf(stderr, "sprites export: cannot write %s\n", path.c_str());
-  std::printf("exported %d frames\n", result.written);
+  std::printf("exported %d frame%s\n", result.written, result.written == 1 ? "" : "s");
   return result.undecodable.empty() && result.unwritable.empty() ? 0 : 1;
 }
 
@@ -84,7 +84,7 @@ int Import(const std::vector<std::string>& args) {
     std::fprintf(stderr, "sprites import: the sprite files were not saved\n");
     return 1;
   }
-  std::printf("imported %d frames, %d missing\n", result.imported, result.missing);
+  std::printf("imported %d frame%s, %d missing\n", result.imported, result.imported == 1 ? "" : "s", result.missing);
   std::printf("saved ACTRINFO.MNI and ACTORS.MNI (%s)\n", rewritten ? "ACTORS.MNI written anew" : "frames in place");
   return result.notes.empty() && result.encodeFailures.empty() ? 0 : 1;
 }

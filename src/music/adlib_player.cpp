@@ -93,6 +93,8 @@ const std::vector<uint8_t>& DefaultTimbreBank() {
   return bank;
 }
 
+bool LoadTimbreBank() { return DefaultTimbreBank().size() == static_cast<size_t>(TAdLibPlayer::kTimbreBankSize); }
+
 // --- the driver --------------------------------------------------------------------
 
 TAdLibPlayer::TAdLibPlayer() : ImfCreator(std::make_unique<TImfCreator>()) {

@@ -134,5 +134,7 @@ class TAdLibPlayer {
   int VoicePatch(const TVoice& voice) const;
 };
 
-// The embedded bank's bytes (empty when the resource is missing).
+// The embedded bank's bytes (empty when the resource is missing); read
+// once, at start-up through LoadTimbreBank.
 const std::vector<uint8_t>& DefaultTimbreBank();
+bool LoadTimbreBank();

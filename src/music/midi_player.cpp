@@ -332,6 +332,7 @@ void TMidiPlayer::InitEMIDI() {
   ResetTracks();
   TotalTime = 0;
   TotalTicks = TotalBeats = TotalMeasures = 0;
+  LongestTrackTicks = 0;
   for (int i = 0; i < static_cast<int>(Tracks.size()); ++i) {
     PrescanTrack(i);
     TotalTime = std::max(TotalTime, Time);
@@ -451,6 +452,7 @@ void TMidiPlayer::PrescanTrack(int index) {
     }
     AdvanceTicks(delta);
   }
+  LongestTrackTicks = std::max(LongestTrackTicks, ticks);
 }
 
 // --- conversion --------------------------------------------------------------------
@@ -540,14 +542,28 @@ int TMidiPlayer::Convert(bool keepLeadingSilence) {
   IsReset = 0;
   AdlibPlayer->Init();
   double carry = 0.0;
-  while (SongActive) {
-    ProcessNextTick();
+  auto waitOneTick = [&] {
     if ((FirstNotePlayed || keepLeadingSilence) && CurrentImfRate > 0) {
       double e = static_cast<double>(TargetImfRate) / CurrentImfRate + carry;
       auto n = static_cast<int64_t>(e);
       carry = e - static_cast<double>(n);
       ImfCreator().Wait(n);
     }
+  };
+  while (SongActive) {
+    ProcessNextTick();
+    waitOneTick();
+    if (!SongActive) break;
+    // Ticks in which no track has an event change nothing but the clock:
+    // pass them at once (the carried fraction still goes tick by tick).
+    int64_t idle = INT64_MAX;
+    for (const auto& t : Tracks)
+      if (t.active) idle = std::min<int64_t>(idle, t.Delay);
+    if (idle <= 0 || idle == INT64_MAX) continue;
+    for (auto& t : Tracks)
+      if (t.active) t.Delay = static_cast<int32_t>(t.Delay - idle);
+    AdvanceTicks(idle);
+    for (int64_t i = 0; i < idle; ++i) waitOneTick();
   }
   ImfCreator().Done();
   const TAdLibPlayer& d = *AdlibPlayer;

@@ -87,6 +87,7 @@ class TMidiPlayer {
   int32_t Context = 0;
   int64_t TotalTime = 0;
   int32_t TotalTicks = 0, TotalBeats = 0, TotalMeasures = 0;
+  int64_t LongestTrackTicks = 0;  // MIDI ticks of the longest track, from the pre-scan
   std::vector<TTrack> Tracks;
   static const int CommandLengths[16];
   int32_t CurrentImfRate = 0;

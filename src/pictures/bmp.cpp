@@ -26,6 +26,10 @@ bool ReadUncompressed(TStream& s, TIndexedImage& image, int bits, bool topDown) 
     if (got < used) return false;
     const int y = topDown ? i : h - 1 - i;
     uint8_t* out = &image.fPixels[static_cast<size_t>(y) * w];
+    if (bits == 8) {
+      std::copy(row.begin(), row.begin() + w, out);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       const uint8_t byte = row[static_cast<size_t>(x / perByte)];
       const int shift = 8 - bits * (x % perByte + 1);
@@ -58,9 +62,10 @@ bool ReadRLE(TStream& s, TIndexedImage& image, bool rle4, bool topDown, int64_t 
     } else if (v == 1) {
       break;
     } else if (v == 2) {
-      Notify("An error occured while reading RLE-compressed bitmap:\n\nThe pixel position needs to be changed, but I "
-             "don't know how!",
-             true);
+      Notify(
+          "An error occured while reading RLE-compressed bitmap:\n\nThe pixel position needs to be changed, but I "
+          "don't know how!",
+          true);
       return false;
     } else {
       uint8_t byte = 0;
@@ -153,9 +158,9 @@ TIndexedImagePtr LoadIndexedBMP(TStream& s) {
     const uint8_t* e = &table[static_cast<size_t>(i * entryBytes)];
     image->fColorTable[static_cast<size_t>(i)] = ColourFromBGR(e[0], e[1], e[2]);
   }
-  const bool ok = compression == kCompressionNone ? ReadUncompressed(s, *image, bits, topDown)
-                                                  : ReadRLE(s, *image, compression == kCompressionRLE4, topDown,
-                                                            dataStart);
+  const bool ok = compression == kCompressionNone
+                      ? ReadUncompressed(s, *image, bits, topDown)
+                      : ReadRLE(s, *image, compression == kCompressionRLE4, topDown, dataStart);
   return ok ? image : nullptr;
 }
 
@@ -178,9 +183,12 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
   // would tell readers to expect a full table.
   count = std::clamp<int64_t>(count, 1, 256);
   const int w = image.fWidth, h = image.fHeight;
+  const int64_t stride = RowBytes(w, bits);
+  // The real file size: ImageMagick refuses a bitmap whose size field is 0.
+  const int64_t fileSize = 54 + 4 * count + stride * h;
   s.WriteByte('B');
   s.WriteByte('M');
-  s.WriteInt(0);
+  s.WriteInt(static_cast<uint32_t>(fileSize));
   s.WriteInt(0);
   s.WriteInt(static_cast<uint32_t>(54 + 4 * count));
   s.WriteInt(40);
@@ -193,16 +201,20 @@ bool SaveIndexedBMP(const TIndexedImage& image, TStream& s, int bits, bool promo
   s.WriteInt(0);
   for (int64_t i = 0; i < count; ++i)
     s.WriteInt(i < tableSize ? image.fColorTable[static_cast<size_t>(i)] & 0xFFFFFFu : 0);
-  const int64_t stride = RowBytes(w, bits);
   const int perByte = 8 / bits, mask = (1 << bits) - 1;
-  std::vector<uint8_t> row(static_cast<size_t>(stride));
+  // All rows in one buffer, one write.
+  std::vector<uint8_t> data(static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
   for (int y = 0; y < h; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    const uint8_t* in = &image.fPixels[static_cast<size_t>(y) * w];
+    const uint8_t* in = image.fPixels.data() + static_cast<size_t>(y) * w;
+    uint8_t* row = data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    if (bits == 8) {
+      std::copy(in, in + w, row);
+      continue;
+    }
     for (int x = 0; x < w; ++x)
-      row[static_cast<size_t>(x / perByte)] |= static_cast<uint8_t>((in[x] & mask) << (8 - bits * (x % perByte + 1)));
-    s.WriteVector(row);
+      row[x / perByte] |= static_cast<uint8_t>((in[x] & mask) << (8 - bits * (x % perByte + 1)));
   }
+  s.WriteVector(data);
   return !s.WriteFailed();
 }
 

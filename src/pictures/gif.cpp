@@ -12,6 +12,13 @@ constexpr int kTableSize = 4096;
 // A frame chain may hold this many pixels even when the file is small:
 // an unchanged frame costs a few bytes but a whole picture in memory.
 constexpr int64_t kMinChainPixelBudget = int64_t{1} << 27;
+
+// One empty successor table kept between images: an animation makes a new
+// encoder per frame, and clearing 2 MB each time would dominate small frames.
+std::vector<uint16_t>& SpareSuccessorTable() {
+  static std::vector<uint16_t> spare;
+  return spare;
+}
 }  // namespace
 
 // --- decoding -----------------------------------------------------------------
@@ -81,14 +88,24 @@ int TLZWStream::GetBit() {
   return bit;
 }
 
-// -1 when the data runs out.
+// -1 when the data runs out. Takes the bits a byte at a time (the same
+// order as GetBit, least significant first), which is what makes it fast.
 int TLZWStream::GetCodeword() {
   for (;;) {
-    int code = 0;
-    for (int i = 0; i < CodeSize; ++i) {
-      const int bit = GetBit();
-      if (bit < 0) return -1;
-      code |= bit << i;
+    int code = 0, have = 0;
+    while (have < CodeSize) {
+      if (BufferPos >= BufferSize) {
+        ReadBlockToBuffer();
+        if (BufferSize == 0) return -1;
+      }
+      const int take = std::min(CodeSize - have, 8 - BitPos);
+      code |= ((Buffer[BufferPos] >> BitPos) & ((1 << take) - 1)) << have;
+      have += take;
+      BitPos = static_cast<uint8_t>(BitPos + take);
+      if (BitPos == 8) {
+        BitPos = 0;
+        ++BufferPos;
+      }
     }
     if (code != ClearCode) return code;
     Clear();
@@ -148,7 +165,10 @@ void TGIFLZWWriter::Init(TStream* stream, int minCodeSize, bool useSuccessorTabl
   BufferPos = BitBuffer = BitPos = 0;
   CurrentNode = kNone;
   ByteStream->WriteByte(MinCodeSize);
-  if (useSuccessorTable) SuccNodes.assign(256 * kTableSize, 0);
+  if (useSuccessorTable) {
+    SuccNodes.swap(SpareSuccessorTable());
+    if (SuccNodes.size() != 256 * kTableSize) SuccNodes.assign(256 * kTableSize, 0);
+  }
   // Nothing is in the table yet, so Clear has nothing to forget.
   for (int i = 0; i < kTableSize; ++i) {
     Nodes[i] = -1;
@@ -160,9 +180,7 @@ void TGIFLZWWriter::Init(TStream* stream, int minCodeSize, bool useSuccessorTabl
 void TGIFLZWWriter::Clear() {
   WriteCode(ClearCode);
   // Forget only the entries that were made: cheaper than wiping 2 MB.
-  if (!SuccNodes.empty())
-    for (int c = EndCode + 1; c < NextCode; ++c)
-      SuccNodes[static_cast<size_t>(Literals[c]) * kTableSize + static_cast<uint16_t>(Nodes[c])] = 0;
+  if (!SuccNodes.empty()) ForgetSuccessors();
   CodeSize = static_cast<uint8_t>(MinCodeSize + 1);
   NextCode = static_cast<uint16_t>(ClearCode + 2);
   for (int i = ClearCode; i < kTableSize; ++i) {
@@ -220,8 +238,22 @@ void TGIFLZWWriter::WriteBit(int bit) {
   }
 }
 
+// Same bit order as WriteBit, several bits at a time.
 void TGIFLZWWriter::WriteCode(uint16_t code) {
-  for (int i = 0; i < CodeSize; ++i) WriteBit((code >> i) & 1);
+  int left = CodeSize;
+  uint32_t bits = code;
+  while (left > 0) {
+    const int take = std::min(left, 8 - BitPos);
+    BitBuffer = static_cast<uint8_t>(BitBuffer | ((bits & ((1u << take) - 1)) << BitPos));
+    bits >>= take;
+    left -= take;
+    BitPos = static_cast<uint8_t>(BitPos + take);
+    if (BitPos == 8) {
+      WriteByteToBuffer(BitBuffer);
+      BitBuffer = 0;
+      BitPos = 0;
+    }
+  }
 }
 
 void TGIFLZWWriter::WriteByteToBuffer(uint8_t b) {
@@ -246,8 +278,16 @@ void TGIFLZWWriter::Close() {
   }
   FlushBuffer();
   ByteStream->WriteByte(0);
-  SuccNodes.clear();
-  SuccNodes.shrink_to_fit();
+  if (!SuccNodes.empty()) {
+    ForgetSuccessors();
+    SuccNodes.swap(SpareSuccessorTable());
+    SuccNodes.clear();
+  }
+}
+
+void TGIFLZWWriter::ForgetSuccessors() {
+  for (int c = EndCode + 1; c < NextCode; ++c)
+    SuccNodes[static_cast<size_t>(Literals[c]) * kTableSize + static_cast<uint16_t>(Nodes[c])] = 0;
 }
 
 // --- reading ------------------------------------------------------------------
@@ -458,8 +498,7 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
     TGIFLZWWriter lzw;
     lzw.Init(&s, minCodeSize, useSuccessorTable);
     for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x)
-        lzw.PutByte(x < f->fWidth && y < f->fHeight ? f->Pixel(x, y) : 0);
+      for (int x = r.x; x < r.x + r.w; ++x) lzw.PutByte(x < f->fWidth && y < f->fHeight ? f->Pixel(x, y) : 0);
     lzw.Close();
   }
   s.WriteByte(0x3B);

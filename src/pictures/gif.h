@@ -79,6 +79,9 @@ class TGIFLZWWriter {
   // [b * 4096 + prefix] = code of prefix + b, 0 = none. Without it LookUp
   // searches the table.
   std::vector<uint16_t> SuccNodes;
+
+ private:
+  void ForgetSuccessors();  // empties SuccNodes of the entries in use
 };
 
 // frame 0: the first image; k > 0: images 0..k drawn over one another;

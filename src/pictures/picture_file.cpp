@@ -4,7 +4,9 @@
 #include "pictures/gif.h"
 #include "pictures/png.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/requesters.h"
+#include "shell/dialogs.h"
 #include "shell/text_util.h"
 
 namespace {
@@ -60,6 +62,11 @@ bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path) 
   return false;
 }
 
-// Until the shell's error box exists this is the platform notification in
-// its serious form; both end up in front of the user.
-void ShowPictureError(const std::string& text) { Notify(text, true); }
+// The error box needs the screen; without one (batch commands) the message
+// becomes a serious notification instead.
+void ShowPictureError(const std::string& text) {
+  if (GraphicsOpen())
+    OkBox(text, true);
+  else
+    Notify(text, true);
+}

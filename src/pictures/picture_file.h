@@ -16,8 +16,9 @@ TIndexedImagePtr LoadIndexedPicture(const std::string& path);
 
 // By the path's extension (any case): PNG with transparency, BMP at 8 bits
 // with promotion, GIF. Any other extension shows "Wrong extension: EXT"
-// in an error box and writes nothing. Returns whether a file was written.
+// through ShowPictureError and writes nothing. Returns whether a file was written.
 bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path);
 
-// Where the picture code shows an error box.
+// The error box (red) on the screen; a serious notification when no screen
+// is open.
 void ShowPictureError(const std::string& text);

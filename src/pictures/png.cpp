@@ -47,8 +47,7 @@ uint8_t Paeth(int a, int b, int c) {
 
 // Unfilters one pass (or the whole image) starting at raw[pos]; false on an
 // unknown filter type.
-bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, const TPass& p,
-                TIndexedImage& image) {
+bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, const TPass& p, TIndexedImage& image) {
   const int64_t pw = PassExtent(h.width, p.col0, p.colStep), ph = PassExtent(h.height, p.row0, p.rowStep);
   if (pw == 0 || ph == 0) return true;
   const size_t stride = static_cast<size_t>(RowBytes(pw, h.depth));
@@ -62,16 +61,31 @@ bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, 
       const int a = i > 0 ? row[i - 1] : 0, b = prior[i], c = i > 0 ? prior[i - 1] : 0;
       int v = in[i];
       switch (filter) {
-        case 0: break;
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
-        case 4: v += Paeth(a, b, c); break;
-        default: return false;
+        case 0:
+          break;
+        case 1:
+          v += a;
+          break;
+        case 2:
+          v += b;
+          break;
+        case 3:
+          v += (a + b) / 2;
+          break;
+        case 4:
+          v += Paeth(a, b, c);
+          break;
+        default:
+          return false;
       }
       row[i] = static_cast<uint8_t>(v);
     }
     const int y = static_cast<int>(p.row0 + r * p.rowStep);
+    if (h.depth == 8 && p.colStep == 1) {
+      std::copy(row.begin(), row.end(), image.fPixels.begin() + static_cast<int64_t>(y) * h.width);
+      std::swap(prior, row);
+      continue;
+    }
     for (int64_t k = 0; k < pw; ++k) {
       const uint8_t byte = row[static_cast<size_t>(k / perByte)];
       const int shift = 8 - h.depth * static_cast<int>(k % perByte + 1);
@@ -156,8 +170,8 @@ TIndexedImagePtr LoadIndexedPNG(TStream& s) {
         const std::vector<uint8_t> data = s.ReadVector(length);
         image->fColorTable.assign(length / 3, 0);
         for (size_t i = 0; i < image->fColorTable.size(); ++i)
-          image->fColorTable[i] = 0xFF000000u | (uint32_t{data[3 * i]} << 16) | (uint32_t{data[3 * i + 1]} << 8) |
-                                  data[3 * i + 2];
+          image->fColorTable[i] =
+              0xFF000000u | (uint32_t{data[3 * i]} << 16) | (uint32_t{data[3 * i + 1]} << 8) | data[3 * i + 2];
       } else if (name == "tRNS") {
         const std::vector<uint8_t> data = s.ReadVector(length);
         if (greyscale) {
@@ -235,7 +249,7 @@ bool SaveIndexedPNG(const TIndexedImage& image, TStream& s, bool transparency) {
   raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) + 1));
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
-    const uint8_t* row = &image.fPixels[static_cast<size_t>(y) * w];
+    const uint8_t* row = image.fPixels.data() + static_cast<size_t>(y) * w;
     raw.insert(raw.end(), row, row + w);
   }
   uLongf packedLen = compressBound(static_cast<uLong>(raw.size()));

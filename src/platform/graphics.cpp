@@ -22,6 +22,9 @@ struct TGraphicsState {
   // Everything is drawn into this texture, so the frame just presented stays
   // readable whatever the renderer does with its own buffers.
   SDL_Texture* backBuffer = nullptr;
+  // Headless runs with shots to take: a copy of the frame presented last.
+  SDL_Texture* presented = nullptr;
+  bool havePresented = false;
   int maxTextureWidth = 0, maxTextureHeight = 0;  // 0: no limit
   // Bumped on every open, so images know their textures died with the renderer.
   uint64_t generation = 0;
@@ -198,6 +201,9 @@ class TSdlImage : public TImage {
 
 void DestroyRenderer() {
   auto& s = State();
+  if (s.presented) SDL_DestroyTexture(s.presented);
+  s.presented = nullptr;
+  s.havePresented = false;
   if (s.backBuffer) SDL_DestroyTexture(s.backBuffer);
   s.backBuffer = nullptr;
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -317,6 +323,20 @@ void Flip() {
   if (!s.renderer) return;
   // Headless, nobody looks at the window: the back buffer is the frame.
   if (HeadlessRun()) {
+    if (platform_internal::ScriptTakesShots()) {
+      if (!s.presented) {
+        s.presented = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.width, s.height);
+        if (s.presented) SDL_SetTextureBlendMode(s.presented, SDL_BLENDMODE_NONE);
+      }
+      if (s.presented) {
+        SDL_SetRenderTarget(s.renderer, s.presented);
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+        SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, nullptr);
+        SDL_SetRenderTarget(s.renderer, s.backBuffer);
+        ApplyViewportClip();
+        s.havePresented = true;
+      }
+    }
     SDL_RenderFlush(s.renderer);
     return;
   }
@@ -432,7 +452,10 @@ std::shared_ptr<TImage> TImage::FromResource(const std::string& name, int frameW
 void DrawImage(const TImage& image, float x, float y, int frame) {
   auto& s = State();
   if (!s.renderer || frame < 0 || frame >= image.Frames()) return;
-  auto& img = const_cast<TSdlImage&>(static_cast<const TSdlImage&>(image));
+  // Images are only made here; the texture cache is not part of their value.
+  auto* sdlImage = dynamic_cast<const TSdlImage*>(&image);
+  if (!sdlImage) return;
+  auto& img = const_cast<TSdlImage&>(*sdlImage);
   bool masked = s.blend == TBlend::Mask;
   SDL_Rect src;
   SDL_Texture* t = img.TextureFor(frame, masked, src);
@@ -459,6 +482,17 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
   } else {
     SDL_RenderCopyExF(s.renderer, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
+}
+
+TPixmapPtr platform_internal::PresentedFrame() {
+  auto& s = State();
+  if (!s.renderer) return nullptr;
+  if (!s.havePresented) return GrabPixmap(0, 0, s.width, s.height);
+  SDL_SetRenderTarget(s.renderer, s.presented);
+  TPixmapPtr frame = GrabPixmap(0, 0, s.width, s.height);
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  ApplyViewportClip();
+  return frame;
 }
 
 TPixmapPtr GrabPixmap(int x, int y, int width, int height) {

@@ -10,6 +10,7 @@
 namespace {
 struct TRequesterState {
   bool scripted = false;
+  bool echo = false;
   std::deque<std::optional<std::string>> files, dirs;
   std::deque<bool> confirms;
   std::vector<TNotification> notifications;
@@ -29,6 +30,7 @@ std::string PopAnswer(std::deque<std::optional<std::string>>& q) {
 }  // namespace
 
 void SetScriptedRequesters(bool on) { State().scripted = on; }
+void SetNotificationEcho(bool on) { State().echo = on; }
 bool ScriptedRequesters() { return State().scripted; }
 void QueueFileAnswer(std::optional<std::string> path) { State().files.push_back(std::move(path)); }
 void QueueDirAnswer(std::optional<std::string> path) { State().dirs.push_back(std::move(path)); }
@@ -242,7 +244,7 @@ void Notify(const std::string& text, bool serious) {
   }
   if (s.scripted || !s.fallback.notify) {
     s.notifications.push_back({text, serious});
-    if (!s.scripted) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!s.scripted || s.echo) std::fprintf(stderr, "%s\n", text.c_str());
     return;
   }
   s.fallback.notify(text, serious);

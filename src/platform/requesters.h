@@ -28,6 +28,8 @@ struct TNotification {
   bool serious;
 };
 const std::vector<TNotification>& RecordedNotifications();
+// Batch runs: recorded notifications are also written to standard error.
+void SetNotificationEcho(bool on);
 void ClearRecordedNotifications();
 
 // The drawn fallback, supplied by the screen layer (it owns the font).

@@ -20,6 +20,7 @@ struct TRunState {
   size_t next = 0;  // index of the next step
   int waitLeft = 0;  // passes still to wait in the current wait step
   int frame = 0;
+  size_t shotsEnd = 0;  // one past the last shot step
 };
 TRunState& Run() {
   static TRunState r;
@@ -62,9 +63,7 @@ void TakeShot(const TScriptStep& step) {
   auto& r = Run();
   if (r.options.shotDir.empty()) return;
   std::string path = WithTrailingSeparator(r.options.shotDir) + step.text + ".png";
-  // The back buffer still holds the frame presented last: screens draw only
-  // after they have polled.
-  TPixmapPtr frame = GraphicsOpen() ? GrabPixmap(0, 0, GraphicsWidth(), GraphicsHeight()) : nullptr;
+  TPixmapPtr frame = platform_internal::PresentedFrame();
   if (frame && SavePixmapPNG(*frame, path, 6)) {
     r.result->shots.push_back(path);
   } else {
@@ -137,6 +136,12 @@ bool Apply(const TScriptStep& step) {
 }  // namespace
 
 bool platform_internal::ScriptActive() { return Run().script != nullptr; }
+
+bool platform_internal::ScriptTakesShots() {
+  auto& r = Run();
+  if (!r.script || r.options.shotDir.empty()) return false;
+  return r.next < r.shotsEnd;
+}
 
 void platform_internal::TakeScriptPass() {
   auto& r = Run();
@@ -264,7 +269,17 @@ TScriptResult RunScripted(const TScript& script, const std::function<void()>& bo
   r.script = &script;
   r.options = options;
   r.result = &result;
+  for (size_t i = 0; i < script.steps.size(); ++i)
+    if (script.steps[i].kind == TStepKind::Shot) r.shotsEnd = i + 1;
   if (!options.shotDir.empty()) CreateFolder(options.shotDir);
+  // Answers at the very start are queued before the program runs, so a
+  // requester shown before the first input poll (the game-folder question
+  // at start-up) gets its answer too.
+  auto isAnswer = [](TStepKind k) {
+    return k == TStepKind::AnswerFile || k == TStepKind::AnswerDir || k == TStepKind::AnswerYes ||
+           k == TStepKind::AnswerNo;
+  };
+  while (r.next < script.steps.size() && isAnswer(script.steps[r.next].kind)) Apply(script.steps[r.next++]);
   try {
     body();
     result.finished = true;

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
 #include "shell/log.h"
+#include "shell/menu_list.h"
 #include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/text_util.h"
@@ -18,7 +20,7 @@ constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
 
 struct TButtonRow {
   std::vector<std::string> labels;
-  int spacing;  // pixels between button starts; also the width a click accepts
+  int spacing;     // pixels between button starts; also the width a click accepts
   int centreCols;  // the row starts at left + ((e - centreCols) div 2) x 8
   int minimumCols;
   int initial;
@@ -26,6 +28,15 @@ struct TButtonRow {
 
 // The loop the three boxes share; the chosen button, or -1 on Escape.
 int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
+  // Without a window (batch runs, format code under test) a box becomes the
+  // platform's notification or yes/no question.
+  if (!GraphicsOpen()) {
+    if (row.labels.size() == 1) {
+      Notify(text, warning);
+      return 0;
+    }
+    return Confirm(text, warning) ? 0 : 1;
+  }
   TBoxLayout box = LayoutBox(text, row.minimumCols, 5);
   uint32_t frame = warning ? kRed : kGreen;
   int count = static_cast<int>(row.labels.size());
@@ -34,7 +45,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
   int selected = row.initial;
   ZoomBox(box.left, box.top, box.cols, box.rows, frame, 0);
   FlushInput();
-  bool redraw = true;
+  bool redraw = true, wholeScreen = false;
   int result = -2;
   while (result == -2) {
     PollSystem();
@@ -65,7 +76,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     }
     if (enter && AltDown()) {
       ToggleFullscreen();
-      redraw = true;
+      redraw = wholeScreen = true;  // a new screen holds nothing yet
     } else if (enter || accepted) {
       result = selected;
     } else if (KeyHit(KEY_ESCAPE) > 0) {
@@ -74,6 +85,11 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     if (AppTerminate()) EndProgram();
     if (result != -2) break;
     if (redraw) {
+      if (wholeScreen) {
+        Cls();
+        DrawMenuBackdrop();
+        wholeScreen = false;
+      }
       DrawFrameBox(box.left, box.top, box.cols, box.rows, frame, 0);
       for (size_t i = 0; i < box.lines.size(); ++i)
         DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));
@@ -122,6 +138,7 @@ bool YesNoBox(const std::string& text, bool warning) {
 void OkBox(const std::string& text, bool error) { RunButtonBox(text, error, {{"OK"}, 64, 4, 4, 0}); }
 
 void MessageStrip(const std::string& text) {
+  if (!GraphicsOpen()) return;
   TBoxLayout box = LayoutBox(text, 4, 2);
   Cls();
   DrawMenuBackdrop();
@@ -158,7 +175,8 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
       DrawRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(8 * maxLength + 1), 8);
       SetColorRGB(textColour);
       DrawFontText(buffer, x, y);
-      if (blink == 0) DrawRect(static_cast<float>(x + 8 * static_cast<int>(buffer.size())), static_cast<float>(y), 1, 8);
+      if (blink == 0)
+        DrawRect(static_cast<float>(x + 8 * static_cast<int>(buffer.size())), static_cast<float>(y), 1, 8);
       Flip();
     } else {
       Delay(16);
@@ -197,20 +215,132 @@ std::string AskFolder(const std::string& title, const std::string& initialPath) 
 namespace {
 bool CanDraw() { return GraphicsOpen() && FontImage() != nullptr; }
 
-// A box with the title, a hint and an input line holding the path.
-std::string AskPathDrawn(const std::string& title, const std::string& hint, const std::string& initial) {
-  int cols = std::max(GraphicsWidth() / 8 - 4, 10);
-  int rows = 6;
-  int left = (GraphicsWidth() - 8 * cols) / 2, top = (GraphicsHeight() - 8 * rows) / 2;
-  ZoomBox(left, top, cols, rows, kGreen, 0);
-  DrawFrameBox(left, top, cols, rows, kGreen, 0);
-  DrawFontText(title.substr(0, static_cast<size_t>(cols - 2)), left + 8, top + 8);
-  DrawFontText(hint.substr(0, static_cast<size_t>(cols - 2)), left + 8, top + 16);
-  DrawFontText("ENTER: OK   ESCAPE: Cancel", left + 8, top + 40);
-  std::string path = initial;
-  SetColorRGB(kWhite);
-  if (!TextInput(path, left + 8, top + 28, cols - 2, 0x000080)) return "";
-  return path;
+// The extensions a requester filter lets through ("label:ext,ext;label:*");
+// empty when every file passes.
+std::vector<std::string> FilterExtensions(const std::string& filter) {
+  std::vector<std::string> extensions;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    size_t end = filter.find(';', start);
+    std::string group = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t colon = group.rfind(':');
+    std::string list = colon == std::string::npos ? group : group.substr(colon + 1);
+    size_t a = 0;
+    while (a <= list.size()) {
+      size_t b = list.find(',', a);
+      std::string ext = UpperCase(Trim(list.substr(a, b == std::string::npos ? std::string::npos : b - a)));
+      if (ext == "*") return {};
+      if (!ext.empty()) extensions.push_back(ext);
+      if (b == std::string::npos) break;
+      a = b + 1;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return extensions;
+}
+
+std::string ParentFolder(const std::string& folder) {
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == kPathSeparator) f.pop_back();
+  std::string parent = ExtractDir(f);
+  return parent.empty() ? std::string(1, kPathSeparator) : WithTrailingSeparator(parent);
+}
+
+// A framed list of the folder's entries: folders open, a file is chosen,
+// Tab types a name (needed to save under a new one).
+std::string BrowseDrawn(const std::string& title, const std::string& filter, const std::string& initial,
+                        bool chooseFolder) {
+  std::string folder = initial, name;
+  if (FileType(initial) != TFileType::Folder) {
+    folder = ExtractDir(initial);
+    name = StripDir(initial);
+  }
+  if (folder.empty() || FileType(folder) != TFileType::Folder) folder = CurrentDir();
+  folder = WithTrailingSeparator(folder);
+  std::vector<std::string> extensions = FilterExtensions(filter);
+  const int cols = std::max(GraphicsWidth() / 8 - 4, 20), rows = std::max(GraphicsHeight() / 8 - 4, 12);
+  const int left = (GraphicsWidth() - 8 * cols) / 2, top = (GraphicsHeight() - 8 * rows) / 2;
+  const std::string chooseText = "[ Choose this folder ]";
+  bool zoom = true;
+  for (;;) {
+    // The entries of this folder: folders first, then the files the filter lets through.
+    std::vector<std::string> folders, files;
+    for (const auto& entry : ListFolder(folder)) {
+      TFileType type = FileType(folder + entry);
+      if (type == TFileType::Folder)
+        folders.push_back(entry + kPathSeparator);
+      else if (!chooseFolder && type == TFileType::File &&
+               (extensions.empty() ||
+                std::find(extensions.begin(), extensions.end(), UpperCase(ExtractExt(entry))) != extensions.end()))
+        files.push_back(entry);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    TMenuList menu;
+    if (chooseFolder) menu.entries.push_back(chooseText);
+    if (folder.size() > 1) menu.entries.push_back(std::string("..") + kPathSeparator);
+    menu.entries.insert(menu.entries.end(), folders.begin(), folders.end());
+    menu.entries.insert(menu.entries.end(), files.begin(), files.end());
+    menu.left = left, menu.top = top, menu.cols = cols, menu.rows = rows;
+    menu.firstRow = 3;
+    menu.visibleRows = rows - 6;
+    menu.frameColour = kGreen;
+    if (zoom) ZoomMenuList(menu);
+    zoom = false;
+    FlushInput();
+    std::string next;  // a folder to open
+    while (next.empty()) {
+      PollSystem();
+      TMenuEvent event = UpdateMenuList(menu);
+      if (AppTerminate()) EndProgram();
+      if (event == TMenuEvent::Cancelled) {
+        FlushInput();
+        return "";
+      }
+      if (event == TMenuEvent::Chosen && !menu.entries.empty()) {
+        const std::string& entry = menu.entries[static_cast<size_t>(menu.selected)];
+        if (entry == chooseText) return folder;
+        if (entry == std::string("..") + kPathSeparator)
+          next = ParentFolder(folder);
+        else if (!entry.empty() && entry.back() == kPathSeparator)
+          next = folder + entry;
+        else
+          return folder + entry;
+      } else if (KeyHit(KEY_TAB) > 0) {
+        int y = top + 8 * (rows - 2);
+        SetColorRGB(0);
+        DrawRect(static_cast<float>(left), static_cast<float>(y), static_cast<float>(8 * cols), 8);
+        SetColorRGB(kWhite);
+        DrawFontText("Name:", left + 8, y);
+        std::string typed = name;
+        if (TextInput(typed, left + 56, y, cols - 8, 0x000080) && !typed.empty()) {
+          std::string path = typed[0] == kPathSeparator ? typed : folder + typed;
+          if (FileType(path) != TFileType::Folder) return path;
+          next = WithTrailingSeparator(path);
+        }
+        menu.redraw = true;
+      }
+      if (!next.empty()) break;
+      if (menu.redraw) {
+        DrawMenuList(menu);
+        DrawFontText(title.substr(0, static_cast<size_t>(cols - 2)), left + 8, top);
+        size_t room = static_cast<size_t>(cols - 2);
+        std::string shown = folder.size() > room ? "..." + folder.substr(folder.size() - room + 3) : folder;
+        SetColorRGB(0xFFFF00);
+        DrawFontText(shown, left + 8, top + 8);
+        SetColorRGB(kWhite);
+        DrawFontText(
+            chooseFolder ? "ENTER: Open/Choose  ESCAPE: Cancel" : "ENTER: Open  TAB: Type a name  ESCAPE: Cancel",
+            left + 8, top + 8 * (rows - 1));
+        Flip();
+        menu.redraw = false;
+      } else {
+        menu.redraw = IdleWait(16);
+      }
+    }
+    folder = next;
+  }
 }
 }  // namespace
 
@@ -218,11 +348,11 @@ void InstallDrawnRequesters() {
   TFallbackRequesters fallback;
   fallback.file = [](const std::string& title, const std::string& filter, bool, const std::string& path) {
     if (!CanDraw()) return std::string();
-    return AskPathDrawn(title, "File (" + filter + "):", path);
+    return BrowseDrawn(title, filter, path, false);
   };
   fallback.dir = [](const std::string& title, const std::string& path) {
     if (!CanDraw()) return std::string();
-    return AskPathDrawn(title, "Folder:", path);
+    return BrowseDrawn(title, "", path, true);
   };
   fallback.confirm = [](const std::string& text, bool serious) {
     if (CanDraw()) return YesNoBox(text, serious);
@@ -234,8 +364,10 @@ void InstallDrawnRequesters() {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
   };
   fallback.notify = [](const std::string& text, bool serious) {
-    if (CanDraw()) OkBox(text, serious);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    if (CanDraw())
+      OkBox(text, serious);
+    else
+      std::fprintf(stderr, "%s\n", text.c_str());
   };
   SetFallbackRequesters(std::move(fallback));
 }

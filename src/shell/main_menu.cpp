@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gamedata/cmp_archive.h"
+#include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -29,7 +30,7 @@ bool ExtractEntry() {
 
 bool ChangeGameFolderEntry() {
   if (!ChangeGameFolder()) return false;
-  OkBox("Your Duke Nukem II folder is now:\n\n" + App().gameFolder, false);
+  OkBox("Your Duke Nukem II folder is now:\n\n" + GameFileAccess().gameFolder, false);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/menu_list.h"
 
+#include <algorithm>
+
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "shell/program.h"
@@ -14,10 +16,29 @@ TMenuList CenteredMenuList(std::vector<std::string> entries, int cols) {
   return menu;
 }
 
+namespace {
+int Shown(const TMenuList& menu) {
+  int count = static_cast<int>(menu.entries.size());
+  return menu.visibleRows > 0 && menu.visibleRows < count ? menu.visibleRows : count;
+}
+
+// Keeps the selection inside the shown rows.
+void FollowSelection(TMenuList& menu) {
+  int count = static_cast<int>(menu.entries.size()), shown = Shown(menu);
+  int old = menu.scrollTop;
+  if (menu.selected < menu.scrollTop) menu.scrollTop = menu.selected;
+  if (menu.selected >= menu.scrollTop + shown) menu.scrollTop = menu.selected - shown + 1;
+  menu.scrollTop = std::clamp(menu.scrollTop, 0, std::max(0, count - shown));
+  if (menu.scrollTop != old) menu.redraw = true;
+}
+}  // namespace
+
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
   if (x < menu.left || x >= menu.left + 8 * menu.cols || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
   int row = (y - menu.top) / 8 - menu.firstRow;
-  return row >= 0 && row < static_cast<int>(menu.entries.size()) ? row : -1;
+  if (row < 0 || row >= Shown(menu)) return -1;
+  row += menu.scrollTop;
+  return row < static_cast<int>(menu.entries.size()) ? row : -1;
 }
 
 TMenuEvent UpdateMenuList(TMenuList& menu) {
@@ -31,6 +52,17 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
     menu.selected = (menu.selected + 1) % count;
     menu.redraw = true;
   }
+  if (menu.visibleRows > 0) {  // lists made to scroll take the paging keys
+    int page = std::max(1, Shown(menu) - 1), old = menu.selected;
+    if (KeyRepeat(KEY_PAGEDOWN, menu.repeatDelay, menu.repeatRate)) menu.selected += page;
+    if (KeyRepeat(KEY_PAGEUP, menu.repeatDelay, menu.repeatRate)) menu.selected -= page;
+    if (KeyHit(KEY_HOME) > 0) menu.selected = 0;
+    if (KeyHit(KEY_END) > 0) menu.selected = count - 1;
+    menu.selected -= 3 * MouseZSpeed();  // turning towards the user goes down the list
+    menu.selected = std::clamp(menu.selected, 0, count - 1);
+    if (menu.selected != old) menu.redraw = true;
+  }
+  FollowSelection(menu);
   bool enter = KeyHit(KEY_RETURN) > 0;
   bool click = MouseHit(MOUSE_LEFT) > 0;
   bool moved = MouseMoved();
@@ -61,10 +93,20 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
 
 void DrawMenuList(const TMenuList& menu) {
   DrawFrameBox(menu.left, menu.top, menu.cols, menu.rows, menu.frameColour, menu.fillColour);
-  for (size_t i = 0; i < menu.entries.size(); ++i)
-    DrawFontText(menu.entries[i], menu.left + 8 * menu.textColumn,
-                 menu.top + 8 * menu.firstRow + 8 * static_cast<int>(i));
-  DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * (menu.textColumn - 1), menu.top + 8 * menu.firstRow + 8 * menu.selected);
+  int shown = Shown(menu), count = static_cast<int>(menu.entries.size());
+  // Scrolling lists show names of any length (files): they are cut at the frame.
+  size_t width =
+      menu.visibleRows > 0 ? static_cast<size_t>(std::max(0, menu.cols - menu.textColumn)) : std::string::npos;
+  for (int i = 0; i < shown && menu.scrollTop + i < count; ++i)
+    DrawFontText(menu.entries[static_cast<size_t>(menu.scrollTop + i)].substr(0, width),
+                 menu.left + 8 * menu.textColumn, menu.top + 8 * menu.firstRow + 8 * i);
+  int cursorRow = menu.selected - menu.scrollTop;
+  if (cursorRow >= 0 && cursorRow < shown)
+    DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * (menu.textColumn - 1), menu.top + 8 * menu.firstRow + 8 * cursorRow);
+  // Arrows in the frame tell that there is more above or below.
+  int arrowX = menu.left + 8 * menu.cols;
+  if (menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
+  if (menu.scrollTop + shown < count) DrawGlyph(GLYPH_ARROW_DOWN, arrowX, menu.top + 8 * (menu.firstRow + shown - 1));
 }
 
 void ZoomMenuList(const TMenuList& menu) {

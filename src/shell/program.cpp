@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/level_file.h"
 #include "leveleditor/level_editor.h"
-#include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
+#include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -36,11 +37,16 @@ std::string NativeSettingsPath(std::string path) {
 
 void SelectGraphicsDriver() {
   std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
-  if (driver == "D3D7") LogLine("Using Direct3D 7 graphics driver.");
-  else if (driver == "D3D9") LogLine("Using Direct3D 9 graphics driver.");
-  else if (driver == "GL") LogLine("Using OpenGL graphics driver.");
-  else if (!driver.empty()) LogLine("unknown graphics driver: " + driver);
-  else LogLine("Using default graphics driver.");
+  if (driver == "D3D7")
+    LogLine("Using Direct3D 7 graphics driver.");
+  else if (driver == "D3D9")
+    LogLine("Using Direct3D 9 graphics driver.");
+  else if (driver == "GL")
+    LogLine("Using OpenGL graphics driver.");
+  else if (!driver.empty())
+    LogLine("unknown graphics driver: " + driver);
+  else
+    LogLine("Using default graphics driver.");
   SetGraphicsDriver(driver);
 }
 
@@ -112,7 +118,8 @@ int Run() {
     EndSteps();
     return 1;
   }
-  if (!IconImage()) Notify("WARNING: Could not load ICONS.PNG\n\nYou will not be able to start the level editor!", false);
+  if (!IconImage())
+    Notify("WARNING: Could not load ICONS.PNG\n\nYou will not be able to start the level editor!", false);
 
   // 9: graphics.
   if (!OpenScreen()) {
@@ -122,8 +129,9 @@ int Run() {
   }
   LogLine("");
 
-  // 10: the catalogue (level editor selections and the game palette join here).
+  // 10: the catalogue and the game palette (the level editor's selections join here).
   LoadActorCatalogue();
+  ResetGamePalette();
 
   // 11-14.
   if (!EnsureGameFolder()) {
@@ -183,12 +191,10 @@ void ToggleFullscreen() {
 }
 
 bool EnsureGameFolder() {
-  auto& app = AppInstance();
-  if (!app.gameFolder.empty()) return true;
+  if (!GameFileAccess().gameFolder.empty()) return true;
   std::string dir = Settings().GetString("GAME", "dir", "");
   if (!dir.empty()) {
-    app.gameFolder = WithTrailingSeparator(dir);
-    SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+    SetGameFolder(WithTrailingSeparator(dir), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
     return true;
   }
   if (ChangeGameFolder()) return true;
@@ -199,15 +205,14 @@ bool EnsureGameFolder() {
 }
 
 bool ChangeGameFolder() {
-  auto& app = AppInstance();
   bool wasFullscreen = InFullscreen();
   if (wasFullscreen) ToggleFullscreen();
-  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", app.gameFolder);
+  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", GameFileAccess().gameFolder);
   if (wasFullscreen) ToggleFullscreen();
   FlushInput();
   if (chosen.empty()) return false;
-  app.gameFolder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativeSettingsPath(app.gameFolder));
-  SetGameFolder(app.gameFolder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+  const std::string folder = WithTrailingSeparator(chosen);
+  Settings().SetString("GAME", "dir", NativeSettingsPath(folder));
+  SetGameFolder(folder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
   return true;
 }

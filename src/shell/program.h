@@ -12,9 +12,9 @@ constexpr const char* kSettingsFile = "Krantel.ini";
 struct TAppState {
   int screenWidth = 640;
   int screenHeight = 480;
-  int colourDepth = 16;  // used for fullscreen
+  int colourDepth = 16;     // used for fullscreen
   std::string startupFile;  // also the level editor's current path
-  std::string gameFolder;  // always ends with the separator
+  // The game folder is the game-file access layer's (GameFileAccess()).
 };
 TAppState& App();
 void ResetApp();

@@ -45,7 +45,8 @@ void SetGlyphImages(TImagePtr font, TImagePtr icons) {
 
 void DrawGlyph(int frame, int x, int y) {
   const auto& font = State().font;
-  if (font && frame >= 0 && frame < font->Frames()) DrawImage(*font, static_cast<float>(x), static_cast<float>(y), frame);
+  if (font && frame >= 0 && frame < font->Frames())
+    DrawImage(*font, static_cast<float>(x), static_cast<float>(y), frame);
 }
 
 void DrawFontText(const std::string& text, int x, int y, bool vertical) {

@@ -54,8 +54,10 @@ int TIniParser::LoadIniFile(TStream& stream, bool clear) {
   while ((got = stream.Read(buf, sizeof buf)) > 0) {
     for (int64_t i = 0; i < got; ++i) {
       uint8_t c = buf[i];
-      if (c == 10 || c == 0) takeLine();
-      else if (c != 13) line.push_back(static_cast<char>(c));
+      if (c == 10 || c == 0)
+        takeLine();
+      else if (c != 13)
+        line.push_back(static_cast<char>(c));
     }
   }
   takeLine();

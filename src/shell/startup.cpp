@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "graphics/palette.h"
+#include "music/adlib_player.h"
 #include "shell/crc32.h"
 #include "sound/voc.h"
 
@@ -13,4 +14,5 @@ void StartModules() {
   // default game palette, VOC loader, timbre bank).
   ResetGamePalette();
   RegisterVocLoader();
+  LoadTimbreBank();
 }

@@ -20,13 +20,13 @@ int TextViewer(const std::vector<std::string>& lines) {
   ZoomBox(left, top, cols, rows, kWhite, 0);
   FlushKeyRepeat();
   int wheel = MouseZ();  // earlier wheel turns do not count
-  bool redraw = true;
+  bool redraw = true, wholeScreen = false;
   for (;;) {
     PollSystem();
     int old = t;
     if (KeyHit(KEY_RETURN) > 0 && KeyDown(KEY_LALT)) {
       ToggleFullscreen();
-      redraw = true;
+      redraw = wholeScreen = true;  // a new screen holds nothing yet
     }
     int z = MouseZ();
     t -= 3 * (z - wheel);  // turning down (negative) moves towards the end
@@ -41,6 +41,11 @@ int TextViewer(const std::vector<std::string>& lines) {
     if (t != old) redraw = true;
     if (KeyHit(KEY_ESCAPE) > 0 || AppTerminate()) break;
     if (redraw) {
+      if (wholeScreen) {
+        Cls();
+        DrawMenuBackdrop();
+        wholeScreen = false;
+      }
       DrawFrameBox(left, top, cols, rows, kWhite, 0);
       int shown = std::min(visible, count - t);
       for (int i = 0; i < shown; ++i) DrawFontText(lines[static_cast<size_t>(t + i)], left + 8, 16 + 8 * i);

@@ -9,8 +9,10 @@ void TIntQueue::Insert(int32_t value) {
   element->value = value;
   TIntQueueElem* raw = element.get();
   // An emptied queue restarts from first, whatever last still points at.
-  if (!first) first = std::move(element);
-  else last->nextPtr = std::move(element);
+  if (!first)
+    first = std::move(element);
+  else
+    last->nextPtr = std::move(element);
   last = raw;
 }
 

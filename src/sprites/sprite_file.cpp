@@ -33,7 +33,9 @@ TSpriteHooks DefaultHooks() {
   hooks.openGameFile = [](const std::string& name) { return OpenGameFile(name); };
   hooks.yesNo = [](const std::string& text, bool serious) { return YesNoBox(text, serious); };
   hooks.okBox = [](const std::string& text, bool error) { OkBox(text, error); };
-  hooks.messageStrip = [](const std::string& text) { MessageStrip(text); };
+  hooks.messageStrip = [](const std::string& text) {
+    if (GraphicsOpen()) MessageStrip(text);
+  };
   return hooks;
 }
 
@@ -320,6 +322,7 @@ bool SaveSprites() {
   if (total >= kMaxTableWords && !hooks.yesNo(kLargeTableQuestion, true)) return false;
 
   const std::string folder = hooks.gameFolder();
+  if (folder.empty()) return false;
   const std::string infoPath = LoosePath(folder, kActorInfoFile);
   const std::string dataPath = LoosePath(folder, kActorDataFile);
   std::vector<uint8_t> info, data;
@@ -351,6 +354,13 @@ bool SaveSprites() {
   state.layoutChanged = false;
   if (ActorImages().built) LoadLevelEditorSprites();
   return true;
+}
+
+bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data) {
+  int64_t lastStart = 0;
+  set.RecomputeOffsets(&lastStart);
+  if (lastStart >= kMaxTableWords) return false;
+  return BuildSpriteFiles(set, true, "", info, data);
 }
 
 TImagePtr SpriteFrameImage(int sprite, int frame) {

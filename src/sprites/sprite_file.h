@@ -113,5 +113,10 @@ TImageInfoPtr LoadSpriteSet(TStream* info, TStream* data);
 // Asks, then writes both files into the game folder through temporary files.
 bool SaveSprites();
 
+// Both files' bytes with the frames packed from offset 0, as a save after a
+// layout change writes them (no questions, no files); recomputes the record
+// offsets. False when the last record would start past 65535 words.
+bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data);
+
 // The current set's frame as a drawable image with transparency.
 TImagePtr SpriteFrameImage(int sprite, int frame);

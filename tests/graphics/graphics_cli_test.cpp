@@ -60,7 +60,8 @@ TEST(GraphicsCli, CZoneExportAndImport) {
   WriteFile(dir + "short.mni", std::vector<uint8_t>(czone.begin(), czone.end() - 1));
   r = Cli(dir, "--log log.txt czone export short.mni out.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(ReadFile(dir + "log.txt").size(), 0u);
+  auto log = ReadFile(dir + "log.txt");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("ERROR: CZone has wrong file size!"), std::string::npos);
   EXPECT_EQ(Cli(dir, "czone export CZONE1.MNI out.tga").status, 2);
   EXPECT_EQ(Cli(dir, "czone import tiles.png").status, 2);
   EXPECT_EQ(FileSize(dir + "x.mni"), -1);

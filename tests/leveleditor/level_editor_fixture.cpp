@@ -76,10 +76,10 @@ namespace {
 // corners transparent.
 void WriteSprites(const std::string& folder) {
   constexpr int kSprites = 310;
-  std::vector<std::vector<TFrameSpec>> sprites;
+  std::vector<std::vector<TTestFrame>> sprites;
   std::vector<uint8_t> data;
   for (int i = 0; i < kSprites; ++i) {
-    sprites.push_back({TFrameSpec{2, 2, static_cast<uint32_t>(data.size()), 0, 0, 0}});
+    sprites.push_back({TTestFrame{2, 2, static_cast<uint32_t>(data.size()), 0, 0, 0}});
     std::vector<uint8_t> pixels(256);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
@@ -122,7 +122,6 @@ void LevelEditorTest::SetUp() {
   game = dir + "game/";
   WriteGameFolder(game);
   levelPath = game + "L1.MNI";
-  App().gameFolder = game;
   SetGameFolder(game, "NUKEM2.CMP");
   ResetSpriteState();
   ResetLevelEditor();

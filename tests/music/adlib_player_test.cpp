@@ -35,12 +35,9 @@ class TWriteLog {
 class AdLibPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogPath("/dev/null");
-    SetLogCapture(true);
     ResetLog();
     player.Init();
   }
-  void TearDown() override { SetLogCapture(false); }
 
   int SoundingVoices() const {
     int n = 0;

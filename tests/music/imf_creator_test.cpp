@@ -35,11 +35,8 @@ void Load(TImfCreator& c, const std::vector<TCommand>& commands) {
 class ImfCreatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogPath("/dev/null");
-    SetLogCapture(true);
     ResetLog();
   }
-  void TearDown() override { SetLogCapture(false); }
 };
 
 TEST_F(ImfCreatorTest, WritesCommandsWithTheTimeUntilTheNextWrite) {

@@ -17,14 +17,11 @@ using Bytes = std::vector<uint8_t>;
 class MidiPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLogPath("/dev/null");
-    SetLogCapture(true);
     ResetLog();
     auto d = std::make_unique<TRecordingAdLib>();
     driver = d.get();
     player.AdlibPlayer = std::move(d);
   }
-  void TearDown() override { SetLogCapture(false); }
 
   // Loads and converts; the IMF bytes before the clean-up passes.
   Bytes Convert(const Bytes& midi, bool keepLeadingSilence = false, int rate = 560) {
@@ -323,6 +320,20 @@ TEST_F(MidiPlayerTest, StatisticsAndLossLines) {
   // Nothing but the set-up: no note, so no time passes at all.
   EXPECT_EQ(silent.ImfCreator().Bytes().size() % 4, 0u);
   for (const auto& c : ParseImf(silent.ImfCreator().Bytes())) EXPECT_EQ(c.delay, 0);
+}
+
+TEST_F(MidiPlayerTest, LongSilenceKeepsItsLengthOverRepeatedWrites) {
+  TMidiTrackBuilder t;
+  t.Event(0, {0x90, 60, 100}).Event(10000000, {0x80, 60, 0}).End();
+  TMidiImportResult r = ImportMidiSong(MidiFile({t}), 560);
+  ASSERT_TRUE(r.song) << r.error;
+  // 10000001 ticks of 560 / 192: far more than one delay word holds.
+  EXPECT_NEAR(r.song->GetSampleCount(), 10000001.0 * 560 / 192, 1.0);
+  auto commands = ParseImf(r.song->data);
+  int64_t keyOff = -1;
+  for (const auto& c : commands)
+    if (c.reg == 0xB1 && c.value == 0x11) keyOff = c.time;
+  EXPECT_NEAR(static_cast<double>(keyOff), 10000000.0 * 560 / 192, 1.0);
 }
 
 TEST_F(MidiPlayerTest, ImportReservesVoiceZeroAndCleansUp) {

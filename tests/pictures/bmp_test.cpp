@@ -1,6 +1,7 @@
+#include "pictures/bmp.h"
+
 #include <gtest/gtest.h>
 
-#include "pictures/bmp.h"
 #include "platform/requesters.h"
 #include "support/test_support.h"
 
@@ -76,7 +77,8 @@ TIndexedImagePtr Image(int w, int h, int colours, int modulo) {
   auto image = std::make_shared<TIndexedImage>();
   image->Init(w, h);
   image->fColorTable.resize(static_cast<size_t>(colours));
-  for (int i = 0; i < colours; ++i) image->fColorTable[static_cast<size_t>(i)] = 0xFF000000u | ((i * 0x010203u) & 0xFFFFFFu);
+  for (int i = 0; i < colours; ++i)
+    image->fColorTable[static_cast<size_t>(i)] = 0xFF000000u | ((i * 0x010203u) & 0xFFFFFFu);
   for (size_t i = 0; i < image->fPixels.size(); ++i) image->fPixels[i] = static_cast<uint8_t>((i * 5 + i / 3) % modulo);
   return image;
 }
@@ -91,6 +93,7 @@ TEST(BmpWriter, RowsArePaddedToFourBytes) {
     const auto bytes = Save(*image, c.bits, false);
     const size_t header = 54 + 4 * (size_t{1} << c.bits);
     EXPECT_EQ(bytes.size(), header + 3 * c.rowBytes) << c.width << "x" << c.bits;
+    EXPECT_EQ(Read32(bytes, 2), bytes.size());
     auto back = Load(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->fPixels, image->fPixels) << c.width << "x" << c.bits;
@@ -110,8 +113,7 @@ TEST(BmpWriter, DepthAndPromotion) {
       {4, true, 20, 15, 4, 16},   // fits: 16 of the 20 colours
       {4, true, 20, 17, 8, 20},   // index 17 forces 8 bits with every colour
       {4, false, 20, 17, 4, 16},  // without promotion the depth stands
-      {1, true, 2, 1, 1, 2},
-      {1, true, 2, 2, 8, 2},
+      {1, true, 2, 1, 1, 2},       {1, true, 2, 2, 8, 2},
       {8, true, 300, 255, 8, 256},  // an 8-bit file names at most 256 colours
       {3, false, 2, 1, 1, 2},       // no such depth: 1 bit, with promotion...
       {3, false, 16, 9, 8, 16},     // ...which takes over when the index needs it

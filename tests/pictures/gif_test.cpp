@@ -1,8 +1,9 @@
+#include "pictures/gif.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "pictures/gif.h"
 #include "support/test_support.h"
 
 namespace {
@@ -11,7 +12,8 @@ TIndexedImagePtr Image(int w, int h, int colours, uint32_t seed, int modulo = 0)
   auto image = std::make_shared<TIndexedImage>();
   image->Init(w, h);
   image->fColorTable.resize(static_cast<size_t>(colours));
-  for (int i = 0; i < colours; ++i) image->fColorTable[static_cast<size_t>(i)] = 0xFF000000u | (i * 0x030507u & 0xFFFFFF);
+  for (int i = 0; i < colours; ++i)
+    image->fColorTable[static_cast<size_t>(i)] = 0xFF000000u | (i * 0x030507u & 0xFFFFFF);
   std::mt19937 random(seed);
   const int m = modulo ? modulo : colours;
   for (auto& p : image->fPixels) p = static_cast<uint8_t>(random() % m);
@@ -205,8 +207,8 @@ std::vector<uint8_t> Gif(int w, int h, uint8_t flags, std::vector<uint8_t> body,
 std::vector<uint8_t> Frame(int left, int top, int w, int h, uint8_t flags, const std::vector<uint8_t>& pixels,
                            int minCodeSize = 2, std::vector<uint8_t> localTable = {}) {
   TBytesStream out;
-  const uint8_t d[] = {0x2C, uint8_t(left), uint8_t(left >> 8), uint8_t(top), uint8_t(top >> 8), uint8_t(w),
-                       uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), flags};
+  const uint8_t d[] = {0x2C,       uint8_t(left),   uint8_t(left >> 8), uint8_t(top),    uint8_t(top >> 8),
+                       uint8_t(w), uint8_t(w >> 8), uint8_t(h),         uint8_t(h >> 8), flags};
   out.WriteBytes(d, sizeof d);
   out.WriteVector(localTable);
   TGIFLZWWriter writer;
@@ -267,16 +269,36 @@ TEST(GifReader, MessagesOnStandardOutputAndError) {
   // Clear (4), then literal 1, then code 7 while the next free code is 6.
   const std::vector<uint8_t> badCode = {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0xCC, 0x01, 0};
   const TCase cases[] = {
-      {"desired frame not reached", Gif(2, 1, 0x81, Concat({two, {0x3B}})), 5,
-       "GIF Warning: desired frame was 5 but extracted frame is 1\n", "", {1, 2}},
-      {"extension skipped", Gif(2, 1, 0x81, Concat({{0x21, 0xFE, 2, 'h', 'i', 0}, two, {0x3B}})), 1,
-       "GIF Warning: skipping extension block (Code: 254)\n", "", {1, 2}},
-      {"stray byte", Gif(2, 1, 0x81, Concat({{0x00, 0x55}, two, {0x3B}})), -1, "",
-       "GIF ERROR: unhandled character 85 at position 26!\n", {1, 1}},
-      {"bad LZW code", Gif(2, 1, 0x81, Concat({badCode, {0x3B}})), 0, "",
-       "LZW ERROR: unexpected code 7 (highest code should be 6)\n", {1, 255}},
-      {"no images, frame 0", Gif(2, 1, 0x81, {0x3B}), 0, "GIF Warning: desired frame was 0 but extracted frame is -1\n",
-       "", {0, 0}},
+      {"desired frame not reached",
+       Gif(2, 1, 0x81, Concat({two, {0x3B}})),
+       5,
+       "GIF Warning: desired frame was 5 but extracted frame is 1\n",
+       "",
+       {1, 2}},
+      {"extension skipped",
+       Gif(2, 1, 0x81, Concat({{0x21, 0xFE, 2, 'h', 'i', 0}, two, {0x3B}})),
+       1,
+       "GIF Warning: skipping extension block (Code: 254)\n",
+       "",
+       {1, 2}},
+      {"stray byte",
+       Gif(2, 1, 0x81, Concat({{0x00, 0x55}, two, {0x3B}})),
+       -1,
+       "",
+       "GIF ERROR: unhandled character 85 at position 26!\n",
+       {1, 1}},
+      {"bad LZW code",
+       Gif(2, 1, 0x81, Concat({badCode, {0x3B}})),
+       0,
+       "",
+       "LZW ERROR: unexpected code 7 (highest code should be 6)\n",
+       {1, 255}},
+      {"no images, frame 0",
+       Gif(2, 1, 0x81, {0x3B}),
+       0,
+       "GIF Warning: desired frame was 0 but extracted frame is -1\n",
+       "",
+       {0, 0}},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStdout();

@@ -7,7 +7,9 @@
 
 namespace {
 
-TCommandResult Convert(const std::string& args) { return RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + args); }
+TCommandResult Convert(const std::string& args) {
+  return RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + args);
+}
 
 TEST(ImageConvertCommand, EveryFormatToEveryFormatKeepsIndices) {
   const std::string dir = MakeTempDir();
@@ -27,7 +29,9 @@ TEST(ImageConvertCommand, EveryFormatToEveryFormatKeepsIndices) {
       const std::string out = dir + "out_" + in + "." + ext;
       const TCommandResult r = Convert(ShellQuote(dir + in) + " " + ShellQuote(out));
       ASSERT_EQ(r.status, 0) << in << " " << ext << ": " << r.output;
-      TIndexedImagePtr back = ext == "bmp" ? LoadIndexedBMP(out) : ext == "gif" ? LoadIndexedGIF(out, -1) : LoadIndexedPNG(out);
+      TIndexedImagePtr back = ext == "bmp"   ? LoadIndexedBMP(out)
+                              : ext == "gif" ? LoadIndexedGIF(out, -1)
+                                             : LoadIndexedPNG(out);
       ASSERT_NE(back, nullptr) << out;
       EXPECT_EQ(back->fPixels, image->fPixels) << out;
       for (size_t i = 0; i < 12; ++i) EXPECT_EQ(back->fColorTable[i], image->fColorTable[i]) << out << " " << i;

@@ -1,8 +1,9 @@
+#include "pictures/indexed_image.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "pictures/indexed_image.h"
 #include "pictures/picture_file.h"
 #include "platform/requesters.h"
 #include "support/test_support.h"
@@ -169,8 +170,8 @@ TEST(PictureFile, ProbesTellTheFormatsApart) {
     for (uint32_t v : {reserved, offset, headerSize})
       for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     b.resize(64, 0);
-    const std::string path = dir + "h" + std::to_string(headerSize) + "_" + std::to_string(reserved) + "_" +
-                             std::to_string(offset) + ".bmp";
+    const std::string path =
+        dir + "h" + std::to_string(headerSize) + "_" + std::to_string(reserved) + "_" + std::to_string(offset) + ".bmp";
     WriteFile(path, b);
     return path;
   };
@@ -184,8 +185,8 @@ TEST(PictureFile, ProbesTellTheFormatsApart) {
       {dir + "88a.gif", false, false, false},
       {bmpWithHeader(12, 0, 26), false, true, false},
       {bmpWithHeader(108, 0, 54), false, false, false},
-      {bmpWithHeader(40, 1, 54), false, false, false},   // reserved word set
-      {bmpWithHeader(40, 0, 64), false, false, false},   // data offset at the end
+      {bmpWithHeader(40, 1, 54), false, false, false},  // reserved word set
+      {bmpWithHeader(40, 0, 64), false, false, false},  // data offset at the end
       {dir + "missing.png", false, false, false},
   };
   for (const auto& c : cases) {
@@ -200,7 +201,7 @@ TEST(PictureFile, ProbesTellTheFormatsApart) {
   }
 }
 
-TEST(PictureFile, UnknownExtensionShowsTheErrorAndWritesNothing) {
+TEST(PictureFile, UnknownExtensionWithoutAScreenIsASeriousNotification) {
   ClearRecordedNotifications();
   const std::string dir = MakeTempDir();
   EXPECT_FALSE(SaveIndexedPicture(Numbered(2, 2), dir + "picture.Tga"));

@@ -111,10 +111,13 @@ TEST(PicturesInterop, PillowReadsWhatWeWrite) {
   auto bmp = [](int bits, bool promote) {
     return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedBMP(i, p, bits, promote); };
   };
-  auto png = [](bool t) { return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedPNG(i, p, t); }; };
+  auto png = [](bool t) {
+    return [=](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedPNG(i, p, t); };
+  };
   auto gif = [](const TIndexedImagePtr& i, const std::string& p) { return SaveIndexedGIF(i, p, true); };
   auto alpha = Random(19, 7, 40, 5);
-  for (size_t i = 0; i < alpha->fColorTable.size(); ++i) alpha->fColorTable[i] = (alpha->fColorTable[i] & 0xFFFFFF) | (i * 6) << 24;
+  for (size_t i = 0; i < alpha->fColorTable.size(); ++i)
+    alpha->fColorTable[i] = (alpha->fColorTable[i] & 0xFFFFFF) | (i * 6) << 24;
   const std::vector<TCase> cases = {
       {"w8.bmp", Random(37, 23, 256, 1), bmp(8, true)},
       {"w4.bmp", Random(33, 5, 16, 2), bmp(4, true)},
@@ -152,6 +155,12 @@ TEST(PicturesInterop, PillowReadsWhatWeWrite) {
   const TCommandResult checked = RunScript("check_pictures.py", args);
   EXPECT_EQ(checked.status, 0) << checked.output;
 
+  // ImageMagick takes every one of them without complaint.
+  for (const auto& c : cases) {
+    const TCommandResult im = RunCommand("identify " + ShellQuote(dir + c.name));
+    EXPECT_EQ(im.status, 0) << c.name << "\n" << im.output;
+  }
+
   // giflib: the same frames, the same colour map, and the composite picture.
   for (const auto& c : cases) {
     if (c.name.find(".gif") == std::string::npos) continue;
@@ -170,8 +179,8 @@ TEST(PicturesInterop, ConvertCommandKeepsIndicesForPillow) {
     ASSERT_NE(source, nullptr) << in;
     for (const std::string ext : {"png", "bmp", "gif"}) {
       const std::string out = "conv_" + in + "." + ext;
-      const TCommandResult r =
-          RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + ShellQuote(dir + in) + " " + ShellQuote(dir + out));
+      const TCommandResult r = RunCommand(std::string(KRANTEL_CLI_PATH) + " image convert " + ShellQuote(dir + in) +
+                                          " " + ShellQuote(dir + out));
       ASSERT_EQ(r.status, 0) << in << " -> " << ext << "\n" << r.output;
       auto expected = ext == "gif" ? source : source->Clone();
       WriteDump(*expected, dir + out + ".dump");

@@ -1,9 +1,10 @@
+#include "pictures/png.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <random>
 
-#include "pictures/png.h"
 #include "shell/crc32.h"
 #include "support/test_support.h"
 
@@ -40,7 +41,11 @@ void AppendRows(std::vector<uint8_t>& raw, const std::vector<std::vector<uint8_t
     raw.push_back(static_cast<uint8_t>(filter));
     for (size_t i = 0; i < stride; ++i) {
       const int a = i ? packed[i - 1] : 0, b = prior[i], c = i ? prior[i - 1] : 0;
-      const int predictor = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : Paeth(a, b, c);
+      const int predictor = filter == 0   ? 0
+                            : filter == 1 ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                                          : Paeth(a, b, c);
       raw.push_back(static_cast<uint8_t>(packed[i] - predictor));
     }
     prior = packed;
@@ -123,7 +128,8 @@ TEST(PngReader, EveryDepthFilterAndInterlaceDecodesAlike) {
   for (int depth : {1, 2, 4, 8})
     for (int type : {3, 0})
       for (const auto& size : sizes) {
-        TPngSpec spec{size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h), {}};
+        TPngSpec spec{size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h),
+                      {}};
         auto plain = Load(MakePng(spec));
         spec.interlaced = true;
         auto interlaced = Load(MakePng(spec));
@@ -291,9 +297,9 @@ TEST(PngWriter, ChunksAndExactReadBack) {
         types.push_back(c.type);
         EXPECT_TRUE(c.crcOk) << c.type;
       }
-      const std::vector<std::string> expected =
-          transparency ? std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}
-                       : std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"};
+      const std::vector<std::string> expected = transparency
+                                                    ? std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}
+                                                    : std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"};
       EXPECT_EQ(types, expected);
       EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 0, 13, 0, 0, 0, 7, 8, 3, 0, 0, 0}));
       EXPECT_EQ(chunks[1].data.size(), 3u * colours);

@@ -119,6 +119,9 @@ void ProbeLoop(TProbe& probe, int closesToEnd = 1) {
     SetClsColorRGB(colour);
     Cls();
     Flip();
+    // Drawn but never presented: shots must not show it.
+    SetClsColorRGB(0x0000FF);
+    Cls();
   }
 }
 
@@ -145,6 +148,21 @@ TEST(ScriptRunner, OneStepPerPassAnswersShareThePass) {
   EXPECT_EQ(r.frames, 9);
   EXPECT_EQ(probe.answers, (std::vector<std::string>{"/base/x/y.cmp", "yes"}));
   EXPECT_TRUE(ScriptedRequesters());  // restored to what the test environment set
+}
+
+TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
+  TScript s = Parse("answer-dir games/duke\nanswer-no\nkey Return\n");
+  s.baseDir = "/base";
+  std::string folder;
+  bool confirmed = true;
+  TScriptResult r = RunScripted(s, [&] {
+    folder = RequestDir("Please select your Duke Nukem II folder.", "");
+    confirmed = Confirm("?", false);
+    while (!AppTerminate()) PollSystem();
+  });
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(folder, "/base/games/duke");
+  EXPECT_FALSE(confirmed);
 }
 
 TEST(ScriptRunner, ClosesEveryPassAfterTheEndAndTimesOut) {

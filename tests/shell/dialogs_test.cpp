@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include <filesystem>
+
 #include "screen_fixture.h"
 
 namespace {
@@ -45,10 +47,11 @@ TEST_F(ShellScreenTest, YesNoBoxKeysAndMouse) {
       {"key Up\nkey Up\nkey Return", 0, 3},
       {"click left 280 250", 1, 1},
       {"click left 340 250", 0, 1},
-      {"click left 400 250\nkey Left\nkey Return", 1, 3},  // right of No: ignored
-      {"click left 280 240\nkey Return", 0, 2},            // not the button row
-      {"click left 100 250\nkey Return", 0, 2},            // outside the box
-      {"move 280 250\nkey Return", 1, 2},                  // hovering selects
+      {"click left 400 250\nkey Left\nkey Return", 1, 3},              // right of No: ignored
+      {"click left 280 240\nkey Return", 0, 2},                        // not the button row
+      {"click left 100 250\nkey Return", 0, 2},                        // outside the box
+      {"move 280 250\nkey Return", 1, 2},                              // hovering selects
+      {"key Left\ndown RAlt\nkey Return\nup RAlt\nkey Return", 1, 5},  // Alt+Enter switches the screen instead
   };
   for (const auto& c : cases) {
     int result = -5, frame = -1;
@@ -185,9 +188,10 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
       {&many, "key PageDown\nkey PageUp\nkey Up\nkey Escape", 0},
       {&many, "wheel -2\nkey Escape", 6},
       {&many, "wheel -1\nwheel 3\nkey Escape", 0},
-      {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},  // the hit, then every pass after 20
+      {&many, "down Down\nwait 25\nup Down\nkey Escape", 7},     // the hit, then every pass after 20
       {&few, "key End\nkey Down\nkey PageDown\nkey Escape", 0},  // fewer lines than fit: never scrolls
-      {&many, "key Down\nclose", 1},  // a close request only closes the viewer
+      {&many, "key Down\nclose", 1},                             // a close request only closes the viewer
+      {&many, "down LAlt\nkey Return\nup LAlt\nkey Down\nkey Escape", 1},
   };
   for (const auto& c : cases) {
     int top = -1;
@@ -202,10 +206,13 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
 
 TEST_F(ShellScreenTest, HelpViewerShowsTheBuiltInText) {
   std::vector<uint8_t> shot;
-  Run("wait 1\nshot help\nkey Escape", [] {
-    OpenScreen();
-    HelpViewer();
-  }, dir);
+  Run(
+      "wait 1\nshot help\nkey Escape",
+      [] {
+        OpenScreen();
+        HelpViewer();
+      },
+      dir);
   auto pixmap = LoadPixmap(dir + "help.png");
   ASSERT_TRUE(pixmap);
   // The first text line sits at (left + 8, 16) = (88, 16): "ONLINE HELP" has white pixels there.
@@ -230,6 +237,51 @@ TEST_F(ShellScreenTest, AskWrappersReturnTheAnswerAndKeepNoCrashNote) {
   LogLine("after");
   CloseLog();
   EXPECT_EQ(LoggedText().find("caused the program to crash"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellScreenTest, DrawnRequestersWithoutADialogProgram) {
+  std::filesystem::create_directories(dir + "data/sub");
+  for (const char* f : {"a.cmp", "b.CMP", "c.txt"}) WriteTextFile(dir + "data/" + f, "x");
+  const std::string data = dir + "data/";
+  std::string picked, fromSub, typed, chosenFolder, cancelled = "x";
+  bool yes = false, no = true;
+  int notifyFrame = -1;
+  // The file list of data/: "../", "sub/", "a.cmp", "b.CMP" (the filter hides c.txt).
+  Run("key Down\nkey Down\nkey Return\n"
+      "key Down\nkey Return\nkey Return\nkey End\nkey Return\n"
+      "key Tab\ntype new.cmp\nwait 8\nkey Return\n"
+      "key Down\nkey Down\nkey Return\nkey Return\n"
+      "key Escape\n"
+      "key Left\nkey Return\nkey Return\nkey Return\n",
+      [&] {
+        OpenScreen();
+        InstallDrawnRequesters();
+        SetScriptedRequesters(false);  // a headless run has no dialog program: the drawn ones answer
+        picked = RequestFile("Open CMP file", "CMP Files (*.CMP):CMP", false, data);
+        fromSub = RequestFile("Open CMP file", "CMP Files (*.CMP):CMP", false, data);  // into sub/ and back
+        typed = RequestFile("Save as", "CMP Files (*.CMP):CMP", true, data);
+        chosenFolder = RequestDir("Select destination:", data);
+        cancelled = RequestDir("Select destination:", data);
+        yes = Confirm("Extract all files?", false);
+        no = Confirm("Extract all files?", true);
+        Notify("Done", false);
+        notifyFrame = ScriptFrame();
+        SetScriptedRequesters(true);
+      });
+  EXPECT_EQ(picked, data + "a.cmp");
+  EXPECT_EQ(fromSub, data + "b.CMP");
+  EXPECT_EQ(typed, data + "new.cmp");
+  EXPECT_EQ(chosenFolder, data + "sub/");
+  EXPECT_EQ(cancelled, "");
+  EXPECT_TRUE(yes);
+  EXPECT_FALSE(no);
+  EXPECT_EQ(notifyFrame, 28);
+  EXPECT_FALSE(ended);
+  SetFallbackRequesters({});
 }
 
 }  // namespace

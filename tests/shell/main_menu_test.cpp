@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "gamedata/cmp_archive.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
 #include "screen_fixture.h"
@@ -23,7 +24,8 @@ int CursorRow(const std::string& png) {
   for (int row = 0; row < 12; ++row) {
     int white = 0;
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
+      for (int x = 0; x < 8; ++x)
+        white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
     if (white > 10) found = found == -1 ? row : -3;  // -3: more than one cursor
   }
   return found;
@@ -59,7 +61,7 @@ TEST_F(MainMenuTest, CursorWrapsBothWaysAndFollowsTheMouse) {
                           {}, dir + "shots");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(CursorRow(Shot("start")), 0);
-  EXPECT_EQ(CursorRow(Shot("up")), 11);  // from "Level Editor" up to "Quit"
+  EXPECT_EQ(CursorRow(Shot("up")), 11);   // from "Level Editor" up to "Quit"
   EXPECT_EQ(CursorRow(Shot("down")), 0);  // and down again to "Level Editor"
   EXPECT_EQ(CursorRow(Shot("next")), 1);
   EXPECT_EQ(CursorRow(Shot("hover")), 5);  // (232 - 184) / 8 - 1
@@ -96,13 +98,15 @@ TEST_F(MainMenuTest, EnterAndClicksRunEntries) {
 TEST_F(MainMenuTest, ChangeGameFolderStoresTheFolderAsChosen) {
   std::filesystem::create_directory(dir + "other");
   // Up twice: "Change Game Folder"; the OK box; then Quit.
-  int status = RunProgram(Ini(), "key Up\nkey Up\nanswer-dir other\nkey Return\nwait 1\nshot ok\nkey Return\n"
-                                 "key Down\nkey Return\n", {}, dir + "shots");
+  int status = RunProgram(Ini(),
+                          "key Up\nkey Up\nanswer-dir other\nkey Return\nwait 1\nshot ok\nkey Return\n"
+                          "key Down\nkey Return\n",
+                          {}, dir + "shots");
   EXPECT_EQ(status, 0);
   std::vector<uint8_t> bytes = ReadFile(dir + "Krantel.ini");
   std::string ini(bytes.begin(), bytes.end());
   EXPECT_NE(ini.find("dir = " + dir + "other/\r\n"), std::string::npos) << ini;
-  EXPECT_EQ(App().gameFolder, dir + "other/");
+  EXPECT_EQ(GameFileAccess().gameFolder, dir + "other/");
   EXPECT_EQ(GameFileAccess().gameFolder, dir + "other/");
   EXPECT_EQ(lastRun.frames, 8);
   // The information box is green.
@@ -121,10 +125,11 @@ TEST_F(MainMenuTest, ExtractCmpFileFromTheMenu) {
   WriteTextFile(dir + "plain.txt", "not an archive");
   std::filesystem::create_directory(dir + "out");
   // Entry 9 is three up from the bottom: Up x3.
-  int status = RunProgram(Ini(),
-                          "key Up\nkey Up\nkey Up\nanswer-file plain.txt\nkey Return\nwait 1\nshot notcmp\nkey Return\n"
-                          "answer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\nkey Down\nkey Down\nkey Return\n",
-                          {}, dir + "shots");
+  int status =
+      RunProgram(Ini(),
+                 "key Up\nkey Up\nkey Up\nanswer-file plain.txt\nkey Return\nwait 1\nshot notcmp\nkey Return\n"
+                 "answer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\nkey Down\nkey Down\nkey Return\n",
+                 {}, dir + "shots");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(dir + "out/KRTEST1.TXT"), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(ReadFile(dir + "out/KRTEST2.BIN"), (std::vector<uint8_t>{1, 2, 3}));
@@ -149,7 +154,7 @@ TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(first, (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_EQ(second, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(lastRun.frames, 0);  // no screen ever asked for input
+  EXPECT_EQ(lastRun.frames, 0);                                        // no screen ever asked for input
   EXPECT_EQ(LoggedText().find("graphics driver"), std::string::npos);  // it stopped before the graphics
   EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::None);
 }
@@ -191,8 +196,10 @@ TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
   TDosBoxRequest none = DosBoxRequest();
   setenv("programfiles", "/opt/programs", 1);
   TDosBoxRequest set = DosBoxRequest();
-  if (old) setenv("programfiles", saved.c_str(), 1);
-  else unsetenv("programfiles");
+  if (old)
+    setenv("programfiles", saved.c_str(), 1);
+  else
+    unsetenv("programfiles");
   EXPECT_EQ(none.startFolder, "/usr/bin/");
   EXPECT_EQ(none.filter, "Executable Files:*");  // executables have no extension here
   EXPECT_EQ(set.startFolder, "/opt/programs/");
@@ -221,10 +228,8 @@ TEST_F(MainMenuTest, GraphicsDriverLogLines) {
     const char* driver;
     const char* line;
   } cases[] = {
-      {"d3d9", "Using Direct3D 9 graphics driver.\r\n"},
-      {"D3D7", "Using Direct3D 7 graphics driver.\r\n"},
-      {"gl", "Using OpenGL graphics driver.\r\n"},
-      {"vulkan", "unknown graphics driver: VULKAN\r\n"},
+      {"d3d9", "Using Direct3D 9 graphics driver.\r\n"}, {"D3D7", "Using Direct3D 7 graphics driver.\r\n"},
+      {"gl", "Using OpenGL graphics driver.\r\n"},       {"vulkan", "unknown graphics driver: VULKAN\r\n"},
       {"", "Using default graphics driver.\r\n"},
   };
   for (const auto& c : cases) {
@@ -310,6 +315,61 @@ TEST_F(MainMenuTest, AltEnterInAMenuTogglesAndKeepsColours) {
   EXPECT_TRUE(full);
   EXPECT_EQ(colour, 0xABCDEFu);
   EXPECT_EQ(cls, 0x102030u);
+}
+
+TEST_F(MainMenuTest, ScreenSizeComesFromTheSettings) {
+  RunProgram(Ini() + "[video]\nwidth=800\nheight=600\n", "wait 1\nshot big\n", {}, dir + "shots");
+  auto shot = LoadPixmap(Shot("big"));
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), 800);
+  EXPECT_EQ(shot->Height(), 600);
+  // The box is centred: left (800 - 176) / 2 = 312, top (600 - 112) / 2 = 244; the cursor on entry 0.
+  int white = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) white += (shot->ReadPixel(312 + 8 + x, 244 + 8 + y) & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::File);
+  auto bytes = ReadFile(dir + "Krantel.ini");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Ini() + "[video]\nwidth=800\nheight=600\n")
+      << "read only: nothing is written back";
+}
+
+TEST_F(MainMenuTest, ScrollingListKeepsTheSelectionInView) {
+  struct TState {
+    int selected, scrollTop;
+  };
+  std::vector<TState> states;
+  TMenuEvent lastEvent = TMenuEvent::None;
+  // 30 entries, 10 shown; the box sits at (100, 100) and its first entry row at y 108.
+  Run("key End\nclick left 120 109\nkey PageUp\nwheel -1\nkey Up\nkey Home\nkey Up\nmove 120 173", [&] {
+    OpenScreen();
+    TMenuList menu;
+    for (int i = 0; i < 30; ++i) menu.entries.push_back("entry " + std::to_string(i));
+    menu.left = menu.top = 100;
+    menu.cols = 20;
+    menu.rows = 12;
+    menu.visibleRows = 10;
+    for (int pass = 0; pass < 8; ++pass) {
+      PollSystem();
+      TMenuEvent event = UpdateMenuList(menu);
+      if (pass == 1) lastEvent = event;
+      states.push_back({menu.selected, menu.scrollTop});
+    }
+  });
+  ASSERT_EQ(states.size(), 8u);
+  EXPECT_EQ(states[0].selected, 29);  // End
+  EXPECT_EQ(states[0].scrollTop, 20);
+  EXPECT_EQ(states[1].selected, 20);  // a click on the first shown row
+  EXPECT_EQ(lastEvent, TMenuEvent::Chosen);
+  EXPECT_EQ(states[2].selected, 11);  // a page is the shown rows less one
+  EXPECT_EQ(states[2].scrollTop, 11);
+  EXPECT_EQ(states[3].selected, 14);  // a wheel notch towards the user: three down
+  EXPECT_EQ(states[4].selected, 13);
+  EXPECT_EQ(states[5].selected, 0);
+  EXPECT_EQ(states[5].scrollTop, 0);
+  EXPECT_EQ(states[6].selected, 29);  // Up from the first wraps to the last
+  EXPECT_EQ(states[6].scrollTop, 20);
+  EXPECT_EQ(states[7].selected, 28);  // hovering the ninth shown row
 }
 
 }  // namespace

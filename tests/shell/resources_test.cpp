@@ -1,11 +1,12 @@
 // The built-in font, icons and help text, checked for the roles the screens rely on.
+#include "platform/resources.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "gamedata/actor_catalogue.h"
 #include "platform/pixmap.h"
-#include "platform/resources.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,7 +30,9 @@ int Count(const std::vector<uint32_t>& px, const std::function<bool(uint32_t)>& 
 }
 bool Transparent(uint32_t p) { return (p >> 24) == 0; }
 bool White(uint32_t p) { return p == 0xFFFFFFFF; }
-bool Dark(uint32_t p) { return (p >> 24) == 0xFF && (p & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && ((p >> 16) & 0xFF) < 0x40; }
+bool Dark(uint32_t p) {
+  return (p >> 24) == 0xFF && (p & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && ((p >> 16) & 0xFF) < 0x40;
+}
 
 TEST(BuiltInFont, GlyphsHaveTheirRoles) {
   auto font = LoadResourcePixmap("chars.png");
@@ -52,7 +55,9 @@ TEST(BuiltInFont, GlyphsHaveTheirRoles) {
   }
   for (int c = 28; c <= 31; ++c) EXPECT_GT(Count(Frame(*font, c), White), 10) << c;
   // The arrows point four different ways.
-  EXPECT_EQ((std::set<std::vector<uint32_t>>{Frame(*font, 28), Frame(*font, 29), Frame(*font, 30), Frame(*font, 31)}).size(), 4u);
+  EXPECT_EQ(
+      (std::set<std::vector<uint32_t>>{Frame(*font, 28), Frame(*font, 29), Frame(*font, 30), Frame(*font, 31)}).size(),
+      4u);
   auto block0 = Frame(*font, 0), block1 = Frame(*font, 1);
   EXPECT_EQ(Count(block0, [&](uint32_t p) { return p == block0[0]; }), 64);
   EXPECT_EQ(Count(block1, [&](uint32_t p) { return p == block1[0]; }), 64);
@@ -115,7 +120,8 @@ TEST(BuiltInHelp, ContentAndLineEnds) {
            "In the Level Editor, you can use the following keys:\r\n",
            " Arrow Keys : scrolls through the level\r\n",
            " Space Bar  : toggles side bar visibility (always/mouseover)\r\n",
-           " Tab        : switches actor visualization (Sprites/Icons)\r\n              and toggles TileInfo drawing\r\n",
+           " Tab        : switches actor visualization (Sprites/Icons)\r\n              and toggles TileInfo "
+           "drawing\r\n",
            " 1, 2 and 3 : changes active plane (SOLID, MASKED or ACTORS)\r\n",
            " Num + or - : zooms in or out (only affects level)\r\n",
            " Delete     : clears selection\r\n",

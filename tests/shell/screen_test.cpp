@@ -1,5 +1,6 @@
 #include "shell/screen.h"
 
+#include "platform/pixmap.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -104,10 +105,10 @@ TEST_F(ShellScreenTest, FontTextAndFrames) {
     EXPECT_EQ(GetColorRGB(), kWhite);
     Cls();
     DrawFrameBox(100, 100, 3, 2, 0x00FF00, 0x0000FF);
-    EXPECT_EQ(GrabPixmap(100, 100, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);   // fill
-    EXPECT_EQ(GrabPixmap(123, 115, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);   // last fill pixel
-    EXPECT_EQ(GrabPixmap(103, 95, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);    // top edge, tinted
-    EXPECT_EQ(GrabPixmap(127, 119, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);   // right edge
+    EXPECT_EQ(GrabPixmap(100, 100, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);  // fill
+    EXPECT_EQ(GrabPixmap(123, 115, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x0000FFu);  // last fill pixel
+    EXPECT_EQ(GrabPixmap(103, 95, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);   // top edge, tinted
+    EXPECT_EQ(GrabPixmap(127, 119, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF, 0x00FF00u);  // right edge
     TBox box = Drawn(80, 80, 80, 80);
     EXPECT_EQ(box.x0, 92);
     EXPECT_EQ(box.y0, 92);
@@ -171,6 +172,28 @@ TEST_F(ShellScreenTest, VirtualResolutionScalesPositions) {
     EXPECT_EQ(b.y0, 24);
     EXPECT_EQ(b.x1, 29);
     EXPECT_EQ(b.y1, 35);
+  });
+}
+
+TEST_F(ShellScreenTest, VirtualTileImageCoversTheView) {
+  Run("", [] {
+    OpenScreen();
+    Cls();
+    // A 16x16 image with one lit pixel in its top-left corner.
+    auto pixmap = TPixmap::Create(16, 16);
+    pixmap->WritePixel(0, 0, 0xFFFFFFFF);
+    auto image = TImage::FromPixmap(pixmap, 16, 16, 1);
+    SetVirtualResolution(64, 48);  // scale 10
+    SetColorRGB(kWhite);
+    VirtualTileImage(*image, 5 + 16 * 7, 3 - 16 * 2, 0);  // whole widths away from (5, 3)
+    SetScale(1, 1);
+    int lit = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) lit += Lit(x * 10, y * 10, 1, 1);
+    EXPECT_EQ(lit, 4 * 3);  // copies start at x = 5, 21, 37, 53 and y = 3, 19, 35
+    EXPECT_TRUE(Lit(50, 30, 1, 1));
+    EXPECT_TRUE(Lit(530, 350, 1, 1));
+    EXPECT_FALSE(Lit(40, 30, 1, 1));
   });
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/settings.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -74,13 +74,13 @@ namespace {
 
 TEST(IniParser, MoreLineShapes) {
   const TParseCase cases[] = {
-      {"[ s p ]\nk=v\n", "s p", "k", "v"},           // the name is trimmed inside the brackets
-      {"[s]]\nk=v\n", "s]", "k", "v"},               // only the last character is removed
-      {"[]\nk=v\n", "", "k", nullptr},               // an empty name opens no section
+      {"[ s p ]\nk=v\n", "s p", "k", "v"},            // the name is trimmed inside the brackets
+      {"[s]]\nk=v\n", "s]", "k", "v"},                // only the last character is removed
+      {"[]\nk=v\n", "", "k", nullptr},                // an empty name opens no section
       {"[s]\nnoequals\n", "s", "noequals", nullptr},  // lines without '=' are skipped
       {"[s]\n k \t=\t v \n", "s", "k", "v"},
       {"[s]\r\nk=v\r\n[t]\r\nk=w", "t", "k", "w"},  // the last line needs no line end
-      {"[s]\nk=a\r\rb\n", "s", "k", "ab"},           // carriage returns anywhere are dropped
+      {"[s]\nk=a\r\rb\n", "s", "k", "ab"},          // carriage returns anywhere are dropped
       {"[s]\n=v\n", "s", "", "v"},
   };
   for (const auto& c : cases) {

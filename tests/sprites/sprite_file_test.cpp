@@ -24,13 +24,6 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
   return all;
 }
 
-// The log with plain line ends.
-std::string Logged() {
-  std::string text = LoggedText();
-  std::erase(text, '\r');
-  return text;
-}
-
 TImageInfoPtr ReadInfoBytes(const std::vector<uint8_t>& bytes) {
   TBytesStream stream(bytes);
   return ReadActorInfo(stream);
@@ -189,7 +182,7 @@ TEST(SpriteFrames, RefusesWhatCannotBeCoded) {
 TEST(LoadSprites, ReadsEveryFrameAndClearsTheFlags) {
   TSpriteTestFolder game;
   // 30 sprites so that sprite 29 is there with its two-plane frame.
-  std::vector<std::vector<TFrameSpec>> sprites(30);
+  std::vector<std::vector<TTestFrame>> sprites(30);
   sprites[0] = {{2, 3, 0}};
   sprites[29] = {{2, 3, 240}};
   game.archive["ACTRINFO.MNI"] = MakeActorInfo(sprites);
@@ -483,6 +476,42 @@ TEST(SpriteFrameImage, DecodesTheCurrentSetWithTransparency) {
   EXPECT_FALSE(SpriteFrameImage(0, 1));
   EXPECT_FALSE(SpriteFrameImage(1, 0));
   EXPECT_FALSE(SpriteFrameImage(-1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackSpriteFiles, PackedFilesLoadBackWithoutLayoutWarnings) {
+  TSpriteTestFolder game;
+  auto set = std::make_shared<TImageInfo>();
+  set->FCount = 30;
+  set->FImageEntries.resize(30);
+  for (int s : {0, 29}) {
+    for (int f = 0; f < 2; ++f) {
+      auto image = std::make_shared<TIndexedImage>();
+      image->Init(8 * (f + 1), 8);
+      for (int i = 0; i < image->PixelCount(); ++i) image->fPixels[size_t(i)] = uint8_t((i * 5 + s) % (s == 29 ? 4 : 32));
+      auto entry = SE_ImageToSprite(image, IsTwoPlaneSprite(s));
+      ASSERT_TRUE(entry);
+      entry->FOffX = static_cast<int16_t>(-f);
+      set->FImageEntries[size_t(s)].push_back(entry);
+    }
+  }
+  std::vector<uint8_t> info, data;
+  ASSERT_TRUE(PackSpriteFiles(*set, info, data));
+  EXPECT_EQ(data.size(), 40u + 80u + 16u + 32u);
+  TBytesStream infoStream(info), dataStream(data);
+  auto loaded = LoadSpriteSet(&infoStream, &dataStream);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Logged().find("Warning"), std::string::npos) << Logged();
+  for (int s : {0, 29})
+    for (int f = 0; f < 2; ++f) {
+      EXPECT_EQ(loaded->Frame(s, f)->FRawData, set->Frame(s, f)->FRawData) << s << "/" << f;
+      EXPECT_EQ(loaded->Frame(s, f)->FOffX, -f);
+    }
+  auto tooMany = SetWithLastRecordAt(6, 8190);
+  EXPECT_FALSE(PackSpriteFiles(*tooMany, info, data));
 }
 
 }  // namespace

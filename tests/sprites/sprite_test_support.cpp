@@ -4,7 +4,7 @@
 #include "shell/log.h"
 #include "support/test_support.h"
 
-std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TFrameSpec>>& sprites) {
+std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites) {
   TBytesStream out;
   const size_t n = sprites.size();
   std::vector<uint16_t> starts;
@@ -62,3 +62,9 @@ void TSpriteTestFolder::WriteLoose(const std::string& name, const std::vector<ui
 }
 
 std::vector<uint8_t> TSpriteTestFolder::Loose(const std::string& name) const { return ReadFile(folder + name); }
+
+std::string Logged() {
+  std::string text = LoggedText();
+  std::erase(text, '\r');
+  return text;
+}

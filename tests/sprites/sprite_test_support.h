@@ -9,7 +9,7 @@
 #include "platform/stream.h"
 #include "sprites/sprite_file.h"
 
-struct TFrameSpec {
+struct TTestFrame {
   int width = 1, height = 1;  // tiles
   uint32_t offset = 0;
   int offX = 0, offY = 0;
@@ -17,7 +17,7 @@ struct TFrameSpec {
 };
 
 // ACTRINFO.MNI bytes for sprites of the given frames, with draw index 100 + i.
-std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TFrameSpec>>& sprites);
+std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites);
 
 // Routes the sprite code's game files, folder and boxes to the test.
 struct TSpriteTestFolder {
@@ -32,3 +32,6 @@ struct TSpriteTestFolder {
   void WriteLoose(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> Loose(const std::string& name) const;
 };
+
+// What was logged since the folder was made, with plain line ends.
+std::string Logged();

@@ -1,0 +1,35 @@
+// LoadSong over arbitrary bytes; a loaded song is converted as the music
+// screen imports it (voice 0 reserved, both clean-up passes).
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "music/midi_player.h"
+#include "platform/requesters.h"
+#include "shell/log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMidiPlayer player;
+  try {
+    if (player.LoadSong(std::vector<uint8_t>(data, data + size)) != 0) return 0;
+    // Conversion walks every tick; keep each run short (the loader's own
+    // limit is far larger).
+    if (player.LongestTrackTicks > 1000000) return 0;
+    player.TargetImfRate = 280;
+    player.AdlibPlayer->ReserveVoice(0);
+    player.Convert(false);
+    player.ImfCreator().RemoveDummyCommands();
+    player.ImfCreator().RemoveRedundantCommands();
+    if (player.ImfCreator().length % 4 != 0) __builtin_trap();
+  } catch (const std::runtime_error&) {
+    // "Track n out of bounds!" and a full IMF buffer are reported, not crashes.
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// ReadActorInfo and LoadSprites over an in-memory game folder. The input is
+// a 16-bit length L, then L bytes of ACTRINFO.MNI, then ACTORS.MNI. A set
+// that loads is decoded, coded again and turned into the actor image set.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/requesters.h"
+#include "shell/log.h"
+#include "sprites/actor_images.h"
+#include "sprites/sprite_file.h"
+
+namespace {
+std::vector<uint8_t> gInfo, gData;
+
+void InstallHooks() {
+  auto& hooks = SpriteHooks();
+  hooks.ensureGameFolder = [] { return true; };
+  hooks.gameFolder = [] { return std::string("/nonexistent/"); };
+  hooks.openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
+    if (name == kActorInfoFile) return std::make_unique<TBytesStream>(gInfo);
+    if (name == kActorDataFile) return std::make_unique<TBytesStream>(gData);
+    return nullptr;
+  };
+  hooks.yesNo = [](const std::string&, bool) { return false; };
+  hooks.okBox = [](const std::string&, bool) {};
+  hooks.messageStrip = [](const std::string&) {};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  size_t infoSize = std::min<size_t>(data[0] | data[1] << 8, size - 2);
+  gInfo.assign(data + 2, data + 2 + infoSize);
+  gData.assign(data + 2 + infoSize, data + size);
+  ResetSpriteState();
+  InstallHooks();
+
+  TBytesStream info(gInfo);
+  auto table = ReadActorInfo(info);
+  (void)table;
+  if (LoadSprites()) {
+    const auto& set = *SpriteState().sprites;
+    for (size_t s = 0; s < set.FImageEntries.size(); ++s) {
+      bool twoPlane = IsTwoPlaneSprite(static_cast<int>(s));
+      for (const auto& entry : set.FImageEntries[s]) {
+        auto image = SE_SpriteToImage(entry, SpritePalette(static_cast<int>(s)), twoPlane);
+        if (!image) continue;
+        auto again = SE_ImageToSprite(image, twoPlane);
+        if (!again || again->FRawData != entry->FRawData) __builtin_trap();
+      }
+    }
+    EncodeActorInfo(set, [](int, int) { return 0u; });
+    LoadLevelEditorSprites();
+  }
+  return 0;
+}

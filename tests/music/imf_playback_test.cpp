@@ -1,0 +1,146 @@
+#include "music/imf_playback.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "shell/log.h"
+#include "shell/settings.h"
+#include "support/test_support.h"
+
+namespace {
+TAudioMusic TestSong() {
+  // Voice 1 plays a note for half a second at 280 ticks a second.
+  TAudioMusic s;
+  s.data = {0x01, 0x20, 0, 0, 0x21, 0x01, 0, 0, 0x41, 0x10, 0, 0, 0x61, 0xF0, 0, 0, 0x81, 0x77, 0, 0,
+            0x24, 0x01, 0, 0, 0x44, 0x00, 0, 0, 0x64, 0xF0, 0, 0, 0x84, 0x77, 0, 0, 0xA1, 0x57, 0, 0,
+            0xB1, 0x31, 140, 0, 0xB1, 0x11, 0, 0};
+  s.length = static_cast<int32_t>(s.data.size());
+  return s;
+}
+
+class ImfPlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ResetSettings();
+    ResetMusicPlayback();
+    ResetLog();
+  }
+  void TearDown() override {
+    StopAudio();
+    ResetSettings();
+    ResetMusicPlayback();
+  }
+  static bool Logged(const std::string& line) { return LoggedText().find(line + "\r\n") != std::string::npos; }
+};
+
+TEST_F(ImfPlaybackTest, RendersWithRenvox) {
+  Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
+  std::vector<std::string> strips;
+  MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
+  TAudioSamplePtr sample = IMF_SongToSample(TestSong(), 280);
+  ASSERT_TRUE(sample);
+  EXPECT_NEAR(static_cast<double>(sample->length) / sample->hertz, 0.5, 0.05);
+  EXPECT_EQ(strips, std::vector<std::string>{"Converting IMF to WAV..."});
+  EXPECT_TRUE(Logged("Starting RENVOX Converter..."));
+  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() +
+                     "\" 280"))
+      << LoggedText();
+  EXPECT_TRUE(Logged("Wave file loaded successfully."));
+  // Temporary files stay private and are cleaned up.
+  EXPECT_EQ(IMF_TempImfPath().rfind(PrivateTempDir(), 0), 0u);
+  EXPECT_EQ(FileType(IMF_TempWavPath()), TFileType::None);
+  EXPECT_EQ(FileType(IMF_TempImfPath()), TFileType::None);
+}
+
+TEST_F(ImfPlaybackTest, MissingProgramsAreOnlyLogged) {
+  EXPECT_FALSE(IMF_FileToSample("", 280));
+  EXPECT_FALSE(IMF_FileToSample("song.imf", -1));
+  EXPECT_EQ(LoggedText(), "");
+
+  EXPECT_FALSE(IMF_PlaySong(TestSong(), 280, true));
+  EXPECT_TRUE(Logged("IMF_PlayFile() :: ERROR: path to imfplayer not set!"));
+  EXPECT_TRUE(Logged("IMF_FileToSample() :: ERROR: path to imfconverter not set!"));
+
+  ResetLog();
+  Settings().SetString("IMFPLAYER", "path", "/nowhere/player");
+  Settings().SetString("IMFCONVERTER", "path", "/nowhere/renvox");
+  EXPECT_FALSE(IMF_PlaySong(TestSong(), 280, true));
+  EXPECT_TRUE(Logged("IMF_PlayFile() :: ERROR: path to imfplayer not found: \"/nowhere/player\""));
+  EXPECT_TRUE(Logged("IMF_FileToSample() :: ERROR: path to imfconverter not found: \"/nowhere/renvox\""));
+
+  // A renderer that writes nothing.
+  ResetLog();
+  Settings().SetString("IMFCONVERTER", "path", "/bin/true");
+  EXPECT_FALSE(IMF_SongToSample(TestSong(), 280));
+  EXPECT_TRUE(Logged("ERROR: Could not load wave file!"));
+}
+
+TEST_F(ImfPlaybackTest, FallsBackToRenderingWhenNoPlayerStarts) {
+  Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
+  EXPECT_FALSE(IMF_PlaySong(TestSong(), 280, false));
+  EXPECT_FALSE(Logged("Starting RENVOX Converter..."));
+  EXPECT_TRUE(IMF_PlaySong(TestSong(), 280, true));
+  EXPECT_TRUE(Logged("Wave file loaded successfully."));
+}
+
+TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
+  // Names a shell would otherwise act on.
+  std::string dir = MakeTempDir() + "it's $HOME `id`; x/";
+  ASSERT_TRUE(CreateFolder(dir));
+  std::string record = dir + "args.txt";
+  std::string player = dir + "play er";
+  WriteTextFile(player, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.tmp\"\n"
+                        "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+  chmod(player.c_str(), 0755);
+  std::string song = dir + "my \"song\".imf";
+  TestSong().WriteIMF(song);
+  Settings().SetString("IMFPLAYER", "path", player);
+  bool windowed = false;
+  std::vector<std::string> strips;
+  MusicPlayback().leaveFullscreen = [&] { windowed = true; };
+  MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
+
+  ASSERT_TRUE(IMF_PlayFile(song, 560, false));
+  EXPECT_TRUE(windowed);
+  EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
+  EXPECT_TRUE(Logged("Starting IMFPlayer:"));
+  EXPECT_TRUE(Logged("\t" + ShellQuoted(player) + " " + ShellQuoted(song) + " 560"));
+  for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<uint8_t> args = ReadFile(record);
+  EXPECT_EQ(std::string(args.begin(), args.end()), song + "\n560\n");
+  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the script removes itself
+}
+
+TEST_F(ImfPlaybackTest, GameSongsPreferTheLooseFile) {
+  Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
+  std::string dir = MakeTempDir();
+  TestSong().WriteIMF(dir + "SONG.IMF");
+  std::vector<std::string> asked;
+  MusicPlayback().gameFilePath = [&](const std::string& name) {
+    asked.push_back(name);
+    return name == "song.imf" ? dir + "SONG.IMF" : std::string();
+  };
+  MusicPlayback().openGameFile = [&](const std::string& name) -> std::unique_ptr<TStream> {
+    asked.push_back("archive:" + name);
+    TAudioMusic s = TestSong();
+    return std::make_unique<TBytesStream>(s.data);
+  };
+  IMF_PlayGameSong("song.imf");
+  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + dir + "SONG.IMF\" \"" + IMF_TempWavPath() + "\" 280"))
+      << LoggedText();
+  IMF_PlayGameSong("other.imf");
+  EXPECT_EQ(asked, (std::vector<std::string>{"song.imf", "other.imf", "archive:other.imf"}));
+  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() +
+                     "\" 280"));
+}
+}  // namespace
