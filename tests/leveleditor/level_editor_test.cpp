@@ -6,6 +6,7 @@
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
+#include "music/imf_playback.h"
 #include "platform/pixmap.h"
 #include "shell/dialogs.h"
 
@@ -165,6 +166,22 @@ TEST_F(LevelEditorScreenTest, PickersListTheRightFiles) {
   EXPECT_EQ(last, "TILES.MNI");
 }
 
+TEST_F(LevelEditorScreenTest, SpacePlaysTheSong) {
+  std::vector<std::string> played;
+  MusicPlayback().gameFilePath = [](const std::string&) { return std::string(); };
+  MusicPlayback().openGameFile = [&](const std::string& name) {
+    played.push_back(name);
+    return std::unique_ptr<TStream>();
+  };
+  Run("key Down\nkey Space\nkey Escape\n" + Keys("Down", 3) + "key Space\nkey Up\nkey Space\nkey Escape\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    PickMusic();
+    MapSettingsDialog(false);  // Space plays only on the Music row
+  });
+  ResetMusicPlayback();
+  EXPECT_EQ(played, (std::vector<std::string>{"SONG2.IMF", "SONG.IMF"}));
+}
+
 TEST_F(LevelEditorScreenTest, EmptyGameFolderMakesThePickersComplain) {
   std::string empty = dir + "empty/";
   mkdir(empty.c_str(), 0700);
@@ -203,6 +220,7 @@ TEST_F(LevelEditorScreenTest, SavingAsksOnlyWhenTheCheckFindsErrors) {
   // Without the player the check finds an error: No keeps the file as it was.
   auto before = ReadFile(out);
   Run("key Return\n", [&] {
+    Open();
     Level().Planes[kPlaneActors][3 * 256 + 3] = kNoActor;
     LevelEditor().modified = true;
     saved = SaveLevel(out);
@@ -211,7 +229,10 @@ TEST_F(LevelEditorScreenTest, SavingAsksOnlyWhenTheCheckFindsErrors) {
   EXPECT_EQ(ReadFile(out), before);
   EXPECT_TRUE(LevelEditor().modified);
   // Yes saves anyway.
-  Run("key Left\nkey Return\n", [&] { saved = SaveLevel(out); });
+  Run("key Left\nkey Return\n", [&] {
+    Open();
+    saved = SaveLevel(out);
+  });
   EXPECT_TRUE(saved);
   EXPECT_NE(ReadFile(out), before);
   EXPECT_FALSE(LevelEditor().modified);
