@@ -251,6 +251,12 @@ void DrawCachedTiles(FX cellX, FY cellY, int lastColumn, int lastRow) {
 
 void ResetLevelViewCache() { Cache() = TTileCache{}; }
 
+int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLimit = 1073741824.0;
+  return static_cast<int>(std::max(-kLimit, std::min(kLimit, value)));
+}
+
 int LevelViewHeight() { return GraphicsHeight() - kStatusHeight; }
 int LevelViewWidth() { return GraphicsWidth() - LevelEditor().viewX0; }
 int ActorPaletteHeight() { return static_cast<int>(ActorPalette().size()) / kActorPaletteRow * 8; }
@@ -258,10 +264,14 @@ int MapSettingsTop() { return kActorPaletteTop + ActorPaletteHeight() + 8; }
 
 void SetZoom(float zoom) {
   auto& s = LevelEditor();
-  s.zoom = zoom;
+  // Halving or doubling without end would reach 0 or infinity, from which
+  // no key leads back: such a step is not taken.
+  if (std::isnormal(zoom) && zoom > 0) s.zoom = zoom;
+  if (!std::isnormal(s.zoom) || s.zoom <= 0) s.zoom = 1.0f;
+  zoom = s.zoom;
   float cell = 8.0f * zoom;
-  s.visibleColumns = static_cast<int>(static_cast<float>(LevelViewWidth()) / cell);
-  s.visibleRows = static_cast<int>(static_cast<float>(LevelViewHeight()) / cell);
+  s.visibleColumns = TruncateToInt(static_cast<double>(LevelViewWidth()) / cell);
+  s.visibleRows = TruncateToInt(static_cast<double>(LevelViewHeight()) / cell);
   int width = s.level ? s.level->Width : 0, height = s.level ? s.level->Height : 0;
   s.maxScrollX = std::max(0, width - s.visibleColumns);
   s.maxScrollY = std::max(0, height - s.visibleRows);
@@ -310,8 +320,8 @@ bool InMapSettings() { return InSection(MapSettingsTop(), LevelViewHeight() - Ma
 TCell LevelCellAt(int x, int y) {
   auto& s = LevelEditor();
   float cell = Cell();
-  return {static_cast<int>(static_cast<float>(x - s.viewX0) / cell + static_cast<float>(s.scrollX)),
-          static_cast<int>(static_cast<float>(y) / cell + static_cast<float>(s.scrollY))};
+  return {TruncateToInt(static_cast<float>(x - s.viewX0) / cell + static_cast<float>(s.scrollX)),
+          TruncateToInt(static_cast<float>(y) / cell + static_cast<float>(s.scrollY))};
 }
 
 bool CellInsideLevel(const TCell& c) {
@@ -552,10 +562,10 @@ void DrawBrushPreview() {
   if (!CellInsideLevel(c) || !s.tileImage) return;
   const float cell = Cell();
   const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
-  const int px = static_cast<int>(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
-  const int py = static_cast<int>(static_cast<float>(c.row - s.scrollY) * cell);
-  const int pw = static_cast<int>(static_cast<float>(sel.width) * cell);
-  const int ph = static_cast<int>(static_cast<float>(sel.height) * cell);
+  const int px = TruncateToInt(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
+  const int py = TruncateToInt(static_cast<float>(c.row - s.scrollY) * cell);
+  const int pw = TruncateToInt(static_cast<float>(sel.width) * cell);
+  const int ph = TruncateToInt(static_cast<float>(sel.height) * cell);
   SetViewport(s.viewX0, 0, LevelViewWidth(), LevelViewHeight());
   FillRect(px - 1, py - 1, pw + 2, 2, kBrushFrameColour);
   FillRect(px - 1, py + ph - 1, pw + 2, 2, kBrushFrameColour);

@@ -1,5 +1,6 @@
 // Edit mode driven through scripts: painting, strokes and undo, flood fill,
 // selections from every area, the status area, Tab, zoom and the side bar.
+#include <cmath>
 #include <sstream>
 
 #include "leveleditor/level_editor_fixture.h"
@@ -235,6 +236,19 @@ TEST_F(EditModeTest, ZoomHalvesAndDoublesWithoutLimit) {
   for (int k = 0; k < 10; ++k) steps += "key KP_Add\n";
   Edit(steps);
   EXPECT_FLOAT_EQ(LevelEditor().zoom, 1024.0f);
+  // Far beyond what a float holds both ways: the view stays usable.
+  ResetLevelEditor();
+  steps.clear();
+  for (int k = 0; k < 160; ++k) steps += "key KP_Subtract\n";
+  steps += Move(300, 200) + "press left\nrelease left\n";
+  for (int k = 0; k < 320; ++k) steps += "key KP_Add\n";
+  steps += Move(310, 200) + "press right\n" + Move(320, 210) + "release right\n";
+  Edit(steps);
+  // The zoom never collapses to 0 or runs to infinity, so it can come back.
+  float zoom = LevelEditor().zoom;
+  EXPECT_GT(zoom, 0.0f);
+  EXPECT_TRUE(std::isfinite(zoom));
+  EXPECT_GE(LevelEditor().visibleColumns, 0);
 }
 
 TEST_F(EditModeTest, ScrollingClampsWhenDrawn) {
