@@ -214,6 +214,16 @@ TEST_F(EditModeTest, StatusAreaClicks) {
   EXPECT_FALSE(LevelEditor().scanResults.empty());
 }
 
+TEST_F(EditModeTest, ClickOnTheMapSettingsOpensTheDialog) {
+  std::string dialog;
+  for (int k = 0; k < 5; ++k) dialog += "key Down\n";
+  dialog += "key Return\nkey Down\nkey Down\nkey Down\nkey Return\n";  // earthquake on, OK
+  Edit(Move(2, 100) + Move(100, 350) + "click left 100 350\n" + dialog);
+  EXPECT_EQ(Level().Flags, 0x20);
+  EXPECT_EQ(LevelEditor().undo.Size, 1);
+  EXPECT_TRUE(LevelEditor().modified);
+}
+
 TEST_F(EditModeTest, TabCyclesThroughFourStates) {
   const std::vector<std::pair<bool, bool>> expected = {{true, true}, {false, false}, {false, true}, {true, false}};
   for (size_t n = 1; n <= 4; ++n) {
