@@ -6,12 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "gamedata/actor_catalogue.h"
 #include "graphics/palette.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
 #include "sprites/sprite_file.h"
-
-constexpr int kActorTypeCount = 304;
 
 struct TActorImageState {
   std::vector<std::vector<TImagePtr>> layers;  // kActorTypeCount lists once built

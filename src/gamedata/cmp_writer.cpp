@@ -1,0 +1,53 @@
+#include "gamedata/cmp_writer.h"
+
+#include <algorithm>
+#include <set>
+
+#include "gamedata/cmp_archive.h"
+#include "platform/files.h"
+#include "shell/text_util.h"
+
+bool CanStoreInCmp(const std::vector<TCmpFile>& files) {
+  std::set<std::string> seen;
+  for (const TCmpFile& f : files) {
+    if (f.Name.empty() || f.Name.size() > static_cast<size_t>(kCmpNameLength)) return false;
+    // The reader trims codes 0..32 at both ends: such a name would not come back.
+    if (Trim(f.Name) != f.Name || !IsSafeEntryName(f.Name)) return false;
+    if (!seen.insert(UpperCase(f.Name)).second) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> EncodeCmpArchive(const std::vector<TCmpFile>& files, int directoryEntries) {
+  if (!CanStoreInCmp(files)) return {};
+  // One more entry than files for the end marker, and never fewer than the
+  // validity test reads.
+  int64_t entries = std::max<int64_t>({directoryEntries, kCmpTestedEntries, int64_t(files.size()) + 1});
+  int64_t total = entries * kCmpEntrySize;
+  for (const TCmpFile& f : files) total += static_cast<int64_t>(f.Data.size());
+  if (total > INT32_MAX) return {};
+
+  TBytesStream out;
+  int64_t offset = entries * kCmpEntrySize;
+  auto writeEntry = [&](const std::string& name, int64_t entryOffset, int64_t size) {
+    std::string field = name;
+    field.resize(kCmpNameLength, '\0');
+    out.Write(field.data(), kCmpNameLength);
+    out.WriteInt(static_cast<uint32_t>(entryOffset));
+    out.WriteInt(static_cast<uint32_t>(size));
+  };
+  for (const TCmpFile& f : files) {
+    writeEntry(f.Name, offset, static_cast<int64_t>(f.Data.size()));
+    offset += static_cast<int64_t>(f.Data.size());
+  }
+  writeEntry(std::to_string(files.size()), 0, 0);
+  for (int64_t i = int64_t(files.size()) + 1; i < entries; ++i) writeEntry("", 0, 0);
+  for (const TCmpFile& f : files) out.WriteVector(f.Data);
+  return std::move(out.Bytes());
+}
+
+bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files, int directoryEntries) {
+  std::vector<uint8_t> bytes = EncodeCmpArchive(files, directoryEntries);
+  if (bytes.empty()) return false;
+  return SaveFileAtomically(path, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); });
+}
