@@ -49,44 +49,47 @@ void SavePNG(const TIndexedImage& i, TStream& s) { SaveIndexedPNG(i, s, false); 
 void SaveBMP(const TIndexedImage& i, TStream& s) { SaveIndexedBMP(i, s, 8, true); }
 void SaveGIF(const TIndexedImage& i, TStream& s) { SaveIndexedGIF(i, s, true); }
 
-void EncodePNG(benchmark::State& state) {
+void BM_PictureEncodePNG(benchmark::State& state) {
   auto image = Picture(320, 232);
   for (auto _ : state) benchmark::DoNotOptimize(Encoded(*image, SavePNG));
+  state.counters["bytes"] = static_cast<double>(Encoded(*image, SavePNG).size());
 }
-void DecodePNG(benchmark::State& state) {
+void BM_PictureDecodePNG(benchmark::State& state) {
   const auto bytes = Encoded(*Picture(320, 232), SavePNG);
   for (auto _ : state) {
     TBytesStream in(bytes);
     benchmark::DoNotOptimize(LoadIndexedPNG(in));
   }
 }
-void EncodeBMP(benchmark::State& state) {
+void BM_PictureEncodeBMP(benchmark::State& state) {
   auto image = Picture(320, 232);
   for (auto _ : state) benchmark::DoNotOptimize(Encoded(*image, SaveBMP));
 }
-void DecodeBMP(benchmark::State& state) {
+void BM_PictureDecodeBMP(benchmark::State& state) {
   const auto bytes = Encoded(*Picture(320, 232), SaveBMP);
   for (auto _ : state) {
     TBytesStream in(bytes);
     benchmark::DoNotOptimize(LoadIndexedBMP(in));
   }
 }
-void EncodeGIF(benchmark::State& state) {
+void BM_PictureEncodeGIF(benchmark::State& state) {
   auto image = Picture(320, 232);
   for (auto _ : state) benchmark::DoNotOptimize(Encoded(*image, SaveGIF));
+  state.counters["bytes"] = static_cast<double>(Encoded(*image, SaveGIF).size());
 }
-void DecodeGIF(benchmark::State& state) {
+void BM_PictureDecodeGIF(benchmark::State& state) {
   const auto bytes = Encoded(*Picture(320, 232), SaveGIF);
   for (auto _ : state) {
     TBytesStream in(bytes);
     benchmark::DoNotOptimize(LoadIndexedGIF(in, 0));
   }
 }
-void EncodeGIFAnimation(benchmark::State& state) {
+void BM_PictureEncodeGIFAnimation(benchmark::State& state) {
   auto animation = Animation();
   for (auto _ : state) benchmark::DoNotOptimize(Encoded(*animation, SaveGIF));
+  state.counters["bytes"] = static_cast<double>(Encoded(*animation, SaveGIF).size());
 }
-void DecodeGIFAnimation(benchmark::State& state) {
+void BM_PictureDecodeGIFAnimation(benchmark::State& state) {
   const auto bytes = Encoded(*Animation(), SaveGIF);
   // The reader reports each graphic control block it skips on stdout; send
   // that to /dev/null while timing, then give the reporter its stdout back.
@@ -104,13 +107,13 @@ void DecodeGIFAnimation(benchmark::State& state) {
   close(null);
 }
 
-BENCHMARK(EncodePNG)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodePNG)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeBMP)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeBMP)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeGIF)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeGIF)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodeGIFAnimation)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeGIFAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEncodePNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDecodePNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEncodeBMP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDecodeBMP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEncodeGIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDecodeGIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEncodeGIFAnimation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDecodeGIFAnimation)->Unit(benchmark::kMillisecond);
 
 }  // namespace

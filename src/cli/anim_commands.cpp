@@ -90,13 +90,15 @@ int FromGif(const std::vector<std::string>& args) {
   anim.Width = 320;
   anim.Height = 200;
   anim.Depth = 8;
-  anim.Colors = image->fColorTable;
-  anim.Colors.resize(256, 0xFF000000u);
+  // Each frame's table extends the one before, so the last kept frame's
+  // table holds every colour the frames use.
+  const TIndexedImage* last = image.get();
   for (const TIndexedImage* f = image.get(); f && anim.Frames.size() < kMaxImportedFrames; f = f->fNextFrame.get()) {
-    // A frame with a local colour table is mapped to the animation's palette.
-    if (f->fColorTable == image->fColorTable) anim.Frames.push_back(f->fPixels);
-    else anim.Frames.push_back(PixmapToIndexedImage(*f->ToPixmap(false), anim.Colors)->fPixels);
+    anim.Frames.push_back(f->fPixels);
+    last = f;
   }
+  anim.Colors = last->fColorTable;
+  anim.Colors.resize(256, 0xFF000000u);
   if (image->FrameCount() > kMaxImportedFrames)
     std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", image->FrameCount(), kMaxImportedFrames);
   anim.FrameCount = static_cast<uint16_t>(anim.Frames.size());

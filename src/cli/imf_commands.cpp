@@ -11,8 +11,6 @@
 
 namespace {
 constexpr int kDefaultRate = 280;
-constexpr int kGameMaxSongBytes = 65535;
-constexpr int kGameSafeSongBytes = 36968;
 
 int ParseRate(const std::string& text) {
   if (text.empty() || text.size() > 6) return 0;
@@ -46,10 +44,8 @@ int RunInfo(const std::vector<std::string>& argsIn) {
   std::string info = IMF_SongInfoText(*song, rate, checks);
   std::printf("%s\n", info.c_str());
   std::printf("Duration: %d ms at %d ticks per second\n", song->GetDuration(rate), rate);
-  if (song->length > kGameMaxSongBytes)
-    std::printf("Warning: The song is too large to be played properly in Duke Nukem II!\n");
-  else if (song->length > kGameSafeSongBytes)
-    std::printf("Warning: The song may cause crashes on maps with many enemies!\n");
+  std::string warning = IMF_SizeWarningLine(song->length);
+  if (!warning.empty()) std::printf("Warning: %s\n", warning.c_str());
   std::printf("%s", checks.str().c_str());
   return 0;
 }

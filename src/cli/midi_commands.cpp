@@ -53,6 +53,8 @@ int RunMidi2Imf(const std::vector<std::string>& argsIn) {
   std::string loss = r.notesTotal > 0 ? PercentText(r.notesIgnored + r.notesKilled, r.notesTotal, 2) : "0.00";
   std::printf("Notes Total: %d, Ignored: %d, Killed: %d, Loss: %s %%\n", r.notesTotal, r.notesIgnored, r.notesKilled,
               loss.c_str());
+  std::string warning = IMF_SizeWarningLine(r.song->length);
+  if (!warning.empty()) std::printf("Warning: %s\n", warning.c_str());
   return 0;
 }
 

@@ -114,10 +114,10 @@ void DrawDragFrame(const TDrag& drag) {
   int h = (std::abs(drag.anchor.row - drag.corner.row) + 1) * 8;
   if (drag.area == TDragArea::Level) {
     float z = s.zoom;
-    int x = static_cast<int>(static_cast<float>(c - s.scrollX) * 8.0f * z + static_cast<float>(s.viewX0));
-    int y = static_cast<int>(static_cast<float>(r - s.scrollY) * 8.0f * z);
+    int x = TruncateToInt(static_cast<float>(c - s.scrollX) * 8.0f * z + static_cast<float>(s.viewX0));
+    int y = TruncateToInt(static_cast<float>(r - s.scrollY) * 8.0f * z);
     SetViewport(s.viewX0, 0, LevelViewWidth(), LevelViewHeight());
-    DrawWhiteFrame(x, y, static_cast<int>(static_cast<float>(w) * z), static_cast<int>(static_cast<float>(h) * z));
+    DrawWhiteFrame(x, y, TruncateToInt(static_cast<float>(w) * z), TruncateToInt(static_cast<float>(h) * z));
     SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
     return;
   }

@@ -73,7 +73,189 @@ void ActorLine(uint16_t type, int x, int y) {
   DrawIcon(type, x, y);
   Text(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), x, y);
 }
+
+// --- the tile picture cache ----------------------------------------------------
+// Zoomed out, tens of thousands of cells are visible; drawing each tile on
+// its own costs more than a frame. The tile planes (with the attribute
+// overlay) are composed into pictures of 64 x 64 cells instead, each
+// rebuilt only when one of its cells or the graphics changed.
+constexpr int kChunkCells = 64;
+
+struct TChunk {
+  std::vector<uint16_t> solid, masked;  // the cells it was built from
+  TPixmapPtr pixmap;
+  TImagePtr image;
+  bool built = false;
+};
+
+struct TTileCache {
+  // Held, so a new image can never take an old one's address.
+  TImagePtr tiles, attributes, font;
+  bool info = false;
+  int width = 0, height = 0;
+  int chunkColumns = 0;
+  std::vector<TChunk> chunks;
+  std::vector<uint32_t> tilePixels;     // 64 per tile frame
+  std::vector<uint32_t> overlayPixels;  // 64 per tile: its attribute symbols
+  std::vector<uint32_t> foreground;     // glyph 261
+};
+TTileCache& Cache() {
+  static TTileCache cache;
+  return cache;
+}
+
+uint32_t Over(uint32_t top, uint32_t bottom) {
+  uint32_t a = top >> 24;
+  if (a == 0xFF) return top;
+  if (a == 0) return bottom;
+  uint32_t b = bottom >> 24;
+  auto mix = [&](int shift) {
+    uint32_t t = (top >> shift) & 0xFF, u = (bottom >> shift) & 0xFF;
+    return ((t * a + u * (255 - a)) / 255) << shift;
+  };
+  uint32_t alpha = a + b * (255 - a) / 255;
+  return (alpha << 24) | mix(16) | mix(8) | mix(0);
+}
+
+void CopyFrame(const TImage& image, int frame, uint32_t* out) {
+  TPixmapPtr p = image.FramePixmap(frame);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) out[y * 8 + x] = p ? p->ReadPixel(x, y) : 0;
+}
+
+void PrepareCache() {
+  auto& s = LevelEditor();
+  auto& c = Cache();
+  TImagePtr font = FontImage();
+  const TDuke2Map& map = *s.level;
+  if (c.tiles == s.tileImage && c.attributes == s.attributeImage && c.font == font &&
+      c.info == s.showTileInfo && c.width == map.Width && c.height == map.Height)
+    return;
+  c = TTileCache{};
+  c.tiles = s.tileImage;
+  c.attributes = s.attributeImage;
+  c.font = font;
+  c.info = s.showTileInfo;
+  c.width = map.Width;
+  c.height = map.Height;
+  c.chunkColumns = (map.Width + kChunkCells - 1) / kChunkCells;
+  int chunkRows = (map.Height + kChunkCells - 1) / kChunkCells;
+  c.chunks.resize(static_cast<size_t>(c.chunkColumns) * static_cast<size_t>(chunkRows));
+  c.tilePixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
+  for (int t = 0; t < kTileFrames; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
+  if (c.info) {
+    c.overlayPixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
+    c.foreground.assign(64, 0);
+    if (font) CopyFrame(*font, GLYPH_ATTRIBUTES + 5, c.foreground.data());
+    std::vector<uint32_t> glyph(64);
+    for (int t = 0; t < kTileFrames; ++t) {
+      uint32_t* out = &c.overlayPixels[static_cast<size_t>(t) * 64];
+      if (s.attributeImage) {
+        CopyFrame(*s.attributeImage, t, out);
+        continue;
+      }
+      uint16_t word = Attributes(static_cast<uint16_t>(t));
+      for (int k = 0; k < 16 && font; ++k)
+        if (word & (1u << k)) {
+          CopyFrame(*font, GLYPH_ATTRIBUTES + k, glyph.data());
+          for (int i = 0; i < 64; ++i) out[i] = Over(glyph[static_cast<size_t>(i)], out[i]);
+        }
+    }
+  }
+}
+
+void BuildChunk(TChunk& chunk, int c0, int r0) {
+  auto& c = Cache();
+  const int columns = std::min(kChunkCells, c.width - c0), rows = std::min(kChunkCells, c.height - r0);
+  // Sized to the cells it holds: a one-row level makes flat chunks.
+  if (!chunk.pixmap) chunk.pixmap = TPixmap::Create(8 * columns, 8 * rows);
+  std::vector<uint32_t> cell(64);
+  for (int r = 0; r < rows; ++r)
+    for (int col = 0; col < columns; ++col) {
+      size_t k = static_cast<size_t>(r) * kChunkCells + static_cast<size_t>(col);
+      uint16_t sv = chunk.solid[k], mv = chunk.masked[k];
+      for (int i = 0; i < 64; ++i) {
+        uint32_t p = 0;
+        if (sv != 0 && sv < kTileFrames) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
+        if (mv != 0 && mv < kTileFrames) p = Over(c.tilePixels[static_cast<size_t>(mv) * 64 + static_cast<size_t>(i)], p);
+        cell[static_cast<size_t>(i)] = p;
+      }
+      if (c.info) {
+        const uint32_t* overlay = nullptr;
+        if (sv != 0 && mv != 0) {
+          if (Attributes(mv) & 0x20) overlay = c.foreground.data();
+        } else {
+          uint16_t tile = mv != 0 ? mv : sv;
+          if (tile < kTileFrames && Attributes(tile) != 0) overlay = &c.overlayPixels[static_cast<size_t>(tile) * 64];
+        }
+        if (overlay)
+          for (int i = 0; i < 64; ++i) cell[static_cast<size_t>(i)] = Over(overlay[i], cell[static_cast<size_t>(i)]);
+      }
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) chunk.pixmap->WritePixel(8 * col + x, 8 * r + y, cell[static_cast<size_t>(y * 8 + x)]);
+    }
+  if (chunk.image)
+    chunk.image->PixmapChanged();
+  else
+    chunk.image = TImage::FromPixmap(chunk.pixmap);
+  chunk.built = true;
+}
+
+// Brings the chunk up to date with the level's cells.
+void RefreshChunk(TChunk& chunk, int c0, int r0) {
+  auto& s = LevelEditor();
+  auto& c = Cache();
+  const TDuke2Map& map = *s.level;
+  const size_t n = static_cast<size_t>(kChunkCells) * kChunkCells;
+  if (chunk.solid.size() != n) {
+    chunk.solid.assign(n, 0);
+    chunk.masked.assign(n, 0);
+  }
+  const auto& solid = map.Planes[kPlaneSolid];
+  const auto& masked = map.Planes[kPlaneMasked];
+  bool changed = !chunk.built;
+  const int columns = std::min(kChunkCells, c.width - c0), rows = std::min(kChunkCells, c.height - r0);
+  for (int r = 0; r < rows; ++r) {
+    size_t from = static_cast<size_t>(r0 + r) * static_cast<size_t>(c.width) + static_cast<size_t>(c0);
+    size_t to = static_cast<size_t>(r) * kChunkCells;
+    for (int col = 0; col < columns; ++col) {
+      uint16_t sv = from + col < solid.size() ? solid[from + static_cast<size_t>(col)] : 0;
+      uint16_t mv = from + col < masked.size() ? masked[from + static_cast<size_t>(col)] : 0;
+      if (chunk.solid[to + static_cast<size_t>(col)] != sv || chunk.masked[to + static_cast<size_t>(col)] != mv) {
+        chunk.solid[to + static_cast<size_t>(col)] = sv;
+        chunk.masked[to + static_cast<size_t>(col)] = mv;
+        changed = true;
+      }
+    }
+  }
+  if (changed) BuildChunk(chunk, c0, r0);
+}
+
+template <class FX, class FY>
+void DrawCachedTiles(FX cellX, FY cellY, int lastColumn, int lastRow) {
+  auto& s = LevelEditor();
+  PrepareCache();
+  auto& c = Cache();
+  const int firstChunkColumn = s.scrollX / kChunkCells, lastChunkColumn = lastColumn / kChunkCells;
+  const int firstChunkRow = s.scrollY / kChunkCells, lastChunkRow = lastRow / kChunkCells;
+  for (int cr = firstChunkRow; cr <= lastChunkRow; ++cr)
+    for (int cc = firstChunkColumn; cc <= lastChunkColumn; ++cc) {
+      size_t k = static_cast<size_t>(cr) * static_cast<size_t>(c.chunkColumns) + static_cast<size_t>(cc);
+      if (k >= c.chunks.size()) continue;
+      TChunk& chunk = c.chunks[k];
+      RefreshChunk(chunk, cc * kChunkCells, cr * kChunkCells);
+      if (chunk.image) DrawImage(*chunk.image, cellX(cc * kChunkCells), cellY(cr * kChunkCells));
+    }
+}
 }  // namespace
+
+void ResetLevelViewCache() { Cache() = TTileCache{}; }
+
+int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLimit = 1073741824.0;
+  return static_cast<int>(std::max(-kLimit, std::min(kLimit, value)));
+}
 
 int LevelViewHeight() { return GraphicsHeight() - kStatusHeight; }
 int LevelViewWidth() { return GraphicsWidth() - LevelEditor().viewX0; }
@@ -82,10 +264,14 @@ int MapSettingsTop() { return kActorPaletteTop + ActorPaletteHeight() + 8; }
 
 void SetZoom(float zoom) {
   auto& s = LevelEditor();
-  s.zoom = zoom;
+  // Halving or doubling without end would reach 0 or infinity, from which
+  // no key leads back: such a step is not taken.
+  if (std::isnormal(zoom) && zoom > 0) s.zoom = zoom;
+  if (!std::isnormal(s.zoom) || s.zoom <= 0) s.zoom = 1.0f;
+  zoom = s.zoom;
   float cell = 8.0f * zoom;
-  s.visibleColumns = static_cast<int>(static_cast<float>(LevelViewWidth()) / cell);
-  s.visibleRows = static_cast<int>(static_cast<float>(LevelViewHeight()) / cell);
+  s.visibleColumns = TruncateToInt(static_cast<double>(LevelViewWidth()) / cell);
+  s.visibleRows = TruncateToInt(static_cast<double>(LevelViewHeight()) / cell);
   int width = s.level ? s.level->Width : 0, height = s.level ? s.level->Height : 0;
   s.maxScrollX = std::max(0, width - s.visibleColumns);
   s.maxScrollY = std::max(0, height - s.visibleRows);
@@ -134,8 +320,8 @@ bool InMapSettings() { return InSection(MapSettingsTop(), LevelViewHeight() - Ma
 TCell LevelCellAt(int x, int y) {
   auto& s = LevelEditor();
   float cell = Cell();
-  return {static_cast<int>(static_cast<float>(x - s.viewX0) / cell + static_cast<float>(s.scrollX)),
-          static_cast<int>(static_cast<float>(y) / cell + static_cast<float>(s.scrollY))};
+  return {TruncateToInt(static_cast<float>(x - s.viewX0) / cell + static_cast<float>(s.scrollX)),
+          TruncateToInt(static_cast<float>(y) / cell + static_cast<float>(s.scrollY))};
 }
 
 bool CellInsideLevel(const TCell& c) {
@@ -172,30 +358,33 @@ void DrawLevelView() {
   auto cellX = [&](int column) { return static_cast<float>(s.viewX0) + static_cast<float>(column - s.scrollX) * cell; };
   auto cellY = [&](int row) { return static_cast<float>(row - s.scrollY) * cell; };
 
-  for (const auto* plane : {&solid, &masked})
-    for (int row = s.scrollY; row <= lastRow; ++row)
-      for (int column = s.scrollX; column <= lastColumn; ++column) {
-        size_t i = index(column, row);
-        if (i >= cells) break;
-        uint16_t v = (*plane)[i];
-        if (v != 0) DrawImage(*s.tileImage, cellX(column), cellY(row), v);
-      }
-
-  if (s.showTileInfo)
-    for (int row = s.scrollY; row <= lastRow; ++row)
-      for (int column = s.scrollX; column <= lastColumn; ++column) {
-        size_t i = index(column, row);
-        if (i >= cells) break;
-        uint16_t sv = solid[i], mv = masked[i];
-        if (sv != 0 && mv != 0) {
-          if (Attributes(mv) & 0x20) {
-            if (TImagePtr font = FontImage()) DrawImage(*font, cellX(column), cellY(row), GLYPH_ATTRIBUTES + 5);
-          }
-          continue;
+  if (s.zoom <= 1.0f) {
+    DrawCachedTiles(cellX, cellY, lastColumn, lastRow);
+  } else {
+    for (const auto* plane : {&solid, &masked})
+      for (int row = s.scrollY; row <= lastRow; ++row)
+        for (int column = s.scrollX; column <= lastColumn; ++column) {
+          size_t i = index(column, row);
+          if (i >= cells) break;
+          uint16_t v = (*plane)[i];
+          if (v != 0) DrawImage(*s.tileImage, cellX(column), cellY(row), v);
         }
-        uint16_t tile = mv != 0 ? mv : sv;
-        DrawAttributeSymbols(tile, Attributes(tile), cellX(column), cellY(row));
-      }
+    if (s.showTileInfo)
+      for (int row = s.scrollY; row <= lastRow; ++row)
+        for (int column = s.scrollX; column <= lastColumn; ++column) {
+          size_t i = index(column, row);
+          if (i >= cells) break;
+          uint16_t sv = solid[i], mv = masked[i];
+          if (sv != 0 && mv != 0) {
+            if (Attributes(mv) & 0x20) {
+              if (TImagePtr font = FontImage()) DrawImage(*font, cellX(column), cellY(row), GLYPH_ATTRIBUTES + 5);
+            }
+            continue;
+          }
+          uint16_t tile = mv != 0 ? mv : sv;
+          DrawAttributeSymbols(tile, Attributes(tile), cellX(column), cellY(row));
+        }
+  }
 
   // A margin around the view lets large sprites anchored outside reach in.
   const int firstActorRow = std::max(0, s.scrollY - 20), endActorRow = std::min(height, lastRow + 20);
@@ -373,10 +562,10 @@ void DrawBrushPreview() {
   if (!CellInsideLevel(c) || !s.tileImage) return;
   const float cell = Cell();
   const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
-  const int px = static_cast<int>(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
-  const int py = static_cast<int>(static_cast<float>(c.row - s.scrollY) * cell);
-  const int pw = static_cast<int>(static_cast<float>(sel.width) * cell);
-  const int ph = static_cast<int>(static_cast<float>(sel.height) * cell);
+  const int px = TruncateToInt(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
+  const int py = TruncateToInt(static_cast<float>(c.row - s.scrollY) * cell);
+  const int pw = TruncateToInt(static_cast<float>(sel.width) * cell);
+  const int ph = TruncateToInt(static_cast<float>(sel.height) * cell);
   SetViewport(s.viewX0, 0, LevelViewWidth(), LevelViewHeight());
   FillRect(px - 1, py - 1, pw + 2, 2, kBrushFrameColour);
   FillRect(px - 1, py + ph - 1, pw + 2, 2, kBrushFrameColour);

@@ -14,6 +14,10 @@ constexpr int kMaskedTilesTop = 216;
 constexpr int kActorPaletteTop = 256;
 constexpr int kStatusColumns[3] = {64, 104, 160};
 
+// Truncates toward zero like a cast, but within +-2^30 and with NaN as 0:
+// zoom has no limits, so cells can become infinitely large or small.
+int TruncateToInt(double value);
+
 void SetSideBarMode(bool pinned);
 void SetZoom(float zoom);
 void DrawEditorScreen();
@@ -22,6 +26,8 @@ void DrawStatusArea();
 void DrawSideBar();
 void DrawSideBarStrip();
 void DrawBrushPreview();
+// Forgets the prepared tile pictures (tests, a closed screen).
+void ResetLevelViewCache();
 
 bool InSideBar();
 bool InLevelView();

@@ -78,6 +78,7 @@ TLevelEditorState& LevelEditor() { return *StatePtr(); }
 void ResetLevelEditor() {
   StatePtr() = std::make_unique<TLevelEditorState>();
   ResetSelections();
+  ResetLevelViewCache();
 }
 
 std::string& CurrentLevelPath() { return App().startupFile; }

@@ -122,8 +122,6 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, b
     for (const auto& frame : sprites.FImageEntries[size_t(s)])
       if (frame) sum += frame->DataSize(IsTwoPlaneSprite(s));
   }
-  std::printf("Memory Usage: %lld bytes\n", static_cast<long long>(sum));
-  std::fflush(stdout);
   return static_cast<int32_t>(sum);
 }
 
@@ -133,6 +131,9 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons) {
     OkBox("Cannot load sprites to calculate memory usage!", false);
     return 0;
   }
-  return EstimateMemoryUsage(level, *SpriteState().sprites, withWeapons,
-                             [](const std::string& name) -> int64_t { return GameFileSize(name); });
+  const int32_t sum = EstimateMemoryUsage(level, *SpriteState().sprites, withWeapons,
+                                          [](const std::string& name) -> int64_t { return GameFileSize(name); });
+  std::printf("Memory Usage: %d bytes\n", sum);
+  std::fflush(stdout);
+  return sum;
 }

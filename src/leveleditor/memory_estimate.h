@@ -11,7 +11,7 @@
 class TDuke2Map;
 class TImageInfo;
 
-// The pure estimate: fileSize gives a game file's size or -1.
+// The estimate itself: fileSize gives a game file's size or -1.
 int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, bool withWeapons,
                             const std::function<int64_t(const std::string&)>& fileSize);
 // Over the sprite editor's set (loaded when missing) and the game files;

@@ -99,6 +99,9 @@ class TAdLibPlayer {
   // register-0 command every converted song begins with.
   TAdLibPlayer();
   virtual ~TAdLibPlayer() = default;
+  // The voice lists point into Voices: a copy would point into the original.
+  TAdLibPlayer(const TAdLibPlayer&) = delete;
+  TAdLibPlayer& operator=(const TAdLibPlayer&) = delete;
 
   virtual void Init();
   virtual void CalcPitchInfo();

@@ -1,9 +1,13 @@
 #include "music/imf_playback.h"
 
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "shell/dialogs.h"
 #include "shell/log.h"
+#include "shell/program.h"
 #include "shell/settings.h"
+#include "sound/play_sample.h"
 
 namespace {
 constexpr int kGameSongRate = 280;
@@ -11,7 +15,28 @@ constexpr int kGameSongRate = 280;
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 void ShowStrip(const std::string& text) {
-  if (MusicPlayback().showMessageStrip) MusicPlayback().showMessageStrip(text);
+  if (MusicPlayback().showMessageStrip)
+    MusicPlayback().showMessageStrip(text);
+  else
+    MessageStrip(text);
+}
+
+void LeaveFullscreen() {
+  if (MusicPlayback().leaveFullscreen)
+    MusicPlayback().leaveFullscreen();
+  else if (InFullscreen())
+    ToggleFullscreen();  // the player needs the desktop
+}
+
+std::string LooseGameFile(const std::string& name) {
+  if (MusicPlayback().gameFilePath) return MusicPlayback().gameFilePath(name);
+  const std::string& folder = GameFileAccess().gameFolder;
+  std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
+  return found.empty() ? "" : folder + found;
+}
+
+std::unique_ptr<TStream> OpenSongFile(const std::string& name) {
+  return MusicPlayback().openGameFile ? MusicPlayback().openGameFile(name) : OpenGameFile(name);
 }
 
 std::string TempPath(const std::string& name) {
@@ -93,7 +118,7 @@ bool StartPlayer(const std::string& path, int rate) {
   if (script.empty()) return false;
   auto stream = TFileStream::Open(script, TFileMode::Write);
   if (!stream) return false;
-  if (MusicPlayback().leaveFullscreen) MusicPlayback().leaveFullscreen();
+  LeaveFullscreen();
   ShowStrip("Starting IMFPlayer...");
   LogLine("Starting IMFPlayer:");
   // Every path is quoted for the shell, so no name can change the command.
@@ -113,7 +138,9 @@ bool IMF_PlayFile(const std::string& path, int rate, bool fallback) {
   if (StartPlayer(path, rate)) return true;
   if (!fallback) return false;
   TAudioSamplePtr sample = IMF_FileToSample(path, rate);
-  return sample && PlayAudioSample(*sample);
+  if (!sample) return false;
+  PlaySample(*sample);
+  return true;
 }
 
 bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
@@ -124,14 +151,12 @@ bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
 }
 
 void IMF_PlayGameSong(const std::string& name) {
-  auto& state = MusicPlayback();
-  std::string loose = state.gameFilePath ? state.gameFilePath(name) : "";
+  std::string loose = LooseGameFile(name);
   if (!loose.empty() && FileType(loose) == TFileType::File) {
     IMF_PlayFile(loose, kGameSongRate, true);
     return;
   }
-  if (!state.openGameFile) return;
-  auto stream = state.openGameFile(name);
+  auto stream = OpenSongFile(name);
   if (!stream) return;
   auto song = TAudioMusic::ReadIMF(*stream);
   stream->Close();

@@ -11,9 +11,8 @@
 #include "platform/stream.h"
 #include "sound/audio_entry.h"
 
-// What the playback helpers need from the screens and the game-file layer;
-// the shell and the game data code fill these in at start-up. Empty hooks
-// do nothing (no message strip, no fullscreen, no game files).
+// Optional overrides of what the helpers use by default: the shell's message
+// strip and window switch, and the game files of gamedata/game_files.h.
 struct TMusicPlaybackState {
   std::function<void(const std::string&)> showMessageStrip;
   std::function<void()> leaveFullscreen;
@@ -36,11 +35,11 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate);
 TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate);
 // Starts the external player through a script it runs on its own; true when
 // it was started. Without a player and with fallback, renders the song and
-// plays the sample (true when a sample plays).
+// plays the sample while the screen waits (true when there was a sample).
 bool IMF_PlayFile(const std::string& path, int rate, bool fallback);
 bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback);
-// A game song at 280 ticks per second, the loose file if the game folder
-// holds one, else the copy in the archive.
+// A game song at 280 ticks per second with fallback: the loose file if the
+// game folder holds one, else the copy in the game archive.
 void IMF_PlayGameSong(const std::string& name);
 
 // Quotes a word for /bin/sh.

@@ -201,6 +201,25 @@ std::shared_ptr<TAudioMusic> TAudioMusic::ReadIMF(const std::string& path) {
   return song;
 }
 
+std::string IMF_SizeWarning(int64_t length) {
+  if (length > kImfMaxGameSongBytes) return "The song is too large to be played\n    properly in Duke Nukem II!";
+  if (length > kImfSafeGameSongBytes) return "The song may cause crashes on maps\n        with many enemies!";
+  return "";
+}
+
+std::string IMF_SizeWarningLine(int64_t length) {
+  std::string text = IMF_SizeWarning(length), line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    line += ' ';
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;  // the layout's indent
+  }
+  return line;
+}
+
 std::string IMF_SongInfoText(const TAudioMusic& song, int rate, std::ostream& checkOutput) {
   int64_t ticks = song.GetSampleCount();
   int64_t ms = rate > 0 ? ticks * 1000 / rate : 0;

@@ -28,6 +28,15 @@ bool IMF_IsValidChunkFile(TStream& stream);
 std::shared_ptr<TAudioMusic> IMF_LoadSong(const std::string& path);
 std::shared_ptr<TAudioMusic> IMF_LoadSong(TStream& stream);
 
+// What the music screen says about a song of that many bytes: "" when the
+// game plays it safely, else the warning as the screen lays it out (red
+// above 65535 bytes, yellow above 36968).
+inline constexpr int kImfMaxGameSongBytes = 65535;
+inline constexpr int kImfSafeGameSongBytes = 36968;
+std::string IMF_SizeWarning(int64_t length);
+// The same on one line (for the console).
+std::string IMF_SizeWarningLine(int64_t length);
+
 // CheckChannels with its warning lines sent to out.
 uint8_t IMF_CheckChannels(const TAudioMusic& song, std::ostream& out);
 

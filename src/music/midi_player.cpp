@@ -365,6 +365,7 @@ void TMidiPlayer::PrescanTrack(int index) {
 
   int64_t ticks = t.Delay;
   AdvanceTicks(t.Delay);
+  if (ticks > kMaxSongTicks) fTooLong = true;
   bool includeFound = false;
   auto saveTiming = [&](TSongContext& c) {
     c.RunningStatus = t.RunningStatus;
@@ -379,7 +380,7 @@ void TMidiPlayer::PrescanTrack(int index) {
   };
 
   t.EventCount = 0;
-  while (t.active) {
+  while (t.active && !fTooLong) {
     int event = GetNextEvent(t);
     ++t.EventCount;
     if (event == 0xF0 || event == 0xF7) {
@@ -535,7 +536,7 @@ void TMidiPlayer::ProcessNextTick() {
 }
 
 int TMidiPlayer::Convert(bool keepLeadingSilence) {
-  if (!SongLoaded) return 1;
+  if (!SongLoaded || !AdlibPlayer) return 1;
   SongActive = 1;
   LogLine("MidiPlayer :: Convert() started");
   ResetTracks();

@@ -1,7 +1,9 @@
 #include "pictures/gif.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
@@ -9,9 +11,11 @@
 namespace {
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int kTableSize = 4096;
-// A frame chain may hold this many pixels even when the file is small:
-// an unchanged frame costs a few bytes but a whole picture in memory.
-constexpr int64_t kMinChainPixelBudget = int64_t{1} << 27;
+// Pixels a file may make us touch (frame rectangles and the copies of a
+// chain) even when it is small: an unchanged frame costs a few bytes but a
+// whole picture in memory. Beyond that the file is refused, so a crafted
+// one cannot keep the reader busy or allocating for ever.
+constexpr int64_t kMinPixelWorkBudget = int64_t{1} << 27;
 
 // One empty successor table kept between images: an animation makes a new
 // encoder per frame, and clearing 2 MB each time would dominate small frames.
@@ -334,7 +338,7 @@ void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width,
       continue;
     }
     for (int x = 0; x < width; ++x) {
-      const uint8_t v = lzw.GetByte();
+      const uint8_t v = lzw.TLZWStream::GetByte();  // lzw is exactly a TLZWStream: no dispatch per pixel
       if (rowInside && left + x < image.fWidth) image.SetPixel(left + x, static_cast<int>(y), v);
     }
   }
@@ -350,6 +354,37 @@ TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
   return image;
 }
 
+// Copies the rectangle of scratch (indices into local) into image. Each
+// local colour takes the index of the same colour in image's table; a colour
+// the table lacks is added while the table has room, else the nearest one
+// is taken.
+static void MapRectangleInto(TIndexedImage& image, const TIndexedImage& scratch, const std::vector<uint32_t>& local,
+                             int left, int top, int width, int height) {
+  auto& table = image.fColorTable;
+  std::vector<uint8_t> map(256, 0);
+  for (size_t i = 0; i < local.size() && i < map.size(); ++i) {
+    const uint32_t a = local[i];
+    int best = 0;
+    int bestDistance = INT32_MAX;
+    for (size_t j = 0; j < table.size() && j < 256; ++j) {
+      const uint32_t b = table[j];
+      const int d = std::abs(int((a >> 16) & 255) - int((b >> 16) & 255)) +
+                    std::abs(int((a >> 8) & 255) - int((b >> 8) & 255)) + std::abs(int(a & 255) - int(b & 255));
+      if (d < bestDistance) bestDistance = d, best = static_cast<int>(j);
+      if (d == 0) break;
+    }
+    if (bestDistance != 0 && table.size() < 256) {
+      best = static_cast<int>(table.size());
+      table.push_back(a);
+    }
+    map[i] = static_cast<uint8_t>(best);
+  }
+  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int x1 = std::min(left + width, image.fWidth), y1 = std::min(top + height, image.fHeight);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) image.SetPixel(x, y, map[scratch.Pixel(x, y)]);
+}
+
 TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   char sig[6] = {};
   if (!s.ReadBytes(sig, 6)) return nullptr;
@@ -360,7 +395,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   s.ReadByte();  // background
   s.ReadByte();  // aspect
   if (s.ReadFailed() || !PictureSizeAllowed(width, height)) return nullptr;
-  const int64_t budget = std::max<int64_t>(kMinChainPixelBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
+  const int64_t budget = std::max<int64_t>(kMinPixelWorkBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
   const int64_t screenPixels = static_cast<int64_t>(width) * height;
   if (screenPixels > (s.Remaining() + 1) * kMaxLZWPixelsPerByte) return nullptr;
 
@@ -369,10 +404,16 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   const int globalEntries = 2 << (flags & 7);
   result->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
-  const std::vector<uint32_t> globalTable = result->fColorTable;
+  std::vector<uint32_t> globalTable = result->fColorTable;
 
   TIndexedImagePtr current = result;
-  int64_t chainPixels = screenPixels;
+  int64_t work = screenPixels;
+  auto tooMuch = [&](int64_t pixels) {
+    work += pixels;
+    if (work <= budget) return false;
+    std::fprintf(stderr, "GIF ERROR: the file asks for more pixels than it holds\n");
+    return true;
+  };
   int count = 0;
   bool reached = false;
   while (!reached) {
@@ -381,11 +422,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
     if (s.ReadFailed() || c == 0x3B) break;
     if (c == 0x2C) {
       if (count > 0 && frame == -1) {
-        chainPixels += screenPixels;
-        if (chainPixels > budget) {
-          std::fprintf(stderr, "GIF ERROR: too many frames for the size of the file\n");
-          return nullptr;
-        }
+        if (tooMuch(screenPixels)) return nullptr;
         TIndexedImagePtr next = current->Clone();
         next->fColorTable = globalTable;
         current->fNextFrame = next;
@@ -396,9 +433,24 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       std::vector<uint32_t> local;
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
       if (s.ReadFailed()) break;
-      DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
-      // Each frame of a chain shows in its own colours.
-      if (frame == -1 && !local.empty()) current->fColorTable = local;
+      if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
+      if (frame == -1 && !local.empty() && count == 0) {
+        // The first image's own colours become the chain's table.
+        current->fColorTable = local;
+        globalTable = local;
+        local.clear();
+      }
+      if (frame == -1 && !local.empty()) {
+        // A later frame with its own colours: its pixels are mapped into the
+        // chain's table, so the pixels kept from the frame before keep
+        // meaning the same colours.
+        TIndexedImagePtr scratch = current->Clone();
+        DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
+        MapRectangleInto(*current, *scratch, local, left, top, w, h);
+        globalTable = current->fColorTable;
+      } else {
+        DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
+      }
       if (count == frame) {
         if (!local.empty()) current->fColorTable = local;
         reached = true;

@@ -85,7 +85,9 @@ class TGIFLZWWriter {
 };
 
 // frame 0: the first image; k > 0: images 0..k drawn over one another;
-// -1: every image as its own frame, chained through fNextFrame.
+// -1: every image as its own frame, chained through fNextFrame; a frame's
+// local colours are merged into the chain's table, so each frame's table
+// begins with the one of the frame before.
 TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame);
 TIndexedImagePtr LoadIndexedGIF(TStream& stream, int frame);
 // Writes the image and every frame chained after it as GIF89a; a chain

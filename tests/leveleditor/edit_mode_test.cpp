@@ -1,5 +1,6 @@
 // Edit mode driven through scripts: painting, strokes and undo, flood fill,
 // selections from every area, the status area, Tab, zoom and the side bar.
+#include <cmath>
 #include <sstream>
 
 #include "leveleditor/level_editor_fixture.h"
@@ -213,6 +214,16 @@ TEST_F(EditModeTest, StatusAreaClicks) {
   EXPECT_FALSE(LevelEditor().scanResults.empty());
 }
 
+TEST_F(EditModeTest, ClickOnTheMapSettingsOpensTheDialog) {
+  std::string dialog;
+  for (int k = 0; k < 5; ++k) dialog += "key Down\n";
+  dialog += "key Return\nkey Down\nkey Down\nkey Down\nkey Return\n";  // earthquake on, OK
+  Edit(Move(2, 100) + Move(100, 350) + "click left 100 350\n" + dialog);
+  EXPECT_EQ(Level().Flags, 0x20);
+  EXPECT_EQ(LevelEditor().undo.Size, 1);
+  EXPECT_TRUE(LevelEditor().modified);
+}
+
 TEST_F(EditModeTest, TabCyclesThroughFourStates) {
   const std::vector<std::pair<bool, bool>> expected = {{true, true}, {false, false}, {false, true}, {true, false}};
   for (size_t n = 1; n <= 4; ++n) {
@@ -235,6 +246,19 @@ TEST_F(EditModeTest, ZoomHalvesAndDoublesWithoutLimit) {
   for (int k = 0; k < 10; ++k) steps += "key KP_Add\n";
   Edit(steps);
   EXPECT_FLOAT_EQ(LevelEditor().zoom, 1024.0f);
+  // Far beyond what a float holds both ways: the view stays usable.
+  ResetLevelEditor();
+  steps.clear();
+  for (int k = 0; k < 160; ++k) steps += "key KP_Subtract\n";
+  steps += Move(300, 200) + "press left\nrelease left\n";
+  for (int k = 0; k < 320; ++k) steps += "key KP_Add\n";
+  steps += Move(310, 200) + "press right\n" + Move(320, 210) + "release right\n";
+  Edit(steps);
+  // The zoom never collapses to 0 or runs to infinity, so it can come back.
+  float zoom = LevelEditor().zoom;
+  EXPECT_GT(zoom, 0.0f);
+  EXPECT_TRUE(std::isfinite(zoom));
+  EXPECT_GE(LevelEditor().visibleColumns, 0);
 }
 
 TEST_F(EditModeTest, ScrollingClampsWhenDrawn) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "shell/log.h"
@@ -26,17 +27,35 @@ TAudioMusic TestSong() {
   return s;
 }
 
+// A game archive: a 200-entry directory (name, offset, size) and the files.
+std::vector<uint8_t> Archive(const std::string& name, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out(200 * 20, 0);
+  auto put = [&](size_t at, const std::string& n, uint32_t offset, uint32_t size) {
+    for (size_t i = 0; i < n.size() && i < 12; ++i) out[at + i] = static_cast<uint8_t>(n[i]);
+    for (int k = 0; k < 4; ++k) {
+      out[at + 12 + k] = static_cast<uint8_t>(offset >> (8 * k));
+      out[at + 16 + k] = static_cast<uint8_t>(size >> (8 * k));
+    }
+  };
+  put(0, name, static_cast<uint32_t>(out.size()), static_cast<uint32_t>(data.size()));
+  put(20, "1", 0, 0);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
 class ImfPlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ResetSettings();
+    ResetGameFileAccess();
     ResetMusicPlayback();
     ResetLog();
   }
   void TearDown() override {
     StopAudio();
     ResetSettings();
+    ResetGameFileAccess();
     ResetMusicPlayback();
   }
   static bool Logged(const std::string& line) { return LoggedText().find(line + "\r\n") != std::string::npos; }
@@ -44,12 +63,9 @@ class ImfPlaybackTest : public ::testing::Test {
 
 TEST_F(ImfPlaybackTest, RendersWithRenvox) {
   Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
-  std::vector<std::string> strips;
-  MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
   TAudioSamplePtr sample = IMF_SongToSample(TestSong(), 280);
   ASSERT_TRUE(sample);
   EXPECT_NEAR(static_cast<double>(sample->length) / sample->hertz, 0.5, 0.05);
-  EXPECT_EQ(strips, std::vector<std::string>{"Converting IMF to WAV..."});
   EXPECT_TRUE(Logged("Starting RENVOX Converter..."));
   EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() +
                      "\" 280"))
@@ -108,7 +124,6 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   std::vector<std::string> strips;
   MusicPlayback().leaveFullscreen = [&] { windowed = true; };
   MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
-
   ASSERT_TRUE(IMF_PlayFile(song, 560, false));
   EXPECT_TRUE(windowed);
   EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
@@ -121,26 +136,23 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the script removes itself
 }
 
-TEST_F(ImfPlaybackTest, GameSongsPreferTheLooseFile) {
+TEST_F(ImfPlaybackTest, GameSongsPlayFromTheGameFolder) {
   Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
   std::string dir = MakeTempDir();
   TestSong().WriteIMF(dir + "SONG.IMF");
-  std::vector<std::string> asked;
-  MusicPlayback().gameFilePath = [&](const std::string& name) {
-    asked.push_back(name);
-    return name == "song.imf" ? dir + "SONG.IMF" : std::string();
-  };
-  MusicPlayback().openGameFile = [&](const std::string& name) -> std::unique_ptr<TStream> {
-    asked.push_back("archive:" + name);
-    TAudioMusic s = TestSong();
-    return std::make_unique<TBytesStream>(s.data);
-  };
-  IMF_PlayGameSong("song.imf");
+  WriteFile(dir + "NUKEM2.CMP", Archive("ARCH.IMF", TestSong().data));
+  SetGameFolder(dir, "NUKEM2.CMP");
+  ASSERT_NE(GameFileAccess().archivePath, "");
+  IMF_PlayGameSong("song.imf");  // names match without regard to case
   EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + dir + "SONG.IMF\" \"" + IMF_TempWavPath() + "\" 280"))
       << LoggedText();
+  EXPECT_TRUE(Logged("Wave file loaded successfully."));
+  ResetLog();
+  IMF_PlayGameSong("arch.imf");  // from the archive, through a temporary copy
+  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() + "\" 280"))
+      << LoggedText();
+  ResetLog();
   IMF_PlayGameSong("other.imf");
-  EXPECT_EQ(asked, (std::vector<std::string>{"song.imf", "other.imf", "archive:other.imf"}));
-  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() +
-                     "\" 280"));
+  EXPECT_EQ(LoggedText(), "");
 }
 }  // namespace

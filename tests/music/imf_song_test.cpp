@@ -177,6 +177,14 @@ TEST(ImfSong, LengthAndDuration) {
   EXPECT_EQ(IMF_SongInfoText(song, 280, checks), "Song Length: 0:20 (5600 samples)\nIMF Size: 8 Bytes");
 }
 
+TEST(ImfSong, SizeWarnings) {
+  EXPECT_EQ(IMF_SizeWarning(36968), "");
+  EXPECT_EQ(IMF_SizeWarning(36969), "The song may cause crashes on maps\n        with many enemies!");
+  EXPECT_EQ(IMF_SizeWarning(65535), "The song may cause crashes on maps\n        with many enemies!");
+  EXPECT_EQ(IMF_SizeWarning(65536), "The song is too large to be played\n    properly in Duke Nukem II!");
+  EXPECT_EQ(IMF_SizeWarningLine(65536), "The song is too large to be played properly in Duke Nukem II!");
+}
+
 TEST(ImfSong, ChannelZeroCheck) {
   struct TCase {
     const char* name;

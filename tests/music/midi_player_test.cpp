@@ -60,6 +60,8 @@ TEST_F(MidiPlayerTest, LoadSongResultCodes) {
   zeroTempo.Tempo(0, 0).Event(0, {0x90, 60, 100}).End(10);
   slowTempo.Tempo(0, 0xFFFFFF).End(10);  // 3 beats a minute at 1 tick a beat
   endless.Event(0x0FFFFFFF, {0x90, 60, 100}).End(0x0FFFFFFF);
+  TMidiTrackBuilder lateStart;
+  lateStart.Event(0x0FFFFFFF, {0x90, 60, 100}).End();
   struct TCase {
     const char* name;
     Bytes file;
@@ -81,6 +83,7 @@ TEST_F(MidiPlayerTest, LoadSongResultCodes) {
       {"tempo 0", MidiFile({zeroTempo}), 6},
       {"no ticks per second", MidiFile({slowTempo}, 1), 6},
       {"absurd length", MidiFile({endless}), 7},
+      {"absurd first delay", MidiFile({lateStart}), 7},
   };
   for (const auto& c : cases) {
     TMidiPlayer p;

@@ -325,6 +325,15 @@ TEST(GifReader, RefusesWhatItCannotRead) {
       {"big screen from a tiny file", Gif(16000, 16000, 0, {0x3B})},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.file, 0), nullptr) << c.name;
+
+  // Rectangles far beyond what a few bytes can hold would keep the reader
+  // busy for ever; the file is refused instead.
+  const std::vector<uint8_t> huge = {0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 0};
+  std::vector<uint8_t> many;
+  for (int i = 0; i < 40; ++i) many.insert(many.end(), huge.begin(), huge.end());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(Gif(100, 100, 0, many), 5000), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "GIF ERROR: the file asks for more pixels than it holds\n");
 }
 
 TEST(GifWriter, NullImageWritesNothing) {

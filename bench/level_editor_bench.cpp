@@ -1,0 +1,96 @@
+// The level editor's costly paths: one full edit-mode frame at 1920x1080
+// through SDL's software renderer (side bar pinned, tile information on,
+// zoom 0.25, so the whole level is visible), and a flood fill of an empty
+// 256x127 level.
+#include <benchmark/benchmark.h>
+
+#include "gamedata/level_file.h"
+#include "graphics/czone.h"
+#include "graphics/palette.h"
+#include "leveleditor/edit_view.h"
+#include "leveleditor/level_editor.h"
+#include "platform/input.h"
+#include "platform/script.h"
+#include "shell/log.h"
+#include "shell/screen.h"
+
+namespace {
+
+TCZonePtr MakeTileset() {
+  auto image = std::make_shared<TIndexedImage>();
+  image->Init(320, 232);
+  image->fColorTable.assign(32, 0);
+  TColorTable game = DefaultGamePalette();
+  for (size_t i = 0; i < 16 && i < game.size(); ++i) image->fColorTable[i] = game[i];
+  for (int t = 0; t < kCZoneTiles; ++t)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t v = static_cast<uint8_t>(1 + t % 15);
+        if (t >= kCZoneSolidTiles && (x + y) % 2 == 0) v = 16;
+        image->fPixels[static_cast<size_t>(8 * (t / 40) + y) * 320 + static_cast<size_t>(8 * (t % 40) + x)] = v;
+      }
+  auto zone = std::make_shared<TCZone>();
+  zone->ImportImage(image);
+  for (int t = 0; t < kCZoneTiles; t += 3) zone->SetAttributes(static_cast<uint16_t>(t), static_cast<uint16_t>(1 + t % 7));
+  return zone;
+}
+
+// A busy level: every cell solid, every fourth masked, 450 actors.
+void MakeBusyLevel() {
+  auto& s = LevelEditor();
+  s.level = NewMap();
+  auto& m = *s.level;
+  for (int i = 0; i < kMapCells; ++i) {
+    m.Planes[kPlaneSolid][static_cast<size_t>(i)] = static_cast<uint16_t>(1 + i % 999);
+    if (i % 4 == 0) m.Planes[kPlaneMasked][static_cast<size_t>(i)] = static_cast<uint16_t>(1000 + i % 160);
+  }
+  for (int k = 0; k < 450; ++k) m.Planes[kPlaneActors][static_cast<size_t>(k * 71)] = static_cast<uint16_t>(k % 300);
+  s.tileset = MakeTileset();
+  s.tileImage = TImage::FromPixmap(s.tileset->ExportPixmap(), 8, 8, kTileFrames);
+  s.attributeImage = TImage::FromPixmap(s.tileset->ExportAttributePixmap(), 8, 8, kTileFrames);
+  s.spritesLoaded = true;
+}
+
+void BM_EditModeFrame1920x1080(benchmark::State& state) {
+  SetLogPath("/dev/null");
+  TScript script;
+  RunScripted(script, [&] {
+    OpenGraphics(1920, 1080, 0, 60);
+    LoadGlyphImages();
+    ResetLevelEditor();
+    MakeBusyLevel();
+    auto& s = LevelEditor();
+    SetSideBarMode(true);
+    SetZoom(0.25f);
+    s.showTileInfo = true;
+    s.selections[kPlaneSolid] = TSelection{2, 2, {5, 6, 45, 46}};
+    InjectMouseMove(1000, 500);
+    PollSystem();
+    for (auto _ : state) {
+      Cls();
+      DrawEditorScreen();
+      DrawBrushPreview();
+      Flip();
+    }
+    ResetLevelEditor();
+  });
+}
+BENCHMARK(BM_EditModeFrame1920x1080)->Unit(benchmark::kMillisecond);
+
+void BM_FloodFillEmptyLevel(benchmark::State& state) {
+  SetLogPath("/dev/null");
+  ResetLevelEditor();
+  auto& s = LevelEditor();
+  s.level = NewMap();
+  s.selections[kPlaneSolid] = TSelection{1, 1, {7}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::fill(s.level->Planes[kPlaneSolid].begin(), s.level->Planes[kPlaneSolid].end(), uint16_t{0});
+    state.ResumeTiming();
+    FloodFillAt(100, 60);
+  }
+  ResetLevelEditor();
+}
+BENCHMARK(BM_FloodFillEmptyLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

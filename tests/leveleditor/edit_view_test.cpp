@@ -1,0 +1,97 @@
+// The level view's pixels: tiles, masked transparency, tile information,
+// the purple beyond the level, and the view following edits.
+#include "leveleditor/level_editor_fixture.h"
+#include "platform/pixmap.h"
+
+namespace {
+
+class EditViewTest : public LevelEditorTest {
+ protected:
+  // The colour of a tile's pixel in the level's tile image.
+  uint32_t TilePixel(int tile, int x, int y) {
+    return LevelEditor().tileImage->FramePixmap(tile)->ReadPixel(x, y) & 0xFFFFFF;
+  }
+  uint32_t ScreenPixel(int x, int y) { return GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF; }
+  void Draw() {
+    Cls();
+    DrawEditorScreen();
+  }
+};
+
+TEST_F(EditViewTest, TilesMaskedTilesAndTheBackground) {
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    for (float zoom : {1.0f, 2.0f}) {  // the prepared pictures and tile by tile
+      SCOPED_TRACE(zoom);
+      SetZoom(zoom);
+      Draw();
+      auto at = [&](int column, int row, int x, int y) {
+        return ScreenPixel(8 + static_cast<int>(zoom * static_cast<float>(8 * column + x)),
+                           static_cast<int>(zoom * static_cast<float>(8 * row + y)));
+      };
+      EXPECT_EQ(at(kBoxLeft, kBoxTop, 2, 2), TilePixel(5, 2, 2));
+      EXPECT_EQ(at(25, 14, 2, 2), 0x800080u);  // empty
+      // Masked tile 1002 alone: its transparent pixels (x + y even) show the background.
+      EXPECT_EQ(at(30, 4, 1, 2), TilePixel(1002, 1, 2));
+      EXPECT_EQ(at(30, 4, 2, 2), 0x800080u);
+      // Over solid tile 7 the transparent pixels show the solid tile.
+      EXPECT_EQ(at(31, 4, 2, 2), TilePixel(7, 2, 2));
+      EXPECT_EQ(at(31, 4, 1, 2), TilePixel(1003, 1, 2));
+    }
+  });
+}
+
+TEST_F(EditViewTest, ViewFollowsEditsUndoAndTileInfo) {
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    Draw();
+    uint32_t before = ScreenPixel(8 + 8 * 40 + 2, 8 * 30 + 2);
+    EXPECT_EQ(before, 0x800080u);
+    LevelEditor().selections[kPlaneSolid] = TSelection{1, 1, {9}};
+    PushUndo();
+    PlaceBrushAt(40, 30);
+    Draw();
+    EXPECT_EQ(ScreenPixel(8 + 8 * 40 + 2, 8 * 30 + 2), TilePixel(9, 2, 2));
+    Undo();
+    Draw();
+    EXPECT_EQ(ScreenPixel(8 + 8 * 40 + 2, 8 * 30 + 2), 0x800080u);
+    // Tile info puts tile 5's symbol over it: some pixel of the cell changes.
+    auto cell = [&] { return GrabPixmap(8 + 8 * kBoxLeft, 8 * kBoxTop, 8, 8); };
+    auto plain = cell();
+    LevelEditor().showTileInfo = true;
+    Draw();
+    auto info = cell();
+    int differing = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) differing += plain->ReadPixel(x, y) != info->ReadPixel(x, y);
+    EXPECT_GT(differing, 0);
+  });
+}
+
+TEST_F(EditViewTest, NarrowLevelShowsPurpleAndNoCellInformation) {
+  Run("move 600 100\nwait 1", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    Level().Width = 32;
+    Level().Height = static_cast<uint16_t>(kMapCells / 32);
+    SetZoom(1);
+    PollSystem();
+    PollSystem();
+    Draw();
+    EXPECT_EQ(ScreenPixel(8 + 8 * 40, 8 * 20 + 4), 0x800080u);
+    EXPECT_FALSE(CellInsideLevel(MouseLevelCell()));
+  });
+}
+
+TEST_F(EditViewTest, MapSettingsSectionOn640x480HasNoBackdrops) {
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    EXPECT_EQ(MapSettingsTop(), 296);
+    EXPECT_EQ(LevelViewHeight() - MapSettingsTop(), 152);
+    LevelEditor().sideBarExpanded = true;
+    Draw();
+    // Below the text rows the panel colour continues: no picture.
+    EXPECT_EQ(ScreenPixel(100, 420), kPanelColour);
+  });
+}
+
+}  // namespace

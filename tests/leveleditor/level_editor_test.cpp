@@ -1,0 +1,352 @@
+// The level editor's menu, new levels through the map settings, the map
+// settings rows and pickers, saving with the check, the unsaved-changes
+// question and undo over a tileset change.
+#include <sys/stat.h>
+
+#include "gamedata/game_files.h"
+#include "leveleditor/level_editor_fixture.h"
+#include "leveleditor/map_settings.h"
+#include "music/imf_playback.h"
+#include "platform/pixmap.h"
+#include "shell/dialogs.h"
+
+namespace {
+
+std::string Keys(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "key " + key + "\n";
+  return s;
+}
+
+// The topmost non-black row of a screenshot at column x: a box's frame.
+int TopOfBox(const std::string& png, int x) {
+  auto p = LoadPixmap(png);
+  if (!p) return -1;
+  for (int y = 0; y < p->Height(); ++y)
+    if (p->ReadPixel(x, y) & 0xFFFFFF) return y;
+  return -1;
+}
+
+class LevelEditorScreenTest : public LevelEditorTest {
+ protected:
+  void Open() {
+    ASSERT_TRUE(OpenGraphics(640, 480, 0, 60));
+    ASSERT_TRUE(LoadGlyphImages());
+  }
+  // Where the error box with this text has its top edge, from the box itself.
+  int ExpectedBoxTop(const std::string& text) {
+    Run("wait 1\nshot reference\nkey Return\n", [&] {
+      Open();
+      OkBox(text, true);
+    }, dir + "shots");
+    return TopOfBox(Shot("reference"), 320);
+  }
+};
+
+const std::string kMissingIntro = "You need to pick a value for the following\nsettings before you can proceed:\n";
+
+TEST_F(LevelEditorScreenTest, NewLevelAsksForTheMissingValuesThenTakesThePicks) {
+  // OK at once: all three are missing; the selection moves to Tileset.
+  std::string steps = Keys("Up", 2) + "key Return\nwait 1\nshot missing_all\nkey Return\n";
+  // Tileset and backdrop picked (the first of each list), OK again: only the music is missing.
+  steps += "key Return\nkey Return\nkey Down\nkey Return\nkey Return\n" + Keys("Down", 6) +
+           "key Return\nwait 1\nshot missing_music\nkey Return\n";
+  // The selection is on Music now: pick the second song, then OK.
+  steps += "key Return\nkey Down\nkey Return\n" + Keys("Down", 5) + "key Return\n";
+  bool created = false;
+  Run(steps, [&] {
+    Open();
+    created = NewLevel();
+  }, dir + "shots");
+  ASSERT_TRUE(created);
+  auto& s = LevelEditor();
+  EXPECT_EQ(s.level->CZoneName, "CZONE2.MNI");
+  EXPECT_EQ(s.level->BackdropName, "DROP1.MNI");
+  EXPECT_EQ(s.level->MusicName, "SONG2.IMF");
+  EXPECT_EQ(s.level->Width, 256);
+  EXPECT_TRUE(s.modified);
+  EXPECT_TRUE(CurrentLevelPath().empty());
+  EXPECT_TRUE(s.tileImage);
+  EXPECT_EQ(s.undo.Size, 0);  // a new level has nothing to undo
+  EXPECT_EQ(TopOfBox(Shot("missing_all"), 320),
+            ExpectedBoxTop(kMissingIntro + "\n- Tileset\n- Backdrop\n- Music"));
+  EXPECT_EQ(TopOfBox(Shot("missing_music"), 320), ExpectedBoxTop(kMissingIntro + "\n- Music"));
+}
+
+TEST_F(LevelEditorScreenTest, CancelledNewLevelKeepsTheOldOne) {
+  bool created = true;
+  Run("key Escape\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    LevelEditor().modified = true;
+    PushUndo();
+    created = NewLevel();
+  });
+  EXPECT_FALSE(created);
+  EXPECT_EQ(LevelEditor().level->CZoneName, "TILES.MNI");
+  EXPECT_EQ(LevelEditor().undo.Size, 1);
+  EXPECT_TRUE(LevelEditor().modified);
+}
+
+struct TFieldCase {
+  int row;
+  std::string typed;
+  int width, height;  // expected
+  int flags, alt;
+};
+
+TEST_F(LevelEditorScreenTest, EditingTheNumericRowsInPlace) {
+  const std::vector<TFieldCase> cases = {
+      {0, "1024", 1024, 31, 0, 0},
+      {0, "32", 32, 1023, 0, 0},
+      {0, "100", 100, 327, 0, 0},
+      {0, "40000", 256, 127, 0, 0},  // out of range: ignored
+      {0, "abc", 256, 127, 0, 0},
+      {4, "40", 256, 127, 8, 0},  // 40 AND 31
+      {6, "5", 256, 127, 0x40, 0},  // 5 AND 3 in bits 6-7
+      {7, "258", 256, 127, 0, 2},  // low 8 bits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + " " + c.typed);
+    ResetLevelEditor();
+    bool ok = false;
+    // One character a pass, as a person types.
+    std::string typing;
+    for (char ch : c.typed) typing += std::string("type ") + ch + "\n";
+    std::string steps = Keys("Down", c.row) + "key Return\n" + Keys("Backspace", 4) + typing + "key Return\n" +
+                        Keys("Down", 8 - c.row) + "key Return\n";
+    Run(steps, [&] {
+      ASSERT_TRUE(OpenWithLevel());
+      ok = MapSettingsDialog(false);
+    });
+    ASSERT_TRUE(ok);
+    auto& s = LevelEditor();
+    EXPECT_EQ(s.level->Width, c.width);
+    EXPECT_EQ(s.level->Height, c.height);
+    EXPECT_EQ(s.level->Flags, c.flags);
+    EXPECT_EQ(s.level->AltBackdrop, c.alt);
+    EXPECT_EQ(s.undo.Size, 1);
+    EXPECT_TRUE(s.modified);
+    EXPECT_EQ(s.level->Planes[kPlaneSolid].size(), static_cast<size_t>(kMapCells));  // cells kept
+  }
+}
+
+TEST_F(LevelEditorScreenTest, EarthquakeTogglesAndUpSelectsCancel) {
+  bool ok = true;
+  Run(Keys("Down", 5) + "key Return\nkey Return\nkey Return\n" + Keys("Up", 6) + "key Return\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    ok = MapSettingsDialog(false);  // Up from Map Size lands on CANCEL
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(LevelEditor().level->Flags, 0);
+  EXPECT_EQ(LevelEditor().undo.Size, 0);
+  Run(Keys("Down", 5) + "key Return\n" + Keys("Down", 3) + "key Return\n", [&] { ok = MapSettingsDialog(false); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(LevelEditor().level->Flags, 0x20);
+}
+
+TEST_F(LevelEditorScreenTest, PickersListTheRightFiles) {
+  std::string tileset, backdrop, music, last;
+  Run("key Return\nkey Down\nkey Return\nkey Down\nkey Return\nkey Down\nkey Down\nkey Return\n", [&] {
+    Open();
+    tileset = PickTileset();
+    backdrop = PickBackdrop();  // STATUS.MNI is not offered
+    music = PickMusic();
+  });
+  EXPECT_EQ(tileset, "CZONE2.MNI");
+  EXPECT_EQ(backdrop, "DROP2.MNI");
+  EXPECT_EQ(music, "SONG2.IMF");  // no third entry: Down stops at the end
+  // Escape returns nothing; a click on a name returns it (the picker's
+  // 60 x 29 cells centred: the list from y 148, the second name at 156).
+  Run("key Escape\nclick left 200 157\n", [&] {
+    Open();
+    tileset = PickTileset();
+    last = PickTileset();
+  });
+  EXPECT_EQ(tileset, "");
+  EXPECT_EQ(last, "TILES.MNI");
+}
+
+TEST_F(LevelEditorScreenTest, SpacePlaysTheSong) {
+  std::vector<std::string> played;
+  MusicPlayback().gameFilePath = [](const std::string&) { return std::string(); };
+  MusicPlayback().openGameFile = [&](const std::string& name) {
+    played.push_back(name);
+    return std::unique_ptr<TStream>();
+  };
+  Run("key Down\nkey Space\nkey Escape\n" + Keys("Down", 3) + "key Space\nkey Up\nkey Space\nkey Escape\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    PickMusic();
+    MapSettingsDialog(false);  // Space plays only on the Music row
+  });
+  ResetMusicPlayback();
+  EXPECT_EQ(played, (std::vector<std::string>{"SONG2.IMF", "SONG.IMF"}));
+}
+
+TEST_F(LevelEditorScreenTest, EmptyGameFolderMakesThePickersComplain) {
+  std::string empty = dir + "empty/";
+  mkdir(empty.c_str(), 0700);
+  SetGameFolder(empty, "NUKEM2.CMP");
+  std::string tileset = "x", backdrop = "x", music = "x";
+  Run("wait 1\nshot no_czone\nkey Return\nkey Return\nkey Return\nkey Escape\n", [&] {
+    Open();
+    tileset = PickTileset();
+    backdrop = PickBackdrop();
+    music = PickMusic();
+  }, dir + "shots");
+  EXPECT_EQ(tileset, "");
+  EXPECT_EQ(backdrop, "");
+  EXPECT_EQ(music, "");
+  EXPECT_EQ(TopOfBox(Shot("no_czone"), 320), ExpectedBoxTop("ERROR: No CZone files were found!"));
+  // In the dialog: the tileset stays as it was.
+  SetGameFolder(game, "NUKEM2.CMP");
+  Run("", [&] { ASSERT_TRUE(OpenWithLevel()); });
+  SetGameFolder(empty, "NUKEM2.CMP");
+  Run("key Down\nkey Return\nkey Return\nkey Escape\n", [&] { MapSettingsDialog(false); });
+  EXPECT_EQ(LevelEditor().level->CZoneName, "TILES.MNI");
+}
+
+TEST_F(LevelEditorScreenTest, SavingAsksOnlyWhenTheCheckFindsErrors) {
+  std::string out = dir + "saved.mni";
+  bool saved = false;
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    saved = SaveLevel(out);
+  });
+  EXPECT_TRUE(saved);  // the level has its player: no question
+  EXPECT_TRUE(IsValidMapFile(out));
+  EXPECT_EQ(CurrentLevelPath(), out);
+  EXPECT_NE(LoggedText().find("Saving level to " + out), std::string::npos);
+
+  // Without the player the check finds an error: No keeps the file as it was.
+  auto before = ReadFile(out);
+  Run("key Return\n", [&] {
+    Open();
+    Level().Planes[kPlaneActors][3 * 256 + 3] = kNoActor;
+    LevelEditor().modified = true;
+    saved = SaveLevel(out);
+  });
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(out), before);
+  EXPECT_TRUE(LevelEditor().modified);
+  // Yes saves anyway.
+  Run("key Left\nkey Return\n", [&] {
+    Open();
+    saved = SaveLevel(out);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_NE(ReadFile(out), before);
+  EXPECT_FALSE(LevelEditor().modified);
+  // An empty path asks for a file; cancelled, nothing happens.
+  Run("answer-file cancel\n", [&] { saved = SaveLevel(""); });
+  EXPECT_FALSE(saved);
+}
+
+TEST_F(LevelEditorScreenTest, UnsavedChangesQuestion) {
+  struct TCase {
+    const char* name;
+    std::string keys;
+    bool result;
+    bool written;
+  };
+  const std::vector<TCase> cases = {
+      {"yes", "key Return\n", true, true},
+      {"no", "key Right\nkey Return\n", true, false},
+      {"abort", "key Right\nkey Right\nkey Return\n", false, false},
+      {"escape", "key Escape\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLevelEditor();
+    WriteGameFolder(game);
+    auto before = ReadFile(levelPath);
+    bool result = !c.result;
+    Run(c.keys, [&] {
+      ASSERT_TRUE(OpenWithLevel());
+      Level().Planes[kPlaneSolid][0] = 33;
+      LevelEditor().modified = true;
+      result = ConfirmDiscardLevel();
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ReadFile(levelPath) != before, c.written);
+  }
+  // Not modified: no question at all.
+  ResetLevelEditor();
+  bool result = false;
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    result = ConfirmDiscardLevel();
+  });
+  EXPECT_TRUE(result);
+}
+
+TEST_F(LevelEditorScreenTest, UndoAfterATilesetChangeReloadsTheOldTileset) {
+  uint32_t oldColour = 0, newColour = 0, undoneColour = 0;
+  Run("key Down\nkey Return\nkey Return\n" + Keys("Down", 7) + "key Return\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    oldColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+    ASSERT_TRUE(MapSettingsDialog(false));  // picks CZONE2.MNI, the first in the list
+    newColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+    Undo();
+    undoneColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+  });
+  EXPECT_NE(oldColour, newColour);
+  EXPECT_EQ(undoneColour, oldColour);
+  EXPECT_EQ(LevelEditor().level->CZoneName, "TILES.MNI");
+  EXPECT_EQ(LevelEditor().redo.Size, 1);
+}
+
+TEST_F(LevelEditorScreenTest, LoadingRefusesBadFilesAndKeepsTheLevel) {
+  WriteFile(dir + "junk.mni", {1, 2, 3});
+  auto broken = MakeLevel();
+  broken->CZoneName = "MISSING.MNI";
+  ASSERT_EQ(broken->SaveMap(dir + "broken.mni"), kSaveOk);
+  bool junk = true, missing = true;
+  Run("key Return\nkey Return\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    junk = LoadLevel(dir + "junk.mni");
+    missing = LoadLevel(dir + "broken.mni");
+  });
+  EXPECT_FALSE(junk);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(LevelEditor().level->CZoneName, "TILES.MNI");
+  EXPECT_TRUE(LevelEditor().tileImage);
+  EXPECT_EQ(CurrentLevelPath(), levelPath);
+}
+
+TEST_F(LevelEditorScreenTest, MenuWithoutALevel) {
+  // Save needs a level: the error box, then Escape leaves at once.
+  Run(Keys("Down", 2) + "key Return\nwait 1\nshot no_level\nkey Return\nkey Escape\n", [&] {
+    Open();
+    LevelEditorMenu(false);
+  }, dir + "shots");
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(TopOfBox(Shot("no_level"), 320), ExpectedBoxTop("No level loaded!"));
+}
+
+TEST_F(LevelEditorScreenTest, MenuLoadsALevelAndAbortKeepsChanges) {
+  std::string steps = "key Down\nanswer-file " + levelPath + "\nkey Return\n" +
+                      // edit mode: paint the first solid tile (the eraser) over the frame, then back to the menu
+                      "move 92 44\npress left\nrelease left\nkey Escape\n" +
+                      // Load Level again: the question, Abort
+                      "key Return\nkey Right\nkey Right\nkey Return\n" +
+                      // Back To Main Menu: the question, No
+                      Keys("Up", 2) + "key Return\nkey Right\nkey Return\n";
+  Run(steps, [&] {
+    Open();
+    LevelEditorMenu(false);
+  });
+  EXPECT_FALSE(ended);
+  ASSERT_TRUE(LevelEditor().level);
+  EXPECT_EQ(Cell(kPlaneSolid, kBoxLeft, kBoxTop), 0);  // the change survived the aborted load
+  EXPECT_TRUE(LevelEditor().modified);
+}
+
+TEST_F(LevelEditorScreenTest, CommandLineLevelOpensTheEditor) {
+  std::string ini = "[GAME]\ndir=" + game + "\n[DOSBOX]\npath=*none*\n";
+  int status = RunProgram(ini, "wait 1\nkey Escape\n" + Keys("Up", 1) + "key Return\nwait 1\n", {levelPath});
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(LevelEditor().level);
+  EXPECT_EQ(CurrentLevelPath(), levelPath);
+}
+
+}  // namespace
