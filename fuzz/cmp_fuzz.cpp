@@ -4,14 +4,7 @@
 
 #include "gamedata/cmp_archive.h"
 #include "gamedata/memory_stream.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

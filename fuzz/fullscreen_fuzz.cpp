@@ -4,16 +4,7 @@
 #include <cstdint>
 
 #include "graphics/planar.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
-#include "shell/startup.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  StartModules();
-  return 0;
-}
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {

@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include "pictures/gif.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
+#define KRANTEL_FUZZ_OWN_INITIALIZE
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
+  PrepareFuzzing();
   // The reader reports what it skips on stdout and stderr; keep the run quiet.
   std::freopen("/dev/null", "w", stdout);
   return 0;

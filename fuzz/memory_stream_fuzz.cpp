@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "gamedata/memory_stream.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
+#include "fuzz_support.h"
 
 namespace {
 constexpr int64_t kChunk = 65536;
@@ -60,12 +59,6 @@ struct TModel {
   }
 };
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDynamicMemoryStream s;

@@ -6,14 +6,7 @@
 #include <vector>
 
 #include "music/midi_player.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMidiPlayer player;

@@ -6,18 +6,15 @@
 
 #include "graphics/palette.h"
 #include "platform/files.h"
-#include "platform/requesters.h"
-#include "shell/log.h"
-#include "shell/startup.h"
+#define KRANTEL_FUZZ_OWN_INITIALIZE
+#include "fuzz_support.h"
 
 namespace {
 std::string gIn, gOut;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  StartModules();
+  PrepareFuzzing();
   gIn = PrivateTempDir() + "in.pal";
   gOut = PrivateTempDir() + "out.bin";
   return 0;

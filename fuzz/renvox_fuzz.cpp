@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/requesters.h"
 #include "renvox/imf_reader.h"
 #include "renvox/opl2.h"
-#include "shell/log.h"
+#include "fuzz_support.h"
 
 namespace {
 constexpr uint64_t kMaxTicks = 40;
 constexpr uint32_t kHertz[4] = {11025, 22050, 44100, 49716};
 constexpr uint32_t kImfRate[4] = {280, 560, 700, 11025};
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -2,15 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/requesters.h"
-#include "shell/log.h"
 #include "sound/audio_entry.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

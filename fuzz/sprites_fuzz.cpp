@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/requesters.h"
-#include "shell/log.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
+#include "fuzz_support.h"
 
 namespace {
 std::vector<uint8_t> gInfo, gData;
@@ -28,12 +27,6 @@ void InstallHooks() {
   hooks.messageStrip = [](const std::string&) {};
 }
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -1,0 +1,22 @@
+// What every fuzz target shares: answers instead of requesters, no log.txt
+// in the working folder, and the module start-ups. Each target is one
+// translation unit, so the hook is defined here; a target that needs more
+// defines KRANTEL_FUZZ_OWN_INITIALIZE and calls PrepareFuzzing itself.
+#pragma once
+
+#include "platform/requesters.h"
+#include "shell/log.h"
+#include "shell/startup.h"
+
+inline void PrepareFuzzing() {
+  SetScriptedRequesters(true);
+  SetLogPath("/dev/null");
+  StartModules();
+}
+
+#ifndef KRANTEL_FUZZ_OWN_INITIALIZE
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  PrepareFuzzing();
+  return 0;
+}
+#endif
