@@ -278,8 +278,11 @@ std::vector<uint8_t> MakeBackdrop2() {
   TDemoRandom rnd(0x5EED0102);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) img->SetPixel(x, y, Dither(x, y, y * 16 / 200, kBlack, kDarkBlue));
-  FillRect(*img, 250, 20, 22, 22, kLightGrey);  // the moon
-  FillRect(*img, 256, 20, 16, 16, kWhite);
+  for (int y = 14; y < 46; ++y)  // the moon
+    for (int x = 244; x < 276; ++x) {
+      int dx = x - 260, dy = y - 30;
+      if (dx * dx + dy * dy < 120) img->SetPixel(x, y, (dx - 3) * (dx - 3) + (dy + 2) * (dy + 2) < 20 ? kLightGrey : kWhite);
+    }
   for (int x = 0; x < 320;) {
     int w = 16 + 8 * rnd.Below(4);
     int top = 60 + 8 * rnd.Below(12);

@@ -24,7 +24,12 @@ std::string Usage(const TCliCommand& c) {
 
 void PrintHelp() {
   std::printf("krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
-  for (const auto& c : Commands()) std::printf("  %-58s %s\n", Usage(c).c_str(), c.summary.c_str());
+  for (const auto& c : Commands()) {
+    const std::string usage = Usage(c);
+    // A long synopsis gets its summary on a line of its own.
+    if (usage.size() > 52) std::printf("  %s\n  %-52s %s\n", usage.c_str(), "", c.summary.c_str());
+    else std::printf("  %-52s %s\n", usage.c_str(), c.summary.c_str());
+  }
   std::printf("\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
               "writes the log of the readers and writers to FILE.\n"
               "Exit status: 0 success, 1 failure, 2 usage error.\n");

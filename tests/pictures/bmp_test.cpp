@@ -15,7 +15,7 @@ void Put16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-struct TBmpSpec {
+struct TBmpLayout {
   int headerSize = 40;
   int32_t width = 1, height = 1;
   int bits = 8;
@@ -26,7 +26,7 @@ struct TBmpSpec {
 };
 
 // Entry i of the stored table is (blue i, green 2i, red 3i).
-std::vector<uint8_t> MakeBmp(const TBmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const TBmpLayout& s) {
   std::vector<uint8_t> b = {'B', 'M'};
   const int entryBytes = s.headerSize == 12 ? 3 : 4;
   const uint32_t offset = 14 + s.headerSize + s.tableEntries * entryBytes;
@@ -153,7 +153,7 @@ TEST(BmpReader, ColourTablesAndRowOrder) {
   const std::vector<uint8_t> twoRows = {0, 1, 2, 3, 4, 5, 6, 7};
   struct TCase {
     const char* name;
-    TBmpSpec spec;
+    TBmpLayout layout;
     size_t tableSize;
     std::vector<uint8_t> pixels;
   };
@@ -165,9 +165,9 @@ TEST(BmpReader, ColourTablesAndRowOrder) {
       {"1 bit, extra bits dropped", {40, 3, 1, 1, 0, 2, 2, {0xBF, 0, 0, 0}}, 2, {1, 0, 1}},
   };
   for (const auto& c : cases) {
-    auto image = Load(MakeBmp(c.spec));
+    auto image = Load(MakeBmp(c.layout));
     ASSERT_NE(image, nullptr) << c.name;
-    EXPECT_EQ(image->fHeight, std::abs(c.spec.height)) << c.name;
+    EXPECT_EQ(image->fHeight, std::abs(c.layout.height)) << c.name;
     ASSERT_EQ(image->fColorTable.size(), c.tableSize) << c.name;
     EXPECT_EQ(image->fColorTable[1], 0xFF030201u) << c.name;
     EXPECT_EQ(image->fPixels, c.pixels) << c.name;
@@ -191,8 +191,8 @@ TEST(BmpReader, RunLengthCoding) {
       {"RLE4 literal nibbles", 5, 1, 4, {0, 5, 0x34, 0x56, 0x70, 0, 0, 1}, {3, 4, 5, 6, 7}},
   };
   for (const auto& c : cases) {
-    TBmpSpec spec{40, c.width, c.height, c.bits, c.bits == 8 ? 1u : 2u, 16, 16, c.data};
-    auto image = Load(MakeBmp(spec));
+    TBmpLayout layout{40, c.width, c.height, c.bits, c.bits == 8 ? 1u : 2u, 16, 16, c.data};
+    auto image = Load(MakeBmp(layout));
     ASSERT_NE(image, nullptr) << c.name;
     EXPECT_EQ(image->fPixels, c.pixels) << c.name;
   }

@@ -52,7 +52,7 @@ void AppendRows(std::vector<uint8_t>& raw, const std::vector<std::vector<uint8_t
   }
 }
 
-struct TPngSpec {
+struct TPngLayout {
   int width = 1, height = 1, colourType = 3, depth = 8;
   bool interlaced = false;
   std::vector<uint8_t> pixels;                                    // width * height indices
@@ -60,7 +60,7 @@ struct TPngSpec {
   int idatParts = 1;
 };
 
-std::vector<uint8_t> MakePng(const TPngSpec& s) {
+std::vector<uint8_t> MakePng(const TPngLayout& s) {
   std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
   std::vector<uint8_t> ihdr;
   Put32BE(ihdr, static_cast<uint32_t>(s.width));
@@ -128,17 +128,17 @@ TEST(PngReader, EveryDepthFilterAndInterlaceDecodesAlike) {
   for (int depth : {1, 2, 4, 8})
     for (int type : {3, 0})
       for (const auto& size : sizes) {
-        TPngSpec spec{size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h),
+        TPngLayout layout{size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h),
                       {}};
-        auto plain = Load(MakePng(spec));
-        spec.interlaced = true;
-        auto interlaced = Load(MakePng(spec));
+        auto plain = Load(MakePng(layout));
+        layout.interlaced = true;
+        auto interlaced = Load(MakePng(layout));
         const std::string what = std::to_string(size.w) + "x" + std::to_string(size.h) + " depth " +
                                  std::to_string(depth) + " type " + std::to_string(type);
         ASSERT_NE(plain, nullptr) << what;
         ASSERT_NE(interlaced, nullptr) << what;
-        EXPECT_EQ(plain->fPixels, spec.pixels) << what;
-        EXPECT_EQ(interlaced->fPixels, spec.pixels) << what;
+        EXPECT_EQ(plain->fPixels, layout.pixels) << what;
+        EXPECT_EQ(interlaced->fPixels, layout.pixels) << what;
       }
 }
 
@@ -161,8 +161,8 @@ TEST(PngReader, FourBitRowDropsTheSpareNibble) {
 TEST(PngReader, ColourTables) {
   std::vector<uint8_t> plte;
   for (int i = 0; i < 20; ++i) plte.insert(plte.end(), {uint8_t(i), uint8_t(10 + i), uint8_t(20 + i)});
-  TPngSpec spec{2, 1, 3, 8, false, {0, 19}, {{"PLTE", plte}, {"tRNS", {0, 1, 2, 3, 4}}, {"tEXt", {'a', 0, 'b'}}}};
-  auto image = Load(MakePng(spec));
+  TPngLayout layout{2, 1, 3, 8, false, {0, 19}, {{"PLTE", plte}, {"tRNS", {0, 1, 2, 3, 4}}, {"tEXt", {'a', 0, 'b'}}}};
+  auto image = Load(MakePng(layout));
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(image->fColorTable.size(), 20u);
   EXPECT_EQ(image->fColorTable[0], 0x00000A14u);
@@ -193,11 +193,11 @@ TEST(PngReader, ColourTables) {
 }
 
 TEST(PngReader, IdatSplitOverSeveralChunks) {
-  TPngSpec spec{40, 30, 3, 8, false, RandomIndices(1200, 8, 5), {}};
-  spec.idatParts = 7;
-  auto image = Load(MakePng(spec));
+  TPngLayout layout{40, 30, 3, 8, false, RandomIndices(1200, 8, 5), {}};
+  layout.idatParts = 7;
+  auto image = Load(MakePng(layout));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->fPixels, spec.pixels);
+  EXPECT_EQ(image->fPixels, layout.pixels);
 }
 
 TEST(PngReader, RefusesWhatItCannotRead) {
