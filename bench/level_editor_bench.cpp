@@ -51,7 +51,9 @@ void MakeBusyLevel() {
   s.spritesLoaded = true;
 }
 
-void BM_EditModeFrame1920x1080(benchmark::State& state) {
+// painting: each frame changes one cell, as a stroke does, so one prepared
+// picture of 64 x 64 cells is rebuilt per frame.
+void EditModeFrame(benchmark::State& state, bool painting) {
   SetLogPath("/dev/null");
   TScript script;
   RunScripted(script, [&] {
@@ -66,7 +68,9 @@ void BM_EditModeFrame1920x1080(benchmark::State& state) {
     s.selections[kPlaneSolid] = TSelection{2, 2, {5, 6, 45, 46}};
     InjectMouseMove(1000, 500);
     PollSystem();
+    int k = 0;
     for (auto _ : state) {
+      if (painting) PlaceBrushAt(10 + (k++ % 40), 20);
       Cls();
       DrawEditorScreen();
       DrawBrushPreview();
@@ -75,7 +79,10 @@ void BM_EditModeFrame1920x1080(benchmark::State& state) {
     ResetLevelEditor();
   });
 }
+void BM_EditModeFrame1920x1080(benchmark::State& state) { EditModeFrame(state, false); }
+void BM_EditModeFramePainting1920x1080(benchmark::State& state) { EditModeFrame(state, true); }
 BENCHMARK(BM_EditModeFrame1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditModeFramePainting1920x1080)->Unit(benchmark::kMillisecond);
 
 void BM_FloodFillEmptyLevel(benchmark::State& state) {
   SetLogPath("/dev/null");

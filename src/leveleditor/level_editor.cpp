@@ -88,9 +88,10 @@ bool LevelViewReady() {
   return s.level && s.tileset && s.tileImage && s.spritesLoaded;
 }
 
-bool LoadLevelAssets() {
+namespace {
+// The graphics of the current level; false when its tileset cannot be read.
+bool LoadGraphics() {
   auto& s = LevelEditor();
-  if (!s.level) return false;
   ResetGamePalette();
   s.backdropImage = ImageFromGameFile(s.level->BackdropName);
   s.altBackdropImage = s.level->AltBackdrop != 0
@@ -108,14 +109,19 @@ bool LoadLevelAssets() {
       s.attributeImage = TImage::FromPixmap(attributes, 8, 8, kTileFrames);
     if (TPixmapPtr tiles = s.tileset->ExportPixmap()) s.tileImage = TImage::FromPixmap(tiles, 8, 8, kTileFrames);
   }
-  if (!s.tileImage) {
-    s.tileset = nullptr;
-    OkBox("An error occured while reading " + s.level->CZoneName +
-              "\n\nMake sure the extracted data files are in the\nDuke Nukem II folder you selected!",
-          true);
-    return false;
-  }
-  return true;
+  if (!s.tileImage) s.tileset = nullptr;
+  return s.tileImage != nullptr;
+}
+}  // namespace
+
+bool LoadLevelAssets() {
+  auto& s = LevelEditor();
+  if (!s.level) return false;
+  if (LoadGraphics()) return true;
+  OkBox("An error occured while reading " + s.level->CZoneName +
+            "\n\nMake sure the extracted data files are in the\nDuke Nukem II folder you selected!",
+        true);
+  return false;
 }
 
 bool ConfirmDiscardLevel() {
@@ -191,21 +197,7 @@ bool LoadLevel(const std::string& requested) {
   if (!LoadLevelAssets()) {
     // The previous level comes back with its own graphics.
     s.level = previous;
-    if (previous) {
-      ResetGamePalette();
-      if (auto stream = OpenGameFile(previous->CZoneName)) {
-        s.tileset = LoadCZone(*stream);
-        stream->Close();
-      }
-      if (s.tileset) {
-        if (TPixmapPtr a = s.tileset->ExportAttributePixmap()) s.attributeImage = TImage::FromPixmap(a, 8, 8, kTileFrames);
-        if (TPixmapPtr t = s.tileset->ExportPixmap()) s.tileImage = TImage::FromPixmap(t, 8, 8, kTileFrames);
-      }
-      s.backdropImage = ImageFromGameFile(previous->BackdropName);
-      s.altBackdropImage = previous->AltBackdrop != 0
-                               ? ImageFromGameFile("drop" + std::to_string(previous->AltBackdrop) + ".mni")
-                               : nullptr;
-    }
+    if (previous) LoadGraphics();
     return false;
   }
   LoadActorImagesOnce();

@@ -68,6 +68,43 @@ TEST_F(EditViewTest, ViewFollowsEditsUndoAndTileInfo) {
   });
 }
 
+// Pixels of one colour in a rectangle of the back buffer.
+int CountColour(int x, int y, int w, int h, uint32_t colour) {
+  auto p = GrabPixmap(x, y, w, h);
+  int n = 0;
+  for (int j = 0; j < p->Height(); ++j)
+    for (int i = 0; i < p->Width(); ++i) n += (p->ReadPixel(i, j) & 0xFFFFFF) == colour;
+  return n;
+}
+
+TEST_F(EditViewTest, StatusAreaDescribesTheCellUnderTheMouse) {
+  struct TCase {
+    int column, row;
+    bool red;  // the attribute word in the conflict colour
+    bool actor;
+  };
+  for (const TCase& c : {TCase{31, 4, true, false}, TCase{30, 4, false, false}, TCase{3, 3, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.column));
+    ResetLevelEditor();
+    int red = -1, white = -1, actorText = -1, xy = -1;
+    Run("move " + std::to_string(CellX(c.column)) + " " + std::to_string(CellY(c.row)) + "\nwait 1", [&] {
+      ASSERT_TRUE(OpenWithLevel());
+      PollSystem();
+      PollSystem();
+      Draw();
+      const int row3 = LevelViewHeight() + 24;
+      red = CountColour(104, row3, 48, 8, kConflictColour);
+      white = CountColour(104, row3, 48, 8, kWhite);
+      actorText = CountColour(176, row3, 200, 8, kWhite);
+      xy = CountColour(104, LevelViewHeight() + 8, 48, 16, kWhite);
+    });
+    EXPECT_EQ(red > 0, c.red);
+    EXPECT_EQ(white > 0, !c.red);
+    EXPECT_EQ(actorText > 0, c.actor);  // " =5 " and the actor's name
+    EXPECT_GT(xy, 0);  // X= and Y=
+  }
+}
+
 TEST_F(EditViewTest, NarrowLevelShowsPurpleAndNoCellInformation) {
   Run("move 600 100\nwait 1", [&] {
     ASSERT_TRUE(OpenWithLevel());

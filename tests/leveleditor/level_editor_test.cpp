@@ -12,6 +12,8 @@
 
 namespace {
 
+std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+
 std::string Keys(const std::string& key, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += "key " + key + "\n";
@@ -164,6 +166,31 @@ TEST_F(LevelEditorScreenTest, PickersListTheRightFiles) {
   });
   EXPECT_EQ(tileset, "");
   EXPECT_EQ(last, "TILES.MNI");
+}
+
+TEST_F(LevelEditorScreenTest, LongPickerListsScrollWithTheSelection) {
+  // 30 more backdrops: 32 names with DROP1 and DROP2, 21 visible rows.
+  for (int i = 10; i < 40; ++i) WriteFile(game + "DROP" + std::to_string(i) + ".MNI", std::vector<uint8_t>(32000, 0));
+  std::vector<std::string> names = ListGameFiles(nullptr, 32000, {"STATUS.MNI"});
+  ASSERT_EQ(names.size(), 32u);
+  // The picker's 60 x 25 cells centred on 640x480: the list from y 164.
+  const int firstRowY = (480 - 200) / 2 + 24 + 2;
+  std::string clickFirstRow = "click left 100 " + std::to_string(firstRowY) + "\n";
+  std::string moveFirstRow = Move(100, firstRowY);
+  std::vector<std::string> picked;
+  Run(Keys("Down", 25) + clickFirstRow +                              // selection 25: rows 6..26 shown
+          Keys("Down", 25) + Move(100, 300) + moveFirstRow + clickFirstRow +  // hovering row 0 scrolls to 5
+          Keys("Down", 40) + "key Return\n" +                          // the end: no wrapping
+          Keys("Down", 25) + Keys("Up", 20) + clickFirstRow,            // Up keeps one row above it: 5 - 1
+      [&] {
+        Open();
+        for (int k = 0; k < 4; ++k) picked.push_back(PickBackdrop());
+      });
+  ASSERT_EQ(picked.size(), 4u);
+  EXPECT_EQ(picked[0], names[6]);
+  EXPECT_EQ(picked[1], names[5]);
+  EXPECT_EQ(picked[2], names[31]);
+  EXPECT_EQ(picked[3], names[4]);
 }
 
 TEST_F(LevelEditorScreenTest, SpacePlaysTheSong) {
