@@ -62,6 +62,9 @@ void SwapSnapshot(TUndoStack<TDuke2Map>& from, TUndoStack<TDuke2Map>& to) {
   if (s.level->CZoneName != old->CZoneName || s.level->BackdropName != old->BackdropName ||
       s.level->AltBackdrop != old->AltBackdrop)
     LoadLevelAssets();
+  // A snapshot from before a width change: the scroll limits follow the
+  // size, or a scroll position beyond the narrower level shows nothing.
+  if (s.level->Width != old->Width || s.level->Height != old->Height) SetZoom(s.zoom);
   s.modified = true;
 }
 
@@ -164,8 +167,9 @@ bool NewLevel() {
   std::swap(oldUndo.Size, s.undo.Size);
   std::swap(oldRedo.root, s.redo.root);
   std::swap(oldRedo.Size, s.redo.Size);
-  // The dialog's OK is the only place that replaces the graphics, so the
-  // old level's are still in place.
+  // Only the dialog's OK replaces the graphics; when it failed on an
+  // unreadable tileset the old level's graphics are gone and come back.
+  if (s.level && !s.tileImage) LoadGraphics();
   FlushInput();
   return false;
 }

@@ -322,6 +322,28 @@ TEST_F(LevelEditorScreenTest, UndoAfterATilesetChangeReloadsTheOldTileset) {
   EXPECT_EQ(LevelEditor().redo.Size, 1);
 }
 
+TEST_F(LevelEditorScreenTest, UndoOfAWidthChangeFollowsTheSize) {
+  int wideMax = -1, undoneMax = -1, redoneMax = -1, columns = 0;
+  Run("", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    auto& s = LevelEditor();
+    PushUndo();
+    s.level->Width = 1024;
+    s.level->Height = static_cast<uint16_t>(kMapCells / 1024);
+    SetZoom(s.zoom);
+    wideMax = s.maxScrollX;
+    columns = s.visibleColumns;
+    Undo();
+    undoneMax = s.maxScrollX;
+    Redo();
+    redoneMax = s.maxScrollX;
+  });
+  ASSERT_GT(columns, 0);
+  EXPECT_EQ(wideMax, 1024 - columns);
+  EXPECT_EQ(undoneMax, 256 - columns);
+  EXPECT_EQ(redoneMax, 1024 - columns);
+}
+
 TEST_F(LevelEditorScreenTest, LoadingRefusesBadFilesAndKeepsTheLevel) {
   WriteFile(dir + "junk.mni", {1, 2, 3});
   auto broken = MakeLevel();
