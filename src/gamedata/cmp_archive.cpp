@@ -96,6 +96,7 @@ int ExtractCmpFile(const std::string& archivePath, const std::string& destinatio
   int written = 0;
   std::vector<uint8_t> block(65536);
   for (const TCompFileEntry& e : entries) {
+    if (e.Name.empty()) continue;  // an entry not in use: no file to write
     // A crafted name must never reach outside the destination folder.
     if (!IsSafeEntryName(e.Name)) {
       LogLine("  skipping archive entry with unsafe name \"" + e.Name + "\"");

@@ -335,10 +335,10 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   EXPECT_EQ(outNames, (std::vector<std::string>{"GOOD.MNI", "LAST.MNI"}));
   EXPECT_EQ(FileType(root + "/ESCAPE.MN"), TFileType::None);
   EXPECT_EQ(FileType("/tmp/ABS.MNI"), TFileType::None);
-  std::vector<std::string> expectedSkipped = evil;
-  expectedSkipped.push_back("");
-  EXPECT_EQ(skipped, expectedSkipped);
+  // The entry not in use is passed over silently: it names no file.
+  EXPECT_EQ(skipped, evil);
   EXPECT_NE(LoggedText().find("  skipping archive entry with unsafe name \"../ESCAPE.MN\"\r\n"), std::string::npos);
+  EXPECT_EQ(LoggedText().find("unsafe name \"\""), std::string::npos);
 }
 
 }  // namespace
