@@ -8,6 +8,7 @@
 #include "graphics/czone.h"
 #include "leveleditor/memory_estimate.h"
 #include "shell/dialogs.h"
+#include "sprites/sprite_file.h"
 
 namespace {
 
@@ -250,7 +251,14 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
 
 void ScanLevel(const TDuke2Map& level, const TCZone* tileset, int& errors, int& warnings) {
   TLevelScanServices services;
-  services.memory = [&level](bool withWeapons) { return EstimateMemoryUsage(level, withWeapons); };
+  // Without a sprite set the first estimate has said so; the second would
+  // only try to load it again and repeat the message.
+  services.memory = [&level, noSprites = false](bool withWeapons) mutable -> int32_t {
+    if (noSprites) return 0;
+    const int32_t sum = EstimateMemoryUsage(level, withWeapons);
+    noSprites = !SpriteState().sprites;
+    return sum;
+  };
   services.fileSize = [](const std::string& name) -> int64_t { return GameFileSize(name); };
   Latest() = ScanLevel(level, tileset, services, errors, warnings);
 }

@@ -21,7 +21,10 @@ TEST(LevelScanCli, PrintsTheCheckAndFailsOnErrors) {
   EXPECT_NE(r.output.find("Found 1 ERROR and 0 WARNINGS"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ERROR: there is NO exit in this level!"), std::string::npos);
   // Without sprite files the estimate says so and counts nothing.
-  EXPECT_NE(r.output.find("Cannot load sprites to calculate memory usage!"), std::string::npos);
+  const std::string noSprites = "Cannot load sprites to calculate memory usage!";
+  const size_t said = r.output.find(noSprites);
+  EXPECT_NE(said, std::string::npos);
+  EXPECT_EQ(r.output.find(noSprites, said + 1), std::string::npos) << "said twice:\n" << r.output;
   EXPECT_NE(r.output.find("Predicted Memory Usage : 0 bytes"), std::string::npos);
 
   r = RunCommand(Cli("level scan " + ShellQuote(dir + "clean.mni") + " --game " + ShellQuote(dir)));
