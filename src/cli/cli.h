@@ -26,3 +26,5 @@ int CliUsage(const std::string& group, const std::string& name);
 // Returns false when an option that needs a value lacks one.
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string& value);
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+// A decimal number from 1 to max written with digits only; 0 for anything else.
+int ParsePositiveNumber(const std::string& text, int max);

@@ -10,14 +10,8 @@
 #include "platform/files.h"
 
 namespace {
+constexpr int kMaxRate = 999999;  // ticks per second
 constexpr int kDefaultRate = 280;
-
-int ParseRate(const std::string& text) {
-  if (text.empty() || text.size() > 6) return 0;
-  for (char c : text)
-    if (c < '0' || c > '9') return 0;
-  return std::stoi(text);
-}
 
 std::shared_ptr<TAudioMusic> LoadOrComplain(const char* command, const std::string& path) {
   if (FileType(path) != TFileType::File) {
@@ -33,7 +27,7 @@ int RunInfo(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   std::string rateText;
   if (!TakeOption(args, "--rate", rateText) || args.size() != 1) return CliUsage("imf", "info");
-  int rate = rateText.empty() ? kDefaultRate : ParseRate(rateText);
+  int rate = rateText.empty() ? kDefaultRate : ParsePositiveNumber(rateText, kMaxRate);
   if (rate <= 0) {
     std::fprintf(stderr, "imf info: the rate must be a positive number of ticks per second\n");
     return 2;
@@ -56,7 +50,7 @@ int RunRate(const std::vector<std::string>& argsIn) {
   if (!TakeOption(args, "--from", fromText) || !TakeOption(args, "--to", toText) || args.size() != 2 ||
       fromText.empty() || toText.empty())
     return CliUsage("imf", "rate");
-  int from = ParseRate(fromText), to = ParseRate(toText);
+  int from = ParsePositiveNumber(fromText, kMaxRate), to = ParsePositiveNumber(toText, kMaxRate);
   if (from <= 0 || to <= 0) {
     std::fprintf(stderr, "imf rate: the rates must be positive numbers of ticks per second\n");
     return 2;

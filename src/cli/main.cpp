@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,18 +23,21 @@ std::string Usage(const TCliCommand& c) {
   return s;
 }
 
-void PrintHelp() {
-  std::printf("krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
+// To stdout when asked for, to stderr after a usage error.
+void PrintHelp(FILE* out) {
+  std::fprintf(out, "krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
   for (const auto& c : Commands()) {
     const std::string usage = Usage(c);
     // A long synopsis gets its summary on a line of its own.
-    if (usage.size() > 52) std::printf("  %s\n  %-52s %s\n", usage.c_str(), "", c.summary.c_str());
-    else std::printf("  %-52s %s\n", usage.c_str(), c.summary.c_str());
+    if (usage.size() > 52) std::fprintf(out, "  %s\n  %-52s %s\n", usage.c_str(), "", c.summary.c_str());
+    else std::fprintf(out, "  %-52s %s\n", usage.c_str(), c.summary.c_str());
   }
-  std::printf("\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
-              "writes the log of the readers and writers to FILE.\n"
-              "Exit status: 0 success, 1 failure, 2 usage error.\n");
+  std::fprintf(out, "\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
+                    "writes the log of the readers and writers to FILE.\n"
+                    "Exit status: 0 success, 1 failure, 2 usage error.\n");
 }
+
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }
 
 const TCliCommand* Find(const std::string& group, const std::string& name) {
   for (const auto& c : Commands())
@@ -73,6 +77,16 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
   return true;
 }
 
+int ParsePositiveNumber(const std::string& text, int max) {
+  if (text.empty() || text.size() > 9) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= max ? value : 0;
+}
+
 bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == name) {
@@ -98,9 +112,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetLogPath(logPath);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintHelp();
-    return args.empty() ? 2 : 0;
+  if (args.empty()) {
+    PrintHelp(stderr);
+    return 2;
+  }
+  if (IsHelpWord(args[0]) || args[0] == "help") {
+    PrintHelp(stdout);
+    return 0;
   }
   std::string group = args[0];
   const TCliCommand* command = nullptr;
@@ -119,7 +137,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> rest(args.begin() + static_cast<long>(used), args.end());
-  if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
+  // Help wherever it is asked for, so "midi2imf IN --help" never writes a file named "--help".
+  if (std::any_of(rest.begin(), rest.end(), IsHelpWord)) {
     std::printf("usage: %s\n\n%s\n", Usage(*command).c_str(),
                 command->help.empty() ? command->summary.c_str() : command->help.c_str());
     return 0;

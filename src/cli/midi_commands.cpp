@@ -12,19 +12,13 @@
 #include "shell/text_util.h"
 
 namespace {
-// A positive tick rate, or 0 for text that is not one.
-int ParseRate(const std::string& text) {
-  if (text.empty() || text.size() > 6) return 0;
-  for (char c : text)
-    if (c < '0' || c > '9') return 0;
-  return std::stoi(text);
-}
+constexpr int kMaxRate = 999999;  // ticks per second
 
 int RunMidi2Imf(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   std::string rateText;
   if (!TakeOption(args, "--rate", rateText) || args.size() != 2) return CliUsage("midi2imf", "");
-  int rate = rateText.empty() ? kDefaultImfRate : ParseRate(rateText);
+  int rate = rateText.empty() ? kDefaultImfRate : ParsePositiveNumber(rateText, kMaxRate);
   if (rate <= 0) {
     std::fprintf(stderr, "midi2imf: the rate must be a positive number of ticks per second\n");
     return 2;

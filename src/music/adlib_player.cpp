@@ -200,6 +200,9 @@ int TAdLibPlayer::ReserveVoice(int v) {
   if (v < 0 || v >= kVoices) return -1;
   TVoice& voice = Voices[static_cast<size_t>(v)];
   if (VoiceReserved[static_cast<size_t>(v)]) return -2;
+  // This voice itself is released: a key-off by channel and key would take
+  // the channel's oldest voice with that key, which may be another one, and
+  // leave the reserved voice sounding and later back in the pool.
   if (voice.status != 0) ReleaseNote(voice);
   VoiceReserved[static_cast<size_t>(v)] = 1;
   Voice_Pool.Remove(&voice);

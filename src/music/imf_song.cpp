@@ -64,9 +64,12 @@ bool IMF_IsValidFile(const std::string& path) {
 }
 
 bool IMF_IsValidChunkFile(TStream& stream) {
+  // Sizes are checked before reading, so the test never marks the caller's
+  // stream as failed and an earlier failure does not sway it.
   stream.Seek(0);
+  if (stream.Remaining() < 2) return false;
   uint16_t count = stream.ReadShort();
-  if (stream.ReadFailed() || count % 4 != 0) return false;
+  if (count % 4 != 0) return false;
   return IMF_CheckCommands(stream, count / 4);
 }
 

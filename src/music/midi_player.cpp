@@ -117,11 +117,13 @@ int TMidiPlayer::ByteAt(int64_t pos) const {
 int TMidiPlayer::GetNextEvent(TTrack& track) { return ByteAt(track.pos++); }
 
 int32_t TMidiPlayer::ReadDelta(TTrack& track) {
-  uint32_t value = 0;
+  // Saturates: a number of more than four groups stays at the largest one
+  // instead of wrapping round to a short one.
+  uint64_t value = 0;
   int b;
   do {
     b = GetNextEvent(track);
-    value = std::min<uint32_t>((value << 7) | static_cast<uint32_t>(b & 0x7F), kMaxDelta);
+    value = std::min<uint64_t>((value << 7) | static_cast<uint64_t>(b & 0x7F), kMaxDelta);
   } while (b & 0x80);
   return static_cast<int32_t>(value);
 }
@@ -237,7 +239,7 @@ void TMidiPlayer::AdvanceTicks(int64_t n) {
   Beat = static_cast<int32_t>(beat);
 }
 
-void TMidiPlayer::ResetTracks() {
+void TMidiPlayer::ResetPosition(int context) {
   Tick = 0;
   Beat = 1;
   Measure = 1;
@@ -246,8 +248,12 @@ void TMidiPlayer::ResetTracks() {
   TicksPerBeat = Division;
   TimeBase = 4;
   PositionInTicks = 0;
+  Context = context;
+}
+
+void TMidiPlayer::ResetTracks() {
+  ResetPosition(0);
   ActiveTracks = 0;
-  Context = 0;
   for (auto& t : Tracks) {
     t.pos = t.start;
     t.Delay = ReadDelta(t);
@@ -347,15 +353,7 @@ void TMidiPlayer::InitEMIDI() {
 
 void TMidiPlayer::PrescanTrack(int index) {
   TTrack& t = Tracks[static_cast<size_t>(index)];
-  Tick = 0;
-  Beat = 1;
-  Measure = 1;
-  Time = 0;
-  BeatsPerMeasure = 4;
-  TicksPerBeat = Division;
-  TimeBase = 4;
-  PositionInTicks = 0;
-  Context = -1;
+  ResetPosition(-1);
   t.RunningStatus = 0;
   t.active = 1;
   t.EMIDI_ProgramChange = 0;
@@ -391,6 +389,8 @@ void TMidiPlayer::PrescanTrack(int index) {
       int status = ChannelStatus(t, event);
       int command = GetMidiCommand(status);
       int skip = CommandLengths[command];
+      // Mono mode on (126) is read as the two-byte controller it is; skipping
+      // a third byte for it would misread every event after it.
       if (command == 0xB) {
         int c1 = GetNextEvent(t);
         int c2 = GetNextEvent(t);
@@ -474,7 +474,7 @@ void TMidiPlayer::InterpretControllerInfo(TTrack& track, bool, int channel, int 
     case 113:
       if (track.EMIDI_VolumeChange) SetChannelVolume(channel, c2);
       break;
-    default:
+    default:  // 126 (mono mode on) too, with no extra byte
       F_ControlChange(channel, c1, c2);
       break;
   }

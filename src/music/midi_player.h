@@ -143,6 +143,8 @@ class TMidiPlayer {
  private:
   // The musical position moves on by n ticks at once (the pre-scan's way).
   void AdvanceTicks(int64_t n);
+  // Start of song: tick 0 of beat 1 of measure 1 in 4/4, in that context.
+  void ResetPosition(int context);
   int ByteAt(int64_t pos) const;
   // Reads a channel event's status (running status applied); -1 for 0xFn.
   int ChannelStatus(TTrack& track, int event);

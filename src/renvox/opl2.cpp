@@ -173,6 +173,22 @@ inline uint32_t Attenuation(const TOpl2Operator& op, uint32_t am) {
   return op.attenuation + static_cast<uint32_t>(op.egVolume) + (am & op.amMask);
 }
 
+// One step of a channel's modulator: returns its older output (which the
+// caller adds to the carrier's phase or to the output) and computes its new
+// one, fed back through the sum of the last two.
+inline int32_t StepModulator(const TOpl2Tables& t, TOpl2Operator& mod, uint32_t am) {
+  const uint32_t att = Attenuation(mod, am);
+  int32_t out = mod.lastOut[0] + mod.lastOut[1];
+  mod.lastOut[0] = mod.lastOut[1];
+  mod.lastOut[1] = 0;
+  if (att < kEnvQuiet) {
+    if (!mod.feedbackShift) out = 0;
+    int32_t fbIndex = (out * (1 << mod.feedbackShift)) >> kFreqShift;
+    mod.lastOut[1] = OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
+  }
+  return mod.lastOut[0];
+}
+
 void KeyOn(TOpl2Operator& op, uint8_t source) {
   if (!op.key) {
     op.pgCounter = 0;
@@ -425,19 +441,11 @@ int32_t TOpl2::MelodicChannel(TOpl2Channel& ch) {
   int32_t output = 0;
   int32_t phaseMod = 0;
 
-  uint32_t att = Attenuation(mod, fAmValue);
-  int32_t out = mod.lastOut[0] + mod.lastOut[1];
-  mod.lastOut[0] = mod.lastOut[1];
-  if (mod.additive) output += mod.lastOut[0];
-  else phaseMod += mod.lastOut[0];
-  mod.lastOut[1] = 0;
-  if (att < kEnvQuiet) {
-    if (!mod.feedbackShift) out = 0;
-    int32_t fbIndex = (out * (1 << mod.feedbackShift)) >> kFreqShift;
-    mod.lastOut[1] = OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
-  }
+  const int32_t older = StepModulator(t, mod, fAmValue);
+  if (mod.additive) output += older;
+  else phaseMod += older;
 
-  att = Attenuation(car, fAmValue);
+  uint32_t att = Attenuation(car, fAmValue);
   if (att < kEnvQuiet)
     output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
   return output;
@@ -451,18 +459,9 @@ int32_t TOpl2::RhythmChannels() {
   // Bass drum: channel 6; with connection 1 only the carrier sounds.
   TOpl2Operator& mod = fChannels[6].op[0];
   TOpl2Operator& car = fChannels[6].op[1];
-  int32_t phaseMod = 0;
-  uint32_t att = Attenuation(mod, fAmValue);
-  int32_t out = mod.lastOut[0] + mod.lastOut[1];
-  mod.lastOut[0] = mod.lastOut[1];
-  if (!mod.additive) phaseMod = mod.lastOut[0];
-  mod.lastOut[1] = 0;
-  if (att < kEnvQuiet) {
-    if (!mod.feedbackShift) out = 0;
-    int32_t fbIndex = (out * (1 << mod.feedbackShift)) >> kFreqShift;
-    mod.lastOut[1] = OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
-  }
-  att = Attenuation(car, fAmValue);
+  const int32_t older = StepModulator(t, mod, fAmValue);
+  const int32_t phaseMod = mod.additive ? 0 : older;
+  uint32_t att = Attenuation(car, fAmValue);
   if (att < kEnvQuiet)
     output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset) * 2;
 

@@ -136,6 +136,20 @@ TEST_F(AdLibPlayerTest, ReservingASoundingVoiceStopsItsNote) {
   EXPECT_EQ(log.Since(), (TWrites{{0xB0, 0x11}}));
   EXPECT_TRUE(player.Channels[3].Voices.Empty());
   EXPECT_FALSE(player.Voice_Pool.Contains(&player.Voices[0]));
+
+  // The same key twice on one channel: the reserved voice stops, the other
+  // one plays on, and its key-off never brings the reserved voice back.
+  player.ResetVoices();
+  player.NoteOn(3, 60, 100);  // voice 1 (voice 0 is reserved)
+  player.NoteOn(3, 60, 100);  // voice 2
+  log.Mark();
+  EXPECT_EQ(player.ReserveVoice(2), 0);
+  EXPECT_EQ(log.Since(), (TWrites{{0xB2, 0x11}}));
+  EXPECT_EQ(player.Voices[1].status, 0x2000);
+  player.NoteOff(3, 60, 0);
+  EXPECT_EQ(player.Voices[1].status, 0);
+  EXPECT_FALSE(player.Voice_Pool.Contains(&player.Voices[2]));
+  EXPECT_TRUE(player.Channels[3].Voices.Empty());
 }
 
 TEST_F(AdLibPlayerTest, MelodicNoteKillsTheOldestPercussionVoice) {

@@ -102,6 +102,18 @@ TEST(ImfSong, FileSizesAndCounts) {
   oddCount[0] = 98;
   EXPECT_FALSE(ValidType1(oddCount));
   EXPECT_FALSE(ValidType1({4}));
+
+  // The tests judge the bytes alone: a stream whose earlier read failed gets
+  // the same answer, and testing leaves no failure behind.
+  TBytesStream used(chunk);
+  used.Seek(used.Size());
+  used.ReadByte();
+  ASSERT_TRUE(used.ReadFailed());
+  EXPECT_TRUE(IMF_IsValidChunkFile(used));
+  TBytesStream tiny(Bytes{4});
+  EXPECT_FALSE(IMF_IsValidChunkFile(tiny));
+  EXPECT_FALSE(IMF_IsValidFile(tiny));
+  EXPECT_FALSE(tiny.ReadFailed());
 }
 
 TEST(ImfSong, LoadingRuleTriesType0ThenType1) {

@@ -248,6 +248,29 @@ TEST_F(MidiPlayerTest, RunningStatusMetaAndTextEvents) {
   EXPECT_EQ(player.Tracks[0].EventCount, 8);
 }
 
+TEST_F(MidiPlayerTest, VariableLengthNumbers) {
+  struct TCase {
+    Bytes bytes;
+    int32_t value;
+    int64_t end;  // position after the number
+  };
+  const TCase cases[] = {
+      {{0x00}, 0, 1},
+      {{0x81, 0x48}, 200, 2},
+      {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},
+      // Longer than four groups: held at the largest value, never wrapped.
+      {{0x90, 0x80, 0x80, 0x80, 0x00}, 0x0FFFFFFF, 5},
+      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x01}, 0x0FFFFFFF, 6},
+      {{0x83}, 3 << 7, 2},  // the end of the song reads as 0
+  };
+  for (const auto& c : cases) {
+    player.SongBuffer = c.bytes;
+    TTrack t;
+    EXPECT_EQ(player.ReadDelta(t), c.value);
+    EXPECT_EQ(t.pos, c.end);
+  }
+}
+
 TEST_F(MidiPlayerTest, TimeSignature) {
   struct TCase {
     int numerator, power;
