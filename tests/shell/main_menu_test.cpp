@@ -4,6 +4,7 @@
 
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
+#include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
 #include "screen_fixture.h"
@@ -205,6 +206,19 @@ TEST_F(MainMenuTest, GameFolderWithoutArchiveStillStarts) {
   EXPECT_EQ(lastRun.frames, 2);
   EXPECT_EQ(GameFileAccess().gameFolder, dir + "game/");
   EXPECT_EQ(GameFileAccess().archivePath, "");
+}
+
+TEST_F(MainMenuTest, StartResetsTheLevelEditorBrushes) {
+  // Whatever the brushes held, the start resets them; the actor brush starts
+  // as the eraser, not as actor type 0.
+  ResetLevelEditor();
+  for (auto& selection : LevelEditor().selections) selection = TSelection{1, 1, {5}};
+  RunProgram(Ini(), "key Up\nkey Return\n");
+  const auto& selections = LevelEditor().selections;
+  EXPECT_EQ(selections[0].cells, std::vector<uint16_t>{0});
+  EXPECT_EQ(selections[1].cells, std::vector<uint16_t>{0});
+  EXPECT_EQ(selections[2].cells, std::vector<uint16_t>{0xFFFF});
+  ResetLevelEditor();
 }
 
 TEST_F(MainMenuTest, GraphicsDriverLogLines) {
