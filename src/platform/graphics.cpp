@@ -318,7 +318,7 @@ void Cls() {
   ApplyViewportClip();
 }
 
-void Flip() {
+void Flip(bool paced) {
   auto& s = State();
   if (!s.renderer) return;
   // Headless, nobody looks at the window: the back buffer is the frame.
@@ -346,6 +346,7 @@ void Flip() {
   SDL_RenderPresent(s.renderer);
   SDL_SetRenderTarget(s.renderer, s.backBuffer);
   ApplyViewportClip();
+  if (!paced) return;
   // Pace to the refresh rate against a running target, so frames do not drift;
   // after a long stall start counting afresh instead of racing to catch up.
   using namespace std::chrono;

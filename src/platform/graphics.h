@@ -27,8 +27,9 @@ std::string GraphicsRendererName();
 
 // Clears the whole back buffer (not only the viewport) with the clear colour.
 void Cls();
-// Presents the back buffer, paced to 60 Hz unless the run is headless.
-void Flip();
+// Presents the back buffer, paced to 60 Hz unless the run is headless or
+// paced is false (frames that must not wait: please-wait notices).
+void Flip(bool paced = true);
 
 void SetColor(int r, int g, int b);
 void SetColorRGB(uint32_t rgb);  // 0xRRGGBB

@@ -1,6 +1,7 @@
 #include "platform/script.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/audio.h"
@@ -54,9 +55,11 @@ int ButtonByName(const std::string& s) {
   return 0;
 }
 
+// Normalised, so "answer-dir ." gives the script's folder itself (a chosen
+// game folder is stored and shown as given).
 std::string Resolve(const std::string& base, const std::string& path) {
   if (base.empty() || path.empty() || path[0] == kPathSeparator) return path;
-  return WithTrailingSeparator(base) + path;
+  return std::filesystem::path(WithTrailingSeparator(base) + path).lexically_normal().string();
 }
 
 void TakeShot(const TScriptStep& step) {

@@ -145,7 +145,7 @@ void MessageStrip(const std::string& text) {
   DrawFrameBox(box.left, box.top, box.cols, box.rows, kGreen, 0);
   for (size_t i = 0; i < box.lines.size(); ++i)
     DrawFontText(box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i));
-  Flip();
+  Flip(false);  // a please-wait notice: the work follows at once
 }
 
 bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) {

@@ -49,6 +49,7 @@ void Open() {
                        CurrentTime() + "\r\n\r\n";
   s.stream->WriteString(header);
   s.stream->Flush();
+  s.lastLineEmpty = true;  // the header ends with an empty line
 }
 }  // namespace
 
@@ -69,6 +70,7 @@ void LogText(const std::string& text) {
 }
 
 void LogBlankLine() {
+  Open();  // a fresh log already ends with the header's empty line
   while (!State().lastLineEmpty) LogLine("");
 }
 

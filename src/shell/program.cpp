@@ -5,6 +5,7 @@
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/level_file.h"
+#include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
@@ -129,8 +130,10 @@ int Run() {
   }
   LogLine("");
 
-  // 10: the catalogue and the game palette (the level editor's selections join here).
+  // 10: the catalogue, the level editor's brushes (the actor brush starts as
+  // an eraser) and the game palette.
   LoadActorCatalogue();
+  ResetSelections();
   ResetGamePalette();
 
   // 11-14.

@@ -86,11 +86,12 @@ void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32
 }
 
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour) {
-  // Both buffers get the backdrop first, so the growing frames stay on it.
+  // Both buffers get the backdrop first, so the growing frames stay on it;
+  // those two frames need no pacing.
   for (int k = 0; k < 2; ++k) {
     Cls();
     DrawMenuBackdrop();
-    Flip();
+    Flip(false);
   }
   for (int i = 0; i < 10; ++i) {
     int c = cols * i / 10, r = rows * i / 10;

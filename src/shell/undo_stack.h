@@ -29,9 +29,9 @@ class TUndoStack {
       return;
     }
     // Full: cut the list before its last element, dropping the oldest.
-    if (!root->nextPtr) {  // MaxSize 1: only the new snapshot stays
-      return;
-    }
+    // Size and MaxSize are open fields: a list shorter than they claim has
+    // nothing older to drop.
+    if (!root->nextPtr) return;
     TUndoStackElement* e = root.get();
     while (e->nextPtr->nextPtr) e = e->nextPtr.get();
     e->nextPtr.reset();

@@ -30,4 +30,19 @@ TEST(ReplayProgram, RunsTheEditorHeadlessAndReports) {
   EXPECT_EQ(r.output.find("timed out"), std::string::npos) << r.output;
 }
 
+TEST(ReplayProgram, AProgramStillRunningAfterItsFramesFails) {
+  std::string dir = MakeTempDir();
+  WriteTextFile(dir + "Krantel.ini", "[GAME]\ndir=" + dir + "\n[DOSBOX]\npath=*none*\n");
+  WriteTextFile(dir + "walk.txt", "wait 20\n");
+  std::string run = "cd " + ShellQuote(dir) + " && env -u DISPLAY " + Replay("walk.txt --frames ");
+  // The main menu is still waiting after 5 frames; with room to spare the
+  // close requests after the script's end end it.
+  auto r = RunCommand(run + "5");
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("result: timed out after 5 frames"), std::string::npos) << r.output;
+  r = RunCommand(run + "100");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("result: ended with status 0"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -150,6 +150,19 @@ TEST(ScriptRunner, OneStepPerPassAnswersShareThePass) {
   EXPECT_TRUE(ScriptedRequesters());  // restored to what the test environment set
 }
 
+TEST(ScriptRunner, AnswerPathsAreTakenRelativeToTheScript) {
+  TScript s = Parse("answer-dir .\nanswer-dir sub/../other\nanswer-file ./a b.cmp\nanswer-file /abs/x.cmp\nwait 1\n");
+  s.baseDir = "/base/scripts";
+  std::vector<std::string> got;
+  RunScripted(s, [&] {
+    PollSystem();
+    got = {RequestDir("d", ""), RequestDir("d", ""), RequestFile("f", "All:*", false, ""),
+           RequestFile("f", "All:*", false, "")};
+  });
+  EXPECT_EQ(got, (std::vector<std::string>{"/base/scripts/", "/base/scripts/other", "/base/scripts/a b.cmp",
+                                           "/abs/x.cmp"}));
+}
+
 TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
   TScript s = Parse("answer-dir games/duke\nanswer-no\nkey Return\n");
   s.baseDir = "/base";

@@ -52,6 +52,18 @@ TEST_F(LogTest, HeaderLinesAndClosing) {
   EXPECT_EQ(lines[2].size(), std::string("Created: 21 Dec 2026 - 13:05:09").size()) << lines[2];
 }
 
+TEST_F(LogTest, HeaderCountsAsTheEmptyLineABlankLineAsksFor) {
+  LogBlankLine();
+  LogLine("WARNING: first");
+  CloseLog();
+  auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "WARNING: first");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6].rfind("Closed: ", 0), 0u);
+}
+
 TEST_F(LogTest, CrashNoteIsFramedAtTheEnd) {
   LogLine("working");
   SetCrashNote("RequestFile() caused the program to crash! ");

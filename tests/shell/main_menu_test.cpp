@@ -4,6 +4,7 @@
 
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
+#include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
 #include "screen_fixture.h"
@@ -13,23 +14,7 @@
 
 namespace {
 
-// The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.
-constexpr int kLeft = 232, kTop = 184;
-
-// The entry the cursor points at in a screenshot, or -1.
-int CursorRow(const std::string& png) {
-  auto shot = LoadPixmap(png);
-  if (!shot) return -2;
-  int found = -1;
-  for (int row = 0; row < 12; ++row) {
-    int white = 0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        white += (shot->ReadPixel(kLeft + 8 + x, kTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
-    if (white > 10) found = found == -1 ? row : -3;  // -3: more than one cursor
-  }
-  return found;
-}
+constexpr int kLeft = kMainMenuLeft, kTop = kMainMenuTop;
 
 // A small archive: two files, then the directory's end marker.
 std::string MakeArchive(const std::string& path) {
@@ -60,12 +45,12 @@ TEST_F(MainMenuTest, CursorWrapsBothWaysAndFollowsTheMouse) {
                           "move 300 232\nshot hover\nmove 100 100\nshot outside\nkey Up\nkey Up\nwait 30\n",
                           {}, dir + "shots");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(CursorRow(Shot("start")), 0);
-  EXPECT_EQ(CursorRow(Shot("up")), 11);   // from "Level Editor" up to "Quit"
-  EXPECT_EQ(CursorRow(Shot("down")), 0);  // and down again to "Level Editor"
-  EXPECT_EQ(CursorRow(Shot("next")), 1);
-  EXPECT_EQ(CursorRow(Shot("hover")), 5);  // (232 - 184) / 8 - 1
-  EXPECT_EQ(CursorRow(Shot("outside")), 5);
+  EXPECT_EQ(MainMenuCursorRow(Shot("start")), 0);
+  EXPECT_EQ(MainMenuCursorRow(Shot("up")), 11);   // from "Level Editor" up to "Quit"
+  EXPECT_EQ(MainMenuCursorRow(Shot("down")), 0);  // and down again to "Level Editor"
+  EXPECT_EQ(MainMenuCursorRow(Shot("next")), 1);
+  EXPECT_EQ(MainMenuCursorRow(Shot("hover")), 5);  // (232 - 184) / 8 - 1
+  EXPECT_EQ(MainMenuCursorRow(Shot("outside")), 5);
   EXPECT_GE(lastRun.frames, 15);  // nothing ended the menu before the script did
 }
 
@@ -76,8 +61,8 @@ TEST_F(MainMenuTest, ClicksOnTheEmptyRowsStartNothing) {
                           "click left 100 283\nwait 5\n",
                           {}, dir + "shots");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(CursorRow(Shot("first")), 11);
-  EXPECT_EQ(CursorRow(Shot("last")), 11);
+  EXPECT_EQ(MainMenuCursorRow(Shot("first")), 11);
+  EXPECT_EQ(MainMenuCursorRow(Shot("last")), 11);
   EXPECT_GE(lastRun.frames, 11);
 }
 
@@ -221,6 +206,19 @@ TEST_F(MainMenuTest, GameFolderWithoutArchiveStillStarts) {
   EXPECT_EQ(lastRun.frames, 2);
   EXPECT_EQ(GameFileAccess().gameFolder, dir + "game/");
   EXPECT_EQ(GameFileAccess().archivePath, "");
+}
+
+TEST_F(MainMenuTest, StartResetsTheLevelEditorBrushes) {
+  // Whatever the brushes held, the start resets them; the actor brush starts
+  // as the eraser, not as actor type 0.
+  ResetLevelEditor();
+  for (auto& selection : LevelEditor().selections) selection = TSelection{1, 1, {5}};
+  RunProgram(Ini(), "key Up\nkey Return\n");
+  const auto& selections = LevelEditor().selections;
+  EXPECT_EQ(selections[0].cells, std::vector<uint16_t>{0});
+  EXPECT_EQ(selections[1].cells, std::vector<uint16_t>{0});
+  EXPECT_EQ(selections[2].cells, std::vector<uint16_t>{0xFFFF});
+  ResetLevelEditor();
 }
 
 TEST_F(MainMenuTest, GraphicsDriverLogLines) {

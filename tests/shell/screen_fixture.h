@@ -19,7 +19,27 @@
 #include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/settings.h"
+#include "platform/pixmap.h"
 #include "support/test_support.h"
+
+// The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.
+constexpr int kMainMenuLeft = 232, kMainMenuTop = 184;
+
+// The entry the main menu's cursor points at in a screenshot; -1 none, -2 no
+// picture, -3 more than one cursor.
+inline int MainMenuCursorRow(const std::string& png) {
+  auto shot = LoadPixmap(png);
+  if (!shot) return -2;
+  int found = -1;
+  for (int row = 0; row < 12; ++row) {
+    int white = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        white += (shot->ReadPixel(kMainMenuLeft + 8 + x, kMainMenuTop + 8 + 8 * row + y) & 0xFFFFFF) == 0xFFFFFF;
+    if (white > 10) found = found == -1 ? row : -3;
+  }
+  return found;
+}
 
 class ShellScreenTest : public ::testing::Test {
  protected:

@@ -1,5 +1,7 @@
 #include "shell/screen.h"
 
+#include <SDL.h>
+
 #include "platform/pixmap.h"
 #include "screen_fixture.h"
 
@@ -195,6 +197,45 @@ TEST_F(ShellScreenTest, VirtualTileImageCoversTheView) {
     EXPECT_TRUE(Lit(530, 350, 1, 1));
     EXPECT_FALSE(Lit(40, 30, 1, 1));
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Window events as SDL delivers them; IdleWait polls while the window is in
+// the background.
+void PushFocus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(ShellScreenTest, IdleWaitAfterTheBackgroundAsksForARedrawAndFlushes) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SetHeadlessRun(true);
+  ASSERT_TRUE(OpenGraphics(64, 48, 0, 60));
+  PollSystem();
+  ResetInput();
+  EXPECT_FALSE(IdleWait(16));  // in front: nothing to redraw
+  PushFocus(false);
+  PollSystem();
+  ASSERT_TRUE(AppSuspended());
+  InjectKey(KEY_A, true);
+  InjectMouseButton(MOUSE_LEFT, true);
+  InjectWheel(2);
+  PushFocus(true);  // taken by the poll inside IdleWait
+  EXPECT_TRUE(IdleWait(16));
+  EXPECT_FALSE(AppSuspended());
+  // What happened meanwhile does not leak into the screen.
+  EXPECT_EQ(KeyHit(KEY_A), 0);
+  EXPECT_FALSE(KeyDown(KEY_A));
+  EXPECT_EQ(MouseHit(MOUSE_LEFT), 0);
+  EXPECT_EQ(MouseZ(), 0);
+  EXPECT_FALSE(IdleWait(16));
+  CloseGraphics();
+  ResetInput();
 }
 
 }  // namespace
