@@ -5,8 +5,13 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
+#include "leveleditor/level_editor.h"
 #include "leveleditor/level_scan.h"
+#include "leveleditor/mapshot.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/script.h"
+#include "shell/screen.h"
 #include "shell/settings.h"
 #include "sprites/sprite_file.h"
 
@@ -86,6 +91,35 @@ int RunScan(std::vector<std::string> args) {
   return errors > 0 ? 1 : 0;
 }
 
+int RunMapshot(std::vector<std::string> args) {
+  std::string game;
+  if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 2) return CliUsage("level", "mapshot");
+  if (FileType(game) != TFileType::Folder) {
+    std::fprintf(stderr, "level mapshot: %s is not a folder\n", game.c_str());
+    return 1;
+  }
+  if (!Load(args[0])) return 1;
+  SetGameFolder(WithTrailingSeparator(game), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
+  SpriteHooks().ensureGameFolder = [] { return true; };
+  // The picture is drawn the way the editor draws it, on a screen that is
+  // never shown. A box that would wait for an answer ends the run instead.
+  bool saved = false;
+  TScript none;
+  TScriptOptions options;
+  options.maxFrames = 100;
+  TScriptResult run = RunScripted(none, [&] {
+    if (!OpenGraphics(640, 480, 0, 60) || !LoadGlyphImages() || !LoadLevel(args[0])) return;
+    saved = SaveMapshot(args[1]);
+  }, options);
+  if (!saved) {
+    std::fprintf(stderr, "level mapshot: %s\n",
+                 run.timedOut ? "the level or its graphics could not be loaded (see the log)"
+                              : ("cannot write " + args[1]).c_str());
+    return 1;
+  }
+  return 0;
+}
+
 TCliRegistrar infoReg({"level", "info", "LEVEL", "names, flags, size, actor count, as \"key: value\" lines",
                        "Reads the level file and prints its names (with their lengths), the flags\n"
                        "split into scrolling type, earthquake and backdrop switching, the\n"
@@ -95,6 +129,10 @@ TCliRegistrar resaveReg({"level", "resave", "IN OUT", "read and write a level",
                          "Reads the level IN and writes it to OUT in the game's format (through a\n"
                          "temporary file, so a failed write leaves OUT as it was).",
                          RunResave});
+TCliRegistrar mapshotReg({"level", "mapshot", "LEVEL OUT.png --game DIR", "a PNG picture of the whole level",
+                          "Draws every tile and actor of the level with the tileset and sprites of the game\n"
+                          "folder DIR, one pixel per level pixel, and saves it as OUT.png.",
+                          [](const std::vector<std::string>& args) { return RunMapshot(args); }});
 TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR", "the level check's lines; exit 1 when it finds errors",
                        "Checks the level against the game's limits with the tileset and sprites of the game\n"
                        "folder DIR (loose files or NUKEM2.CMP) and prints the list of errors, warnings and\n"

@@ -5,6 +5,7 @@
 #include "graphics/planar.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/map_settings.h"
+#include "leveleditor/mapshot.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "shell/dialogs.h"
@@ -298,9 +299,11 @@ void LevelEditorMenu(bool preloaded) {
           case ENTRY_MAP_SETTINGS:
             if (MapSettingsDialog(false)) EditMode();
             break;
-          case ENTRY_MAPSHOT:   // the mapshot, the playtest and the preview
-          case ENTRY_PLAYTEST:  // come back to the menu until they are part
-          case ENTRY_PREVIEW:   // of the program
+          case ENTRY_MAPSHOT:
+            if (ExportMapshot()) EditMode();
+            break;
+          case ENTRY_PLAYTEST:  // the playtest and the preview come back to
+          case ENTRY_PREVIEW:   // the menu until they are part of the program
             break;
           case ENTRY_EDIT:
             EditMode();
