@@ -205,6 +205,8 @@ void EncodeDeltaFrame(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     }
   }
   if (first < 0) first = last = 0;
+  // A frame without lines still writes its one (empty) line.
+  if (height <= 0) lastChanged.assign(1, -1);
   out.WriteShort(static_cast<uint16_t>(first));
   out.WriteShort(static_cast<uint16_t>(last - first + 1));
   for (int y = first; y <= last; ++y) {

@@ -37,6 +37,10 @@ TEST(AnimDelta, IdenticalFramesGiveOneEmptyLine) {
   TBytesStream out;
   EncodeDeltaFrame(frame, frame, 320, 200, out);
   EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{0, 0, 1, 0, 0}));
+  // A frame of no lines reads nothing outside its (empty) pixels.
+  TBytesStream none;
+  EncodeDeltaFrame({}, {}, 320, 0, none);
+  EXPECT_EQ(none.Bytes(), (std::vector<uint8_t>{0, 0, 1, 0, 0}));
 }
 
 TAnimFilePtr MakeAnim(int frames, uint32_t seed, bool structured) {
