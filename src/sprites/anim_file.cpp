@@ -338,7 +338,7 @@ TAnimFilePtr LoadAnimFile(TStream& in) {
   in.ReadByte();
   anim->Colors.resize(256);
   for (auto& c : anim->Colors) {
-    uint8_t rgb[3];
+    uint8_t rgb[3] = {0, 0, 0};  // a cut file fails below; no stale bytes meanwhile
     in.ReadBytes(rgb, 3);
     c = PaletteColor(rgb[0], rgb[1], rgb[2]);
   }
