@@ -136,7 +136,7 @@ const TCliRegistrar kExport({"anim", "export-gif", "FLI OUT.gif", "an FLI animat
                              ExportGif});
 const TCliRegistrar kFromGif({"anim", "from-gif", "GIF OUT", "a 320x200 GIF animation as an FLI file",
                               "Makes an FLI animation from the frames of a 320x200 GIF (at most 100 frames),\n"
-                              "with the first frame's colour table as its palette.",
+                              "with one palette holding the colours of every kept frame.",
                               FromGif});
 const TCliRegistrar kFrames({"anim", "frames", "FLI OUTDIR", "every frame as an indexed PNG",
                              "Writes frame_000.png, frame_001.png, ... into OUTDIR, one indexed PNG per frame.",

@@ -53,16 +53,19 @@ bool TMuseAudioT::LoadAudio(TStream& stream) {
   for (int32_t i = 0; i < n; ++i) {
     const int64_t start = Offsets[static_cast<size_t>(i)];
     const int64_t end = Offsets[static_cast<size_t>(i) + 1];
-    if (end - start <= 0) continue;
-    // A chunk must lie inside the data; reading one past its end would
-    // leave a half-loaded archive.
-    if (start < 0 || end > size) return false;
+    if (end - start < 0) continue;
     // An ordinary chunk leaves a gap of 1 (its terminator) before the next;
-    // the section tag makes it 5.
+    // the section tag makes it 5. An empty (zero-length) slot is looked at
+    // too: when it opens a section, the gap stands before it, and skipping
+    // it first would put the section end one slot late.
     if (!known && start - stream.Pos() > 1) {
       s = i;
       known = true;
     }
+    if (end == start) continue;
+    // A chunk must lie inside the data; reading one past its end would
+    // leave a half-loaded archive.
+    if (start < 0 || end > size) return false;
     stream.Seek(start);
     char head[4];
     if (!stream.ReadBytes(head, 4)) return false;

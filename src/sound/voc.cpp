@@ -136,7 +136,10 @@ TAudioSamplePtr TVocLoader::LoadAudioSample(TStream& stream) const {
         frames.insert(frames.end(), static_cast<size_t>(silent), 128);
         append(rate);
       }
-      if (type != 3 && bits == 8 && channels == 1) {
+      // A new-format block may state any rate; one of 0 or below cannot be
+      // played or timed (other readers refuse such sound too), so it is
+      // skipped like a block of another format.
+      if (type != 3 && bits == 8 && channels == 1 && rate > 0) {
         if (codec > 3) {
           std::printf("VOC Warning: skipping unknown CompressionType %d (%lld bytes)\n", codec,
                       static_cast<long long>(dataSize));

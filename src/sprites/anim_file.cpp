@@ -205,6 +205,8 @@ void EncodeDeltaFrame(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     }
   }
   if (first < 0) first = last = 0;
+  // A frame without lines still writes its one (empty) line.
+  if (height <= 0) lastChanged.assign(1, -1);
   out.WriteShort(static_cast<uint16_t>(first));
   out.WriteShort(static_cast<uint16_t>(last - first + 1));
   for (int y = first; y <= last; ++y) {
@@ -336,7 +338,7 @@ TAnimFilePtr LoadAnimFile(TStream& in) {
   in.ReadByte();
   anim->Colors.resize(256);
   for (auto& c : anim->Colors) {
-    uint8_t rgb[3];
+    uint8_t rgb[3] = {0, 0, 0};  // a cut file fails below; no stale bytes meanwhile
     in.ReadBytes(rgb, 3);
     c = PaletteColor(rgb[0], rgb[1], rgb[2]);
   }

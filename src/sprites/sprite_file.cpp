@@ -262,11 +262,13 @@ bool LoadSprites() {
 
 namespace {
 
-// Both files' bytes for the two write modes; false with the error box when
-// ACTORS.MNI cannot be had.
+using TFrameOffsets = std::vector<std::vector<uint32_t>>;
+
+// Both files' bytes for the two write modes, and the data offset each frame
+// got; false with the error box when ACTORS.MNI cannot be had.
 bool BuildSpriteFiles(const TImageInfo& set, bool layoutChanged, const std::string& dataPath,
-                      std::vector<uint8_t>& info, std::vector<uint8_t>& data) {
-  std::vector<std::vector<uint32_t>> offsets(set.FImageEntries.size());
+                      std::vector<uint8_t>& info, std::vector<uint8_t>& data, TFrameOffsets& offsets) {
+  offsets.assign(set.FImageEntries.size(), {});
   if (layoutChanged) {
     // Frames follow each other from offset 0, without gaps.
     data.clear();
@@ -326,7 +328,8 @@ bool SaveSprites() {
   const std::string infoPath = LoosePath(folder, kActorInfoFile);
   const std::string dataPath = LoosePath(folder, kActorDataFile);
   std::vector<uint8_t> info, data;
-  if (!BuildSpriteFiles(set, state.layoutChanged, dataPath, info, data)) return false;
+  TFrameOffsets offsets;
+  if (!BuildSpriteFiles(set, state.layoutChanged, dataPath, info, data, offsets)) return false;
 
   // Both files go through temporary files; ACTORS.MNI is renamed into place
   // inside the ACTRINFO.MNI save, and put back when that save then fails,
@@ -350,6 +353,12 @@ bool SaveSprites() {
     if (dataFailed) hooks.okBox(kWriteDataError, true);
     return false;
   }
+  // The frames now lie where the new table says. A later in-place save
+  // writes each frame at its FOffset, so stale offsets (or the 0 of a new
+  // frame) would overwrite other frames' data.
+  for (size_t s = 0; s < set.FImageEntries.size(); ++s)
+    for (size_t f = 0; f < set.FImageEntries[s].size(); ++f)
+      set.FImageEntries[s][f]->FOffset = static_cast<int32_t>(offsets[s][f]);
   state.spritesModified = false;
   state.layoutChanged = false;
   if (ActorImages().built) LoadLevelEditorSprites();
@@ -360,7 +369,8 @@ bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<ui
   int64_t lastStart = 0;
   set.RecomputeOffsets(&lastStart);
   if (lastStart >= kMaxTableWords) return false;
-  return BuildSpriteFiles(set, true, "", info, data);
+  TFrameOffsets offsets;
+  return BuildSpriteFiles(set, true, "", info, data, offsets);
 }
 
 TImagePtr SpriteFrameImage(int sprite, int frame) {

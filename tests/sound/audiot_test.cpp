@@ -156,6 +156,23 @@ TEST(MuseAudioT, TagOnlySlotEndingTheFirstSectionMarksIt) {
   EXPECT_TRUE(dynamic_cast<TAudioAdlib*>(back->AudioEntries[2].get()));
 }
 
+TEST(MuseAudioT, EmptySlotOpeningASectionStillMarksIt) {
+  // The first AdLib slot is empty: the gap of the tag stands before it.
+  TMuseAudioT a = FullArchive();
+  a.AudioEntries[2] = nullptr;
+  TFiles f = Save(a);
+  EXPECT_EQ(a.Offsets[2], a.Offsets[3]);
+  auto back = Load(f);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->NumSounds, 2);
+  EXPECT_FALSE(back->AudioEntries[2]);
+  EXPECT_TRUE(dynamic_cast<TAudioAdlib*>(back->AudioEntries[3].get()));
+  EXPECT_TRUE(dynamic_cast<TAudioSampled*>(back->AudioEntries[4].get()));
+  TFiles again = Save(*back);
+  EXPECT_EQ(again.data, f.data);
+  EXPECT_EQ(again.header, f.header);
+}
+
 TEST(MuseAudioT, NonIncreasingOffsetsGiveEmptySlots) {
   TMuseAudioT a = FullArchive();
   TFiles f = Save(a);

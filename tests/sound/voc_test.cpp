@@ -76,6 +76,8 @@ TEST(VocReader, BlocksAndRates) {
        {1, 2, 128, 128, 128, 128, 9}},
       {"new-format 8-bit mono", TVocBuilder().NewSound(22050, 8, 1, 0, {5, 6}).End(), 22050, {5, 6}},
       {"new-format 16-bit skipped", TVocBuilder().NewSound(22050, 16, 1, 4, {5, 6}).End(), 0, {}},
+      {"new-format rate 0 skipped", TVocBuilder().NewSound(0, 8, 1, 0, {5, 6}).Sound(156, 0, {3}).End(), 10000, {3}},
+      {"new-format negative rate skipped", TVocBuilder().NewSound(-8000, 8, 1, 0, {5, 6}).End(), 0, {}},
       {"stereo skipped, mono kept",
        TVocBuilder().NewSound(8000, 8, 2, 0, {1, 1}).Sound(131, 0, {7}).End(), 8000, {7}},
       {"other blocks skipped",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "shell/log.h"
@@ -37,6 +38,10 @@ TEST(AnimDelta, IdenticalFramesGiveOneEmptyLine) {
   TBytesStream out;
   EncodeDeltaFrame(frame, frame, 320, 200, out);
   EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{0, 0, 1, 0, 0}));
+  // A frame of no lines reads nothing outside its (empty) pixels.
+  TBytesStream none;
+  EncodeDeltaFrame({}, {}, 320, 0, none);
+  EXPECT_EQ(none.Bytes(), (std::vector<uint8_t>{0, 0, 1, 0, 0}));
 }
 
 TAnimFilePtr MakeAnim(int frames, uint32_t seed, bool structured) {
@@ -225,5 +230,64 @@ TEST(AnimFile, ReadsLiteralOnlyFiles) {
     EXPECT_EQ(anim->Frames[2][size_t(i)], i % 5);
   }
   EXPECT_EQ(anim->Colors[1], 0xFF0C1014u);  // 6-bit 3, 4, 5
+}
+}  // namespace
+
+namespace {
+// A 4x2 animation of one delta frame, written by hand: the first frame's
+// image chunk carries two spare bytes, and the delta's one line has a packet
+// that ends past the width followed by one more packet (never applied).
+TEST(AnimFile, WarnsOfWideLinesAndLeftoverBytes) {
+  TBytesStream f;
+  f.WriteInt(0);
+  f.WriteShort(0xAF11);
+  f.WriteShort(1);
+  f.WriteShort(4);
+  f.WriteShort(2);
+  f.WriteVector(std::vector<uint8_t>(128 - 12, 0));
+  const int64_t first = f.Pos();
+  f.WriteInt(16 + 778 + 6 + 2 * 3 + 2);
+  f.WriteShort(0xF1FA);
+  f.WriteShort(2);
+  f.WriteVector(std::vector<uint8_t>(8, 0));
+  f.WriteInt(778);
+  f.WriteShort(11);
+  f.WriteInt(1);
+  f.WriteVector(std::vector<uint8_t>(768, 0));
+  f.WriteInt(6 + 2 * 3);
+  f.WriteShort(15);
+  for (int y = 0; y < 2; ++y) f.WriteByte(1), f.WriteByte(4), f.WriteByte(1);
+  f.WriteByte(0xEE), f.WriteByte(0xEE);  // the spare bytes
+  ASSERT_EQ(f.Pos() - first, 16 + 778 + 6 + 2 * 3 + 2);
+  f.WriteInt(16 + 6 + 4 + 1 + 4 + 3);
+  f.WriteShort(0xF1FA);
+  f.WriteShort(1);
+  f.WriteVector(std::vector<uint8_t>(8, 0));
+  f.WriteInt(6 + 4 + 1 + 4 + 3);
+  f.WriteShort(12);
+  f.WriteShort(0);
+  f.WriteShort(1);
+  f.WriteByte(2);                                     // two packets
+  f.WriteByte(3), f.WriteByte(2), f.WriteByte(7), f.WriteByte(8);  // skip 3, two literals: x = 5
+  f.WriteByte(0), f.WriteByte(1), f.WriteByte(9);                  // left unread
+  std::vector<uint8_t> bytes = f.Bytes();
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) bytes[size_t(i)] = static_cast<uint8_t>(size >> (8 * i));
+
+  ResetLog();
+  TBytesStream in(bytes);
+  auto anim = LoadAnimFile(in);
+  ASSERT_TRUE(anim) << LoggedText();
+  std::string logged = LoggedText();
+  logged.erase(std::remove(logged.begin(), logged.end(), '\r'), logged.end());
+  EXPECT_EQ(logged,
+            "Loading FLIC Animation...\n\tWidth : 4\n\tHeight: 2\n\tDepth : 0\n\tFlags : 0\n\tSpeed : 0\n"
+            "\tNext  : 0\n\tFrit  : 0\n\n"
+            "  WARNING: 2 unused bytes in Image-Chunk!\n"
+            "WARNING: x is larger than image width in frame 1 at line 0!\n"
+            "  WARNING: 3 unused bytes in Frame-Chunk\n");
+  EXPECT_EQ(anim->Frames[0], std::vector<uint8_t>(8, 1));
+  // Pixel 3 of line 0, then the first pixel of line 1 (the line runs on).
+  EXPECT_EQ(anim->Frames[1], (std::vector<uint8_t>{1, 1, 1, 7, 8, 1, 1, 1}));
 }
 }  // namespace

@@ -322,8 +322,15 @@ TEST(SaveSprites, LayoutChangeWritesFramesOneAfterAnother) {
   EXPECT_EQ(written->FImageEntries[1][0]->FOffX, 2);
   EXPECT_EQ(written->FImageEntries[1][0]->FSomething, 77);
   EXPECT_EQ(written->FUnknowns, (std::vector<int16_t>{100, 101}));
-  // The set in memory keeps its old offsets.
-  EXPECT_EQ(set->FImageEntries[1][1]->FOffset, 90);
+  // The set in memory takes the new offsets, so a later in-place save puts
+  // every frame back where the new table says.
+  EXPECT_EQ(set->FImageEntries[1][1]->FOffset, 120);
+  EXPECT_EQ(set->FImageEntries[0][1]->FOffset, 40);
+  set->FImageEntries[0][1]->FRawData.assign(40, 0xEF);
+  ASSERT_TRUE(SaveSprites());
+  EXPECT_EQ(game.Loose("ACTORS.MNI"),
+            Cat({frame(0), std::vector<uint8_t>(40, 0xEF), frame(0), std::vector<uint8_t>(80, 0xCD)}));
+  EXPECT_EQ(ReadInfoBytes(game.Loose("ACTRINFO.MNI"))->FImageEntries[1][1]->FOffset, 120);
 }
 
 TEST(SaveSprites, RecomputesRecordOffsetsAfterFramesChange) {
