@@ -151,18 +151,18 @@ int RunExport(const std::vector<std::string>& args) {
 TCliRegistrar listReg({"audiot", "list", "GAMEDIR", "list the sound effects of the audio archive",
                        "Reads AUDIOHED.MNI and AUDIOT.MNI of the game folder (loose files win over\n"
                        "the CMP archive) and prints one line per sound:\n"
-                       "  NUMBER NAME PC ADLIB DIGI\n"
-                       "NUMBER counts from 1; NAME is the setting SOUNDS/soundN of Krantel.ini in\n"
+                       "  INDEX NAME PC ADLIB DIGI\n"
+                       "INDEX counts from 1; NAME is the setting SOUNDS/soundN of Krantel.ini in\n"
                        "the working folder, or SND_N; PC and ADLIB are \"pc\" and \"adlib\" when the\n"
                        "archive holds that version, else \"-\"; DIGI is the game's SB_N.MNI file\n"
                        "when present (\"digi\" for a digitized chunk in the archive), else \"-\".",
                        RunList});
-TCliRegistrar exportReg({"audiot", "export", "GAMEDIR NUMBER pc|adlib|digi OUT.wav",
+TCliRegistrar exportReg({"audiot", "export", "GAMEDIR INDEX pc|adlib|digi OUT.wav",
                          "write one version of a sound effect as a WAV file",
                          "Writes the PC-speaker version (synthesized at 44100 Hz, 8-bit), the AdLib\n"
                          "version (rendered by the built-in OPL2 renderer at 140 ticks per second,\n"
                          "16-bit, 44100 Hz) or the digitized version (the SB_N.MNI file, 8-bit) of\n"
-                         "sound NUMBER (from 1, as 'audiot list' counts) to OUT.wav. Fails when the\n"
+                         "sound INDEX (from 1, as 'audiot list' counts) to OUT.wav. Fails when the\n"
                          "sound has no such version.",
                          RunExport});
 }  // namespace
