@@ -404,7 +404,12 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   const int globalEntries = 2 << (flags & 7);
   result->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
-  std::vector<uint32_t> globalTable = result->fColorTable;
+  // Frames without colours of their own use the file's global table; the
+  // frames of a chain share one table, which starts as that one or as the
+  // first frame's own colours.
+  const std::vector<uint32_t> fileTable = result->fColorTable;
+  std::vector<uint32_t> chainTable = fileTable;
+  bool chainFromLocal = false;
 
   TIndexedImagePtr current = result;
   int64_t work = screenPixels;
@@ -424,7 +429,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (count > 0 && frame == -1) {
         if (tooMuch(screenPixels)) return nullptr;
         TIndexedImagePtr next = current->Clone();
-        next->fColorTable = globalTable;
+        next->fColorTable = chainTable;
         current->fNextFrame = next;
         current = next;
       }
@@ -437,17 +442,21 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
         current->fColorTable = local;
-        globalTable = local;
+        chainTable = local;
+        chainFromLocal = true;
         local.clear();
       }
-      if (frame == -1 && !local.empty()) {
-        // A later frame with its own colours: its pixels are mapped into the
-        // chain's table, so the pixels kept from the frame before keep
-        // meaning the same colours.
+      // A later frame whose colours differ from the chain's table (its own,
+      // or the global ones after a first frame with its own): its pixels are
+      // mapped into the chain's table, so the pixels kept from the frame
+      // before keep meaning the same colours.
+      const std::vector<uint32_t>* frameColours =
+          !local.empty() ? &local : (chainFromLocal && count > 0 ? &fileTable : nullptr);
+      if (frame == -1 && frameColours) {
         TIndexedImagePtr scratch = current->Clone();
         DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
-        MapRectangleInto(*current, *scratch, local, left, top, w, h);
-        globalTable = current->fColorTable;
+        MapRectangleInto(*current, *scratch, *frameColours, left, top, w, h);
+        chainTable = current->fColorTable;
       } else {
         DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
       }

@@ -256,6 +256,24 @@ TEST(GifReader, TablesPlacementAndClipping) {
   EXPECT_EQ(withLocal->fColorTable[3], 0xFFC86403u);
 }
 
+TEST(GifReader, ChainFramesShowTheColoursOfTheirOwnTable) {
+  // The global table gives entry i the colour (i, 2i, 3i); frame 0 brings its
+  // own colours, frame 1 uses the global ones again.
+  std::vector<uint8_t> local;
+  for (int i = 0; i < 4; ++i) local.insert(local.end(), {200, 100, uint8_t(i)});
+  const auto file = Gif(2, 1, 0x81,
+                        Concat({Frame(0, 0, 2, 1, 0x81, {3, 1}, 2, local), Frame(1, 0, 1, 1, 0, {2}), {0x3B}}));
+  auto chain = Load(file, -1);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  auto colour = [](const TIndexedImage& f, int x) { return f.fColorTable.at(f.Pixel(x, 0)); };
+  EXPECT_EQ(colour(*chain, 0), 0xFFC86403u);
+  EXPECT_EQ(colour(*chain, 1), 0xFFC86401u);
+  const TIndexedImage& second = *chain->fNextFrame;
+  EXPECT_EQ(colour(second, 0), 0xFFC86403u);  // kept from frame 0
+  EXPECT_EQ(colour(second, 1), 0xFF020406u);  // global entry 2
+}
+
 TEST(GifReader, MessagesOnStandardOutputAndError) {
   struct TCase {
     const char* name;
