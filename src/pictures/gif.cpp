@@ -503,6 +503,19 @@ TRect ChangedRect(const TIndexedImage& image, const TIndexedImage& previous, int
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The global table for a chain. A chain read from a file shares one table
+// that grows at its end as later frames bring colours, so the longest table
+// that begins with every other frame's serves every frame; otherwise the
+// first image's.
+const std::vector<uint32_t>& ChainColourTable(const TIndexedImage& image) {
+  const std::vector<uint32_t>* longest = &image.fColorTable;
+  for (const TIndexedImage* f = image.fNextFrame.get(); f; f = f->fNextFrame.get())
+    if (f->fColorTable.size() > longest->size()) longest = &f->fColorTable;
+  for (const TIndexedImage* f = &image; f; f = f->fNextFrame.get())
+    if (!std::equal(f->fColorTable.begin(), f->fColorTable.end(), longest->begin())) return image.fColorTable;
+  return *longest;
+}
+
 int BitsFor(int64_t value) {
   int n = 0;
   while (value > 0) {
@@ -514,7 +527,8 @@ int BitsFor(int64_t value) {
 }  // namespace
 
 bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTable) {
-  const int64_t tableSize = static_cast<int64_t>(image.fColorTable.size());
+  const std::vector<uint32_t>& table = ChainColourTable(image);
+  const int64_t tableSize = static_cast<int64_t>(table.size());
   // A GIF table holds at most 256 colours (size field 7).
   const int sizeField = std::min(7, std::max(0, BitsFor(tableSize - 1) - 1));
   const int screenW = std::clamp(image.fWidth, 0, 65535), screenH = std::clamp(image.fHeight, 0, 65535);
@@ -525,7 +539,7 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
   s.WriteByte(0);
   s.WriteByte(0);
   for (int i = 0; i < (2 << sizeField); ++i) {
-    const uint32_t c = i < tableSize ? image.fColorTable[static_cast<size_t>(i)] : 0;
+    const uint32_t c = i < tableSize ? table[static_cast<size_t>(i)] : 0;
     s.WriteByte(static_cast<uint8_t>(c >> 16));
     s.WriteByte(static_cast<uint8_t>(c >> 8));
     s.WriteByte(static_cast<uint8_t>(c));

@@ -142,6 +142,29 @@ TEST(GifWriter, LaterFramesHoldTheChangedRectangle) {
   }
 }
 
+TEST(GifWriter, ChainWhoseTableGrowsKeepsEveryFrameIndex) {
+  // As a chain read from a file holds it: the second frame's table is the
+  // first one's with more colours at its end.
+  auto first = Image(6, 4, 4, 5);
+  auto second = first->Clone();
+  second->fColorTable.insert(second->fColorTable.end(), {0xFF0A0B0C, 0xFF0D0E0F, 0xFF102030, 0xFF405060});
+  second->SetPixel(2, 3, 6);
+  first->fNextFrame = second;
+  const auto bytes = Save(*first);
+  EXPECT_EQ(Parse(bytes).globalEntries, 8);
+  auto chain = Load(bytes, -1);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  EXPECT_EQ(chain->fNextFrame->fPixels, second->fPixels);
+  EXPECT_EQ(chain->fNextFrame->fColorTable, second->fColorTable);
+
+  // Tables that are not one another's beginnings: the first image's is written.
+  second->fColorTable[0] = 0xFF778899;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Parse(Save(*first)).globalEntries, 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "LZW ERROR: byte value 6 cannot be represented using 2 bits!\n");
+}
+
 TEST(GifWriter, ClearCodeAfterTheTableFillsAndExactReadBack) {
   // Random indices make new strings all the time, so the table fills often.
   TBytesStream sink;
