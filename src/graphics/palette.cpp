@@ -200,25 +200,27 @@ const std::vector<TPaletteFormatInfo>& PaletteFormats() {
   return formats;
 }
 
-std::vector<uint8_t> EncodeDukePalette(const TPalette& palette) {
-  TBytesStream out;
-  for (int i = 0; i < 16; ++i) {
-    TVectorRGB c = i < palette.ColorCount ? palette.Duke2Vectors[i] : TVectorRGB{};
+namespace {
+// entries colours of three bytes; those past the palette's count are 0, 0, 0.
+void WriteVectors(TStream& out, const TPalette& palette, const std::vector<TVectorRGB>& vectors, int entries) {
+  for (int i = 0; i < entries; ++i) {
+    TVectorRGB c = i < palette.ColorCount ? vectors[i] : TVectorRGB{};
     out.WriteByte(c.Red);
     out.WriteByte(c.Green);
     out.WriteByte(c.Blue);
   }
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeDukePalette(const TPalette& palette) {
+  TBytesStream out;
+  WriteVectors(out, palette, palette.Duke2Vectors, 16);
   return out.Bytes();
 }
 
 std::vector<uint8_t> EncodeACTPalette(const TPalette& palette) {
   TBytesStream out;
-  for (int i = 0; i < 256; ++i) {
-    TVectorRGB c = i < palette.ColorCount ? palette.EightBitVectors[i] : TVectorRGB{};
-    out.WriteByte(c.Red);
-    out.WriteByte(c.Green);
-    out.WriteByte(c.Blue);
-  }
+  WriteVectors(out, palette, palette.EightBitVectors, 256);
   out.WriteShortBE(static_cast<uint16_t>(palette.ColorCount));
   out.WriteShortBE(0xFFFF);
   return out.Bytes();

@@ -16,6 +16,21 @@ int PlaneBit(int k, int planes, bool maskFirst) {
 // Tile counts beyond this are no picture of the game's.
 constexpr int64_t kMaxPixels = 1 << 26;
 
+// One plane byte over eight pixels, bit 7 the leftmost: ORs value into
+// each pixel whose bit is set.
+void SpreadPlaneByte(uint8_t bits, uint8_t value, uint8_t* px) {
+  for (int x = 0; x < 8; ++x)
+    if (bits & (0x80 >> x)) px[x] |= value;
+}
+
+// The inverse: bit `bit` of eight pixels as one plane byte.
+uint8_t GatherPlaneByte(const uint8_t* px, int bit) {
+  uint8_t b = 0;
+  for (int x = 0; x < 8; ++x)
+    if ((px[x] >> bit) & 1) b |= static_cast<uint8_t>(0x80 >> x);
+  return b;
+}
+
 }  // namespace
 
 std::vector<uint8_t> DecodeTileBits(const uint8_t* data, size_t size, int planes, int tilesPerRow, int tileRows,
@@ -31,12 +46,8 @@ std::vector<uint8_t> DecodeTileBits(const uint8_t* data, size_t size, int planes
     for (int tc = 0; tc < tilesPerRow; ++tc)
       for (int y = 0; y < 8; ++y) {
         uint8_t* row = &pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8];
-        for (int k = 0; k < planes; ++k) {
-          uint8_t bits = data[pos++];
-          uint8_t value = static_cast<uint8_t>(1u << PlaneBit(k, planes, maskFirst));
-          for (int x = 0; x < 8; ++x)
-            if (bits & (0x80 >> x)) row[x] |= value;
-        }
+        for (int k = 0; k < planes; ++k)
+          SpreadPlaneByte(data[pos++], static_cast<uint8_t>(1u << PlaneBit(k, planes, maskFirst)), row);
       }
   return pixels;
 }
@@ -52,13 +63,7 @@ std::vector<uint8_t> EncodeTileBits(const std::vector<uint8_t>& pixels, int widt
     for (int tc = 0; tc < tilesPerRow; ++tc)
       for (int y = 0; y < 8; ++y) {
         const uint8_t* row = &pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8];
-        for (int k = 0; k < planes; ++k) {
-          int bit = PlaneBit(k, planes, maskFirst);
-          uint8_t b = 0;
-          for (int x = 0; x < 8; ++x)
-            if ((row[x] >> bit) & 1) b |= static_cast<uint8_t>(0x80 >> x);
-          out.push_back(b);
-        }
+        for (int k = 0; k < planes; ++k) out.push_back(GatherPlaneByte(row, PlaneBit(k, planes, maskFirst)));
       }
   return out;
 }
@@ -101,11 +106,7 @@ TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int 
   for (int y = 0; y < rows; ++y)
     for (int g = 0; g < bytesPerRow; ++g) {
       uint8_t* px = &image->fPixels[static_cast<size_t>(y) * image->fWidth + g * 8];
-      for (int k = 0; k < 4; ++k) {
-        uint8_t bits = data[pos++];
-        for (int x = 0; x < 8; ++x)
-          if (bits & (0x80 >> x)) px[x] |= static_cast<uint8_t>(1u << k);
-      }
+      for (int k = 0; k < 4; ++k) SpreadPlaneByte(data[pos++], static_cast<uint8_t>(1u << k), px);
     }
   return image;
 }
@@ -123,12 +124,7 @@ void WriteTileColumn(const TIndexedImage& image, TStream& stream) {
   for (int y = 0; y < image.fHeight; ++y)
     for (int g = 0; g < image.fWidth / 8; ++g) {
       const uint8_t* px = &image.fPixels[static_cast<size_t>(y) * image.fWidth + g * 8];
-      for (int k = 0; k < 4; ++k) {
-        uint8_t b = 0;
-        for (int x = 0; x < 8; ++x)
-          if ((px[x] >> k) & 1) b |= static_cast<uint8_t>(0x80 >> x);
-        stream.WriteByte(b);
-      }
+      for (int k = 0; k < 4; ++k) stream.WriteByte(GatherPlaneByte(px, k));
     }
 }
 
@@ -169,11 +165,8 @@ TIndexedImagePtr LoadFullScreenPicture(TStream& source) {
   image->fHeight = 200;
   image->fPixels.assign(64000, 0);
   for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 8000; ++j) {
-      uint8_t bits = data[k * 8000 + j];
-      for (int n = 0; n < 8; ++n)
-        if (bits & (0x80 >> n)) image->fPixels[8 * j + n] |= static_cast<uint8_t>(1u << k);
-    }
+    for (int j = 0; j < 8000; ++j)
+      SpreadPlaneByte(data[k * 8000 + j], static_cast<uint8_t>(1u << k), &image->fPixels[8 * j]);
   image->fColorTable.resize(16);
   for (int i = 0; i < 16; ++i) {
     const uint8_t* c = &data[32000 + i * 3];
@@ -195,12 +188,7 @@ std::vector<uint8_t> EncodeFullScreenPicture(const TIndexedImage& image) {
   std::vector<uint8_t> out;
   out.reserve(kFullScreenPictureSize);
   for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 8000; ++j) {
-      uint8_t b = 0;
-      for (int n = 0; n < 8; ++n)
-        if ((image.fPixels[8 * j + n] >> k) & 1) b |= static_cast<uint8_t>(0x80 >> n);
-      out.push_back(b);
-    }
+    for (int j = 0; j < 8000; ++j) out.push_back(GatherPlaneByte(&image.fPixels[8 * j], k));
   for (int i = 0; i < 16; ++i) {
     uint32_t c = i < static_cast<int>(image.fColorTable.size()) ? image.fColorTable[i] : 0;
     // Truncated to six bits, not rounded, then the Duke scale: black is 1.
@@ -265,20 +253,28 @@ TIndexedImagePtr LoadBackdropPicture(const std::string& path) {
   return LoadBackdropPicture(*s);
 }
 
-std::vector<uint8_t> EncodeBackdropPicture(const TIndexedImage& image) {
-  if (image.fWidth <= 0 || image.fHeight <= 0 || image.fWidth % 8 != 0 || image.fHeight % 8 != 0) return {};
+namespace {
+// The picture's tiles as one 8-pixel-wide column; null unless both sides
+// are multiples of 8.
+TIndexedImagePtr BackdropColumn(const TIndexedImage& image) {
+  if (image.fWidth <= 0 || image.fHeight <= 0 || image.fWidth % 8 != 0 || image.fHeight % 8 != 0) return nullptr;
   auto column = image.Clone();
   column->RearrangeTiles(8, 8, 1);
+  return column;
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeBackdropPicture(const TIndexedImage& image) {
+  auto column = BackdropColumn(image);
+  if (!column) return {};
   TBytesStream out;
   WriteTileColumn(*column, out);
   return out.Bytes();
 }
 
 bool SaveBackdropPicture(const TIndexedImage& image, const std::string& path) {
-  if (image.fWidth <= 0 || image.fHeight <= 0 || image.fWidth % 8 != 0 || image.fHeight % 8 != 0) return false;
-  auto column = image.Clone();
-  column->RearrangeTiles(8, 8, 1);
-  return SaveTileColumn(*column, path);
+  auto column = BackdropColumn(image);
+  return column && SaveTileColumn(*column, path);
 }
 
 // --- pixmap decoders ---------------------------------------------------------------

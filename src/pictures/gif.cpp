@@ -404,7 +404,12 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   const int globalEntries = 2 << (flags & 7);
   result->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
-  std::vector<uint32_t> globalTable = result->fColorTable;
+  // Frames without colours of their own use the file's global table; the
+  // frames of a chain share one table, which starts as that one or as the
+  // first frame's own colours.
+  const std::vector<uint32_t> fileTable = result->fColorTable;
+  std::vector<uint32_t> chainTable = fileTable;
+  bool chainFromLocal = false;
 
   TIndexedImagePtr current = result;
   int64_t work = screenPixels;
@@ -424,7 +429,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (count > 0 && frame == -1) {
         if (tooMuch(screenPixels)) return nullptr;
         TIndexedImagePtr next = current->Clone();
-        next->fColorTable = globalTable;
+        next->fColorTable = chainTable;
         current->fNextFrame = next;
         current = next;
       }
@@ -437,17 +442,21 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
         current->fColorTable = local;
-        globalTable = local;
+        chainTable = local;
+        chainFromLocal = true;
         local.clear();
       }
-      if (frame == -1 && !local.empty()) {
-        // A later frame with its own colours: its pixels are mapped into the
-        // chain's table, so the pixels kept from the frame before keep
-        // meaning the same colours.
+      // A later frame whose colours differ from the chain's table (its own,
+      // or the global ones after a first frame with its own): its pixels are
+      // mapped into the chain's table, so the pixels kept from the frame
+      // before keep meaning the same colours.
+      const std::vector<uint32_t>* frameColours =
+          !local.empty() ? &local : (chainFromLocal && count > 0 ? &fileTable : nullptr);
+      if (frame == -1 && frameColours) {
         TIndexedImagePtr scratch = current->Clone();
         DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
-        MapRectangleInto(*current, *scratch, local, left, top, w, h);
-        globalTable = current->fColorTable;
+        MapRectangleInto(*current, *scratch, *frameColours, left, top, w, h);
+        chainTable = current->fColorTable;
       } else {
         DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
       }
@@ -494,6 +503,19 @@ TRect ChangedRect(const TIndexedImage& image, const TIndexedImage& previous, int
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The global table for a chain. A chain read from a file shares one table
+// that grows at its end as later frames bring colours, so the longest table
+// that begins with every other frame's serves every frame; otherwise the
+// first image's.
+const std::vector<uint32_t>& ChainColourTable(const TIndexedImage& image) {
+  const std::vector<uint32_t>* longest = &image.fColorTable;
+  for (const TIndexedImage* f = image.fNextFrame.get(); f; f = f->fNextFrame.get())
+    if (f->fColorTable.size() > longest->size()) longest = &f->fColorTable;
+  for (const TIndexedImage* f = &image; f; f = f->fNextFrame.get())
+    if (!std::equal(f->fColorTable.begin(), f->fColorTable.end(), longest->begin())) return image.fColorTable;
+  return *longest;
+}
+
 int BitsFor(int64_t value) {
   int n = 0;
   while (value > 0) {
@@ -505,7 +527,8 @@ int BitsFor(int64_t value) {
 }  // namespace
 
 bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTable) {
-  const int64_t tableSize = static_cast<int64_t>(image.fColorTable.size());
+  const std::vector<uint32_t>& table = ChainColourTable(image);
+  const int64_t tableSize = static_cast<int64_t>(table.size());
   // A GIF table holds at most 256 colours (size field 7).
   const int sizeField = std::min(7, std::max(0, BitsFor(tableSize - 1) - 1));
   const int screenW = std::clamp(image.fWidth, 0, 65535), screenH = std::clamp(image.fHeight, 0, 65535);
@@ -516,7 +539,7 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
   s.WriteByte(0);
   s.WriteByte(0);
   for (int i = 0; i < (2 << sizeField); ++i) {
-    const uint32_t c = i < tableSize ? image.fColorTable[static_cast<size_t>(i)] : 0;
+    const uint32_t c = i < tableSize ? table[static_cast<size_t>(i)] : 0;
     s.WriteByte(static_cast<uint8_t>(c >> 16));
     s.WriteByte(static_cast<uint8_t>(c >> 8));
     s.WriteByte(static_cast<uint8_t>(c));

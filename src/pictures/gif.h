@@ -91,6 +91,8 @@ class TGIFLZWWriter {
 TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame);
 TIndexedImagePtr LoadIndexedGIF(TStream& stream, int frame);
 // Writes the image and every frame chained after it as GIF89a; a chain
-// loops endlessly, each later frame stored as its changed rectangle.
+// loops endlessly, each later frame stored as its changed rectangle. The one
+// colour table is the first image's, or a later frame's longer one when it
+// begins with every other frame's (as in a chain read with frame -1).
 bool SaveIndexedGIF(const TIndexedImagePtr& image, const std::string& path, bool useSuccessorTable);
 bool SaveIndexedGIF(const TIndexedImage& image, TStream& stream, bool useSuccessorTable);

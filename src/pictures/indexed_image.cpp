@@ -122,7 +122,8 @@ TMaskedIndexedImagePtr PixmapToIndexedImage(const TPixmap& pixmap, const std::ve
     for (int x = 0; x < image->fWidth; ++x, ++i) {
       const uint32_t c = pixmap.ReadPixel(x, y);
       int best = 1000, bestIndex = 0;
-      for (size_t t = 0; t < table.size(); ++t) {
+      // Only the first 256 entries can be named by a byte.
+      for (size_t t = 0; t < table.size() && t < 256; ++t) {
         const uint32_t e = table[t];
         int d = 0;
         for (int shift = 0; shift <= 16; shift += 8)
@@ -133,7 +134,6 @@ TMaskedIndexedImagePtr PixmapToIndexedImage(const TPixmap& pixmap, const std::ve
           if (d == 0) break;
         }
       }
-      // Tables beyond 256 entries cannot be indexed by a byte.
       image->fPixels[i] = static_cast<uint8_t>(bestIndex);
       image->fMaskPixels[i] = (c >> 24) >= 0x80 ? 1 : 0;
     }

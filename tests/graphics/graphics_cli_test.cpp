@@ -1,28 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "graphics/czone.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
+#include "graphics_test_support.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
-
-// Runs krantel-cli inside dir (where its log goes).
-TCommandResult Cli(const std::string& dir, const std::string& args) {
-  return RunCommand("cd " + ShellQuote(dir) + " && " + ShellQuote(KRANTEL_CLI_PATH) + " " + args);
-}
 
 TEST(GraphicsCli, CZoneExportAndImport) {
   std::string dir = MakeTempDir();

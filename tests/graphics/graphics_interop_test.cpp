@@ -1,26 +1,15 @@
 // Pillow reads what we write, and what it writes from our pictures comes back.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 #include "graphics/czone.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "graphics_test_support.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
-
-TCommandResult Cli(const std::string& dir, const std::string& args) {
-  return RunCommand("cd " + ShellQuote(dir) + " && " + ShellQuote(KRANTEL_CLI_PATH) + " " + args);
-}
 
 TEST(PaletteSwatchInterop, PillowSeesThePaletteColours) {
   auto palette = std::make_shared<TPalette>();

@@ -145,6 +145,7 @@ struct TImportCase {
   int count;  // -1: refused
   int entry;  // checked entry
   TVectorRGB eight, six, duke;
+  uint32_t alpha = 0;  // top byte of RGB_Colors: a picture's table keeps its own
 };
 
 TEST(PaletteImport, RulesInOrder) {
@@ -163,6 +164,12 @@ TEST(PaletteImport, RulesInOrder) {
   std::vector<uint8_t> riff300 = Riff("PAL data", 300, 300);
   std::vector<uint8_t> riffOddSize = Riff("PAL data", 4, 4);
   riffOddSize.push_back(0);  // size field no longer matches: no rule reads 41 bytes
+  std::vector<uint8_t> riff48 = Riff("PAL data", 6, 6);  // as long as a game palette: RIFF comes first
+  // A bitmap padded to an ACT's length is still read as a bitmap.
+  std::vector<uint8_t> bmp768 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                 1, 2, 3, 0, 40, 50, 60, 0};
+  bmp768.resize(768, 0);
 
   const TImportCase cases[] = {
       {"ACT 768", Ramp(768), 256, 1, {24, 31, 38}, {6, 8, 9}, {7, 9, 10}},
@@ -173,6 +180,8 @@ TEST(PaletteImport, RulesInOrder) {
       {"256-colour picture", vga, 256, 0, {12, 40, 69}, {3, 10, 17}, {4, 11, 19}},
       {"RIFF", Riff("PAL data", 4, 4), 4, 3, {30, 252, 3}, {7, 62, 1}, {8, 67, 2}},
       {"RIFF, 300 colours", riff300, 256, 255, {0xF6, 0, 255}, {61, 0, 63}, {66, 1, 68}},
+      {"RIFF of 48 bytes", riff48, 6, 5, {50, 250, 5}, {12, 62, 1}, {13, 67, 2}},
+      {"BMP of 768 bytes", bmp768, 2, 1, {60, 50, 40}, {15, 12, 10}, {17, 13, 11}, 0xFF000000},
       {"RIFF, wrong form", Riff("PAL date", 4, 4), -1, 0, {}, {}, {}},
       {"RIFF, count beyond the data", riffShort, -1, 0, {}, {}, {}},
       {"RIFF size mismatch", riffOddSize, -1, 0, {}, {}, {}},
@@ -191,7 +200,8 @@ TEST(PaletteImport, RulesInOrder) {
     EXPECT_EQ(p->EightBitVectors[c.entry], c.eight) << c.what;
     EXPECT_EQ(p->SixBitVectors[c.entry], c.six) << c.what;
     EXPECT_EQ(p->Duke2Vectors[c.entry], c.duke) << c.what;
-    EXPECT_EQ(p->RGB_Colors[c.entry], static_cast<uint32_t>(c.eight.Red << 16 | c.eight.Green << 8 | c.eight.Blue))
+    EXPECT_EQ(p->RGB_Colors[c.entry],
+              c.alpha | static_cast<uint32_t>(c.eight.Red << 16 | c.eight.Green << 8 | c.eight.Blue))
         << c.what;
   }
   EXPECT_FALSE(ReadPaletteFile(MakeTempDir() + "missing.act"));
@@ -235,9 +245,8 @@ TEST(PaletteExport, EveryFormatRoundTrips) {
     ASSERT_TRUE(WritePaletteFile(*p, f.format, path)) << f.name;
     TPalettePtr back = ReadPaletteFile(path);
     ASSERT_TRUE(back) << f.name;
-    int expected = f.format == TPaletteFormat::Duke ? 16 : 20;
-    if (f.format == TPaletteFormat::BMP || f.format == TPaletteFormat::GIF || f.format == TPaletteFormat::PNG)
-      expected = back->ColorCount;  // picture tables may be padded
+    // A GIF colour table holds a power of two colours.
+    int expected = f.format == TPaletteFormat::Duke ? 16 : f.format == TPaletteFormat::GIF ? 32 : 20;
     EXPECT_EQ(back->ColorCount, expected) << f.name;
     ASSERT_GE(back->ColorCount, f.format == TPaletteFormat::Duke ? 16 : 20) << f.name;
     for (int i = 0; i < (f.format == TPaletteFormat::Duke ? 16 : 20); ++i) {

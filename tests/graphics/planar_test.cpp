@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "graphics/planar.h"
 #include "platform/requesters.h"
+#include "graphics_test_support.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
 
 TIndexedImagePtr Image(int w, int h, TColorTable table, uint32_t seed, int indexMask) {
   auto image = std::make_shared<TIndexedImage>();

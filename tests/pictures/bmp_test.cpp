@@ -204,6 +204,8 @@ TEST(BmpReader, NotificationsForWrongHeaderAndDelta) {
   EXPECT_EQ(Load(MakeBmp({40, 2, 2, 8, 1, 2, 2, {0, 2, 1, 1, 0, 1}})), nullptr);
   ASSERT_EQ(RecordedNotifications().size(), 2u);
   EXPECT_EQ(RecordedNotifications()[0].text, "BMP ERROR: Wrong header size!");
+  EXPECT_FALSE(RecordedNotifications()[0].serious);  // a plain notification; the delta one is an error
+  EXPECT_TRUE(RecordedNotifications()[1].serious);
   EXPECT_EQ(RecordedNotifications()[1].text,
             "An error occured while reading RLE-compressed bitmap:\n\nThe pixel position needs to be changed, but I "
             "don't know how!");

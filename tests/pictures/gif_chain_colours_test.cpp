@@ -44,4 +44,38 @@ TEST(GifChainInterop, FramesWithLocalTablesKeepTheirColours) {
   }
 }
 
+// Small per-frame tables make the chain's table outgrow the first frame's;
+// written again, every frame must still show what Pillow shows for the
+// original.
+TEST(GifChainInterop, RewrittenChainShowsTheSameFrames) {
+  std::string dir = MakeTempDir();
+  auto made = RunPython(
+      "from PIL import Image\n"
+      "frames = []\n"
+      "for f in range(4):\n"
+      "    im = Image.new('P', (16, 8), 0)\n"
+      "    im.putpalette([(i * 37 + f * 71) % 256 for i in range(12)])\n"
+      "    for x in range(4):\n"
+      "        im.putpixel((x + f * 3, 2), 1 + f % 3)\n"
+      "    frames.append(im)\n"
+      "frames[0].save('" + dir + "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n");
+  ASSERT_EQ(made.status, 0) << made.output;
+  testing::internal::CaptureStdout();  // the reader reports every extension it skips
+  auto chain = LoadIndexedGIF(dir + "a.gif", -1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 4);
+  ASSERT_TRUE(SaveIndexedGIF(chain, dir + "b.gif", true));
+  auto compared = RunPython(
+      "from PIL import Image\n"
+      "a = Image.open('" + dir + "a.gif')\n"
+      "b = Image.open('" + dir + "b.gif')\n"
+      "assert a.n_frames == b.n_frames == 4, (a.n_frames, b.n_frames)\n"
+      "for k in range(4):\n"
+      "    a.seek(k)\n"
+      "    b.seek(k)\n"
+      "    assert list(a.convert('RGB').getdata()) == list(b.convert('RGB').getdata()), k\n");
+  EXPECT_EQ(compared.status, 0) << compared.output;
+}
+
 }  // namespace

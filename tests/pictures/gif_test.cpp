@@ -142,6 +142,29 @@ TEST(GifWriter, LaterFramesHoldTheChangedRectangle) {
   }
 }
 
+TEST(GifWriter, ChainWhoseTableGrowsKeepsEveryFrameIndex) {
+  // As a chain read from a file holds it: the second frame's table is the
+  // first one's with more colours at its end.
+  auto first = Image(6, 4, 4, 5);
+  auto second = first->Clone();
+  second->fColorTable.insert(second->fColorTable.end(), {0xFF0A0B0C, 0xFF0D0E0F, 0xFF102030, 0xFF405060});
+  second->SetPixel(2, 3, 6);
+  first->fNextFrame = second;
+  const auto bytes = Save(*first);
+  EXPECT_EQ(Parse(bytes).globalEntries, 8);
+  auto chain = Load(bytes, -1);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  EXPECT_EQ(chain->fNextFrame->fPixels, second->fPixels);
+  EXPECT_EQ(chain->fNextFrame->fColorTable, second->fColorTable);
+
+  // Tables that are not one another's beginnings: the first image's is written.
+  second->fColorTable[0] = 0xFF778899;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Parse(Save(*first)).globalEntries, 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "LZW ERROR: byte value 6 cannot be represented using 2 bits!\n");
+}
+
 TEST(GifWriter, ClearCodeAfterTheTableFillsAndExactReadBack) {
   // Random indices make new strings all the time, so the table fills often.
   TBytesStream sink;
@@ -254,6 +277,24 @@ TEST(GifReader, TablesPlacementAndClipping) {
   ASSERT_NE(withLocal, nullptr);
   ASSERT_EQ(withLocal->fColorTable.size(), 4u);
   EXPECT_EQ(withLocal->fColorTable[3], 0xFFC86403u);
+}
+
+TEST(GifReader, ChainFramesShowTheColoursOfTheirOwnTable) {
+  // The global table gives entry i the colour (i, 2i, 3i); frame 0 brings its
+  // own colours, frame 1 uses the global ones again.
+  std::vector<uint8_t> local;
+  for (int i = 0; i < 4; ++i) local.insert(local.end(), {200, 100, uint8_t(i)});
+  const auto file = Gif(2, 1, 0x81,
+                        Concat({Frame(0, 0, 2, 1, 0x81, {3, 1}, 2, local), Frame(1, 0, 1, 1, 0, {2}), {0x3B}}));
+  auto chain = Load(file, -1);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  auto colour = [](const TIndexedImage& f, int x) { return f.fColorTable.at(f.Pixel(x, 0)); };
+  EXPECT_EQ(colour(*chain, 0), 0xFFC86403u);
+  EXPECT_EQ(colour(*chain, 1), 0xFFC86401u);
+  const TIndexedImage& second = *chain->fNextFrame;
+  EXPECT_EQ(colour(second, 0), 0xFFC86403u);  // kept from frame 0
+  EXPECT_EQ(colour(second, 1), 0xFF020406u);  // global entry 2
 }
 
 TEST(GifReader, MessagesOnStandardOutputAndError) {

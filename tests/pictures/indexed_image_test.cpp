@@ -103,6 +103,12 @@ TEST(IndexedImage, PixmapToIndexedImageTakesTheNearestLowestIndex) {
   EXPECT_EQ(image->fPixels, (std::vector<uint8_t>{3, 0, 1, 3, 2}));
   EXPECT_EQ(image->fMaskPixels, (std::vector<uint8_t>{1, 0, 1, 1, 1}));
 
+  // Entries a byte cannot name are not candidates.
+  std::vector<uint32_t> wide(300, 0xFF000000);
+  wide[5] = 0xFF102031;
+  wide[280] = 0xFF102030;
+  EXPECT_EQ(PixmapToIndexedImage(*pixmap, wide)->fPixels[0], 5);
+
   auto empty = PixmapToIndexedImage(*pixmap, {});
   EXPECT_EQ(empty->fPixels, std::vector<uint8_t>(5, 0));
 }

@@ -275,6 +275,15 @@ own = [indexed(12, 10, 32) for _ in range(3)]
 own[0].save(path("pil_local.gif"), save_all=True, append_images=own[1:], duration=80)
 names.append("pil_local.gif")
 
+# Enough random pixels to fill the 4096-entry code table many times over,
+# so the encoders' own clear codes and code-size changes are read.
+big = indexed(320, 232, 256)
+big.save(path("pil_big.gif"), interlace=False)
+names.append("pil_big.gif")
+big.save(path("src_big.png"))
+magick(path("src_big.png"), path("im_big.gif"))
+names.append("im_big.gif")
+
 magick(path("src_p8.png"), "GIF87:" + path("im_87a.gif"))
 assert gif_version("im_87a.gif") == b"GIF87a"
 names.append("im_87a.gif")
