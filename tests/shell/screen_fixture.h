@@ -52,6 +52,8 @@ class ShellScreenTest : public ::testing::Test {
     SetLogCapture(true);
   }
   void TearDown() override {
+    // A test that opened the screen outside Run must not leave it to the next.
+    CloseGraphics();
     ResetShell();
     if (chdir(oldDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir;
   }
