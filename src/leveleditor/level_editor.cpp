@@ -327,16 +327,6 @@ void LevelEditorMenu(bool preloaded) {
       menu.redraw = true;
     }
     if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
-    if (menu.redraw) {
-      // The whole picture, so the box stands on the dimmed level however
-      // the back buffer was left by the driver.
-      Cls();
-      DrawMenuBackdrop();
-      DrawMenuList(menu);
-      Flip();
-      menu.redraw = false;
-    } else {
-      menu.redraw = IdleWait(16);
-    }
+    PresentMenuScreen(menu);
   }
 }

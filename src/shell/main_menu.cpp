@@ -92,14 +92,6 @@ void RunMainMenu() {
       menu.redraw = true;
     }
     if (AppTerminate()) EndProgram();
-    if (menu.redraw) {
-      Cls();
-      DrawMenuBackdrop();
-      DrawMenuList(menu);
-      Flip();
-      menu.redraw = false;
-    } else {
-      menu.redraw = IdleWait(16);
-    }
+    PresentMenuScreen(menu);
   }
 }

@@ -91,6 +91,20 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
   return TMenuEvent::None;
 }
 
+void PresentMenuScreen(TMenuList& menu) {
+  if (menu.redraw) {
+    // The whole picture, so the box stands on the backdrop however the back
+    // buffer was left by the driver.
+    Cls();
+    DrawMenuBackdrop();
+    DrawMenuList(menu);
+    Flip();
+    menu.redraw = false;
+  } else {
+    menu.redraw = IdleWait(16);
+  }
+}
+
 void DrawMenuList(const TMenuList& menu) {
   DrawFrameBox(menu.left, menu.top, menu.cols, menu.rows, menu.frameColour, menu.fillColour);
   int shown = Shown(menu), count = static_cast<int>(menu.entries.size());

@@ -34,4 +34,7 @@ TMenuEvent UpdateMenuList(TMenuList& menu);
 // The entry row under a screen position, or -1.
 int MenuListRowAt(const TMenuList& menu, int x, int y);
 void DrawMenuList(const TMenuList& menu);
+// A menu screen's pass: when something changed, the whole picture (menu
+// backdrop and box) is drawn and presented, else the pass waits idle.
+void PresentMenuScreen(TMenuList& menu);
 void ZoomMenuList(const TMenuList& menu);
