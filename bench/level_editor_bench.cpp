@@ -31,7 +31,8 @@ TCZonePtr MakeTileset() {
       }
   auto zone = std::make_shared<TCZone>();
   zone->ImportImage(image);
-  for (int t = 0; t < kCZoneTiles; t += 3) zone->SetAttributes(static_cast<uint16_t>(t), static_cast<uint16_t>(1 + t % 7));
+  for (int t = 0; t < kCZoneTiles; t += 3)
+    zone->SetAttributes(static_cast<uint16_t>(t), static_cast<uint16_t>(1 + t % 7));
   return zone;
 }
 

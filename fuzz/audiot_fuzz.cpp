@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/audiot.h"
 #include "fuzz_support.h"
+#include "sound/audiot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TBytesStream out;
     archive->SaveAudio(out, false);
     for (const auto& e : archive->AudioEntries) {
-      if (auto* adlib = dynamic_cast<TAudioAdlib*>(e.get())) adlib->ToAudioMusic(560, false);
-      else if (e) e->ToAudioSample(11025);
+      if (auto* adlib = dynamic_cast<TAudioAdlib*>(e.get()))
+        adlib->ToAudioMusic(560, false);
+      else if (e)
+        e->ToAudioSample(11025);
     }
   }
   return 0;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pictures/bmp.h"
 #include "fuzz_support.h"
+#include "pictures/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -2,9 +2,9 @@
 // copy of every listed entry.
 #include <cstdlib>
 
+#include "fuzz_support.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/memory_stream.h"
-#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
 #include "graphics/czone.h"
 #include "graphics/planar.h"
-#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

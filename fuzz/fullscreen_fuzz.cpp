@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/planar.h"
 #include "fuzz_support.h"
+#include "graphics/planar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {

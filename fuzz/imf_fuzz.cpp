@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <sstream>
 
-#include "music/imf_song.h"
 #include "fuzz_support.h"
+#include "music/imf_song.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -2,8 +2,8 @@
 // the same level.
 #include <cstdlib>
 
-#include "gamedata/level_file.h"
 #include "fuzz_support.h"
+#include "gamedata/level_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gamedata/memory_stream.h"
 #include "fuzz_support.h"
+#include "gamedata/memory_stream.h"
 
 namespace {
 constexpr int64_t kChunk = 65536;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "music/midi_player.h"
 #include "fuzz_support.h"
+#include "music/midi_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMidiPlayer player;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pictures/png.h"
 #include "fuzz_support.h"
+#include "pictures/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "renvox/imf_reader.h"
 #include "renvox/opl2.h"
-#include "fuzz_support.h"
 
 namespace {
 constexpr uint64_t kMaxTicks = 40;

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/audio_entry.h"
 #include "fuzz_support.h"
+#include "sound/audio_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
-#include "fuzz_support.h"
 
 namespace {
 std::vector<uint8_t> gInfo, gData;

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/voc.h"
 #include "fuzz_support.h"
+#include "sound/voc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

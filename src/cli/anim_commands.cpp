@@ -39,9 +39,8 @@ int Info(const std::vector<std::string>& args) {
   auto anim = LoadOrSay(args[0]);
   if (!anim) return 1;
   std::printf("game animation: %s\n", IsAnimFile(args[0]) ? "yes" : "no (the game plays 320x200 only)");
-  std::printf("width: %d\nheight: %d\nframes: %d\ndepth: %d\nflags: %d\nspeed: %d\nnext: %d\nfrit: %d\n",
-              anim->Width, anim->Height, anim->FrameCount, anim->Depth, anim->Flags, anim->Speed, anim->fNext,
-              anim->Frit);
+  std::printf("width: %d\nheight: %d\nframes: %d\ndepth: %d\nflags: %d\nspeed: %d\nnext: %d\nfrit: %d\n", anim->Width,
+              anim->Height, anim->FrameCount, anim->Depth, anim->Flags, anim->Speed, anim->fNext, anim->Frit);
   bool ringOk = anim->Frames.size() == size_t(anim->FrameCount) + 1 && anim->Frames.back() == anim->Frames.front();
   std::printf("ring frame: %s\n", ringOk ? "leads back to frame 0" : "differs from frame 0");
   return 0;
@@ -59,8 +58,10 @@ int ExportGif(const std::vector<std::string>& args) {
   TIndexedImagePtr first, last;
   for (int i = 0; i < anim->FrameCount; ++i) {
     auto image = FrameImage(*anim, i);
-    if (last) last->fNextFrame = image;
-    else first = image;
+    if (last)
+      last->fNextFrame = image;
+    else
+      first = image;
     last = image;
   }
   if (!SaveIndexedGIF(first, args[1], true)) {
@@ -82,8 +83,8 @@ int FromGif(const std::vector<std::string>& args) {
     return 1;
   }
   if (image->fWidth != 320 || image->fHeight != 200) {
-    std::fprintf(stderr, "anim from-gif: the image is sized %dx%d pixels; animations must be 320x200\n",
-                 image->fWidth, image->fHeight);
+    std::fprintf(stderr, "anim from-gif: the image is sized %dx%d pixels; animations must be 320x200\n", image->fWidth,
+                 image->fHeight);
     return 1;
   }
   TAnimFile anim;

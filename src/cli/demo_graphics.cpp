@@ -15,8 +15,22 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Indices of the game palette.
 enum : uint8_t {
-  kBlack, kDarkGrey, kGrey, kLightGrey, kDarkRed, kRed, kOrange, kYellow,
-  kDarkGreen, kDarkBlue, kBlue, kBrightBlue, kGreen, kBrightGreen, kBrown, kWhite
+  kBlack,
+  kDarkGrey,
+  kGrey,
+  kLightGrey,
+  kDarkRed,
+  kRed,
+  kOrange,
+  kYellow,
+  kDarkGreen,
+  kDarkBlue,
+  kBlue,
+  kBrightBlue,
+  kGreen,
+  kBrightGreen,
+  kBrown,
+  kWhite
 };
 constexpr uint8_t kClear = 16;  // masked tiles: index bit 4 = transparent
 
@@ -100,12 +114,15 @@ void DrawSolidTiles(TIndexedImage& img, TCZone& zone) {
   }
   {
     TTile p = tile(kPipeH);
-    p.Fill(0, 2, 8, 4, kGrey), p.Fill(0, 2, 8, 1, kLightGrey), p.Fill(0, 5, 8, 1, kDarkGrey), p.Fill(6, 1, 1, 6, kDarkGrey);
+    p.Fill(0, 2, 8, 4, kGrey), p.Fill(0, 2, 8, 1, kLightGrey), p.Fill(0, 5, 8, 1, kDarkGrey),
+        p.Fill(6, 1, 1, 6, kDarkGrey);
     attr(kPipeH, kPipe);  // hang on it
     TTile q = tile(kPipeV);
-    q.Fill(2, 0, 4, 8, kGrey), q.Fill(2, 0, 1, 8, kLightGrey), q.Fill(5, 0, 1, 8, kDarkGrey), q.Fill(1, 6, 6, 1, kDarkGrey);
+    q.Fill(2, 0, 4, 8, kGrey), q.Fill(2, 0, 1, 8, kLightGrey), q.Fill(5, 0, 1, 8, kDarkGrey),
+        q.Fill(1, 6, 6, 1, kDarkGrey);
     TTile c = tile(kPipeCorner);
-    c.Fill(2, 2, 6, 4, kGrey), c.Fill(2, 2, 4, 6, kGrey), c.Fill(2, 2, 6, 1, kLightGrey), c.Fill(2, 2, 1, 6, kLightGrey);
+    c.Fill(2, 2, 6, 4, kGrey), c.Fill(2, 2, 4, 6, kGrey), c.Fill(2, 2, 6, 1, kLightGrey),
+        c.Fill(2, 2, 1, 6, kLightGrey);
     attr(kPipeCorner, kPipe);
     TTile l = tile(kLadder);
     l.Fill(1, 0, 1, 8, kBrown), l.Fill(6, 0, 1, 8, kBrown), l.Fill(1, 1, 6, 1, kOrange), l.Fill(1, 5, 6, 1, kOrange);
@@ -159,9 +176,15 @@ void DrawSolidTiles(TIndexedImage& img, TCZone& zone) {
     uint8_t a = kFaces[row % 6], b = kDetails[(row / 6 + col / 10) % 6];
     TTile t = tile(n);
     switch (col % 5) {
-      case 0: Bricks(t, col % 4, a, kBlack, b); break;
-      case 1: Plate(t, col % 4, a, kBlack, b); break;
-      case 2: Rock(t, rnd, a, b, kBlack); break;
+      case 0:
+        Bricks(t, col % 4, a, kBlack, b);
+        break;
+      case 1:
+        Plate(t, col % 4, a, kBlack, b);
+        break;
+      case 2:
+        Rock(t, rnd, a, b, kBlack);
+        break;
       case 3:
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 8; ++x) t.Put(x, y, ((x + y + col) & 3) == 0 ? b : a);
@@ -175,7 +198,10 @@ void DrawSolidTiles(TIndexedImage& img, TCZone& zone) {
 
 void DrawMaskedTiles(TIndexedImage& img, TCZone& zone) {
   FillRect(img, 0, 0, img.fWidth, img.fHeight, kClear);
-  auto tile = [&](int n) { n -= 1000; return TTile{img, (n % 40) * 8, (n / 40) * 8}; };
+  auto tile = [&](int n) {
+    n -= 1000;
+    return TTile{img, (n % 40) * 8, (n / 40) * 8};
+  };
   auto attr = [&](int n, uint16_t v) { zone.SetAttributes(static_cast<uint16_t>(n), v); };
   TDemoRandom rnd(0x5EED0002);
   for (int v = 0; v < 4; ++v) {
@@ -209,8 +235,10 @@ void DrawMaskedTiles(TIndexedImage& img, TCZone& zone) {
   for (int i = 0; i < 2; ++i) {
     TTile s = tile(kSign + i);
     s.Fill(0, 1, 8, 6, kDarkGreen);
-    if (i == 0) s.Fill(2, 3, 6, 2, kWhite);
-    else s.Fill(0, 3, 3, 2, kWhite), s.Fill(3, 2, 1, 4, kWhite), s.Fill(4, 3, 1, 2, kWhite);
+    if (i == 0)
+      s.Fill(2, 3, 6, 2, kWhite);
+    else
+      s.Fill(0, 3, 3, 2, kWhite), s.Fill(3, 2, 1, 4, kWhite), s.Fill(4, 3, 1, 2, kWhite);
   }
   // The rest: small decorations (stars and sparks), no attributes.
   for (int n = kSign + 2; n < 1160; ++n) {
@@ -281,7 +309,8 @@ std::vector<uint8_t> MakeBackdrop2() {
   for (int y = 14; y < 46; ++y)  // the moon
     for (int x = 244; x < 276; ++x) {
       int dx = x - 260, dy = y - 30;
-      if (dx * dx + dy * dy < 120) img->SetPixel(x, y, (dx - 3) * (dx - 3) + (dy + 2) * (dy + 2) < 20 ? kLightGrey : kWhite);
+      if (dx * dx + dy * dy < 120)
+        img->SetPixel(x, y, (dx - 3) * (dx - 3) + (dy + 2) * (dy + 2) < 20 ? kLightGrey : kWhite);
     }
   for (int x = 0; x < 320;) {
     int w = 16 + 8 * rnd.Below(4);
@@ -330,7 +359,8 @@ std::vector<uint8_t> MakeVGAPicture() {
   auto img = NewPicture(table);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
-      double v = std::sin(x / 16.0) + std::sin(y / 11.0) + std::sin((x + y) / 23.0) + std::sin(std::hypot(x - 160.0, y - 100.0) / 9.0);
+      double v = std::sin(x / 16.0) + std::sin(y / 11.0) + std::sin((x + y) / 23.0) +
+                 std::sin(std::hypot(x - 160.0, y - 100.0) / 9.0);
       img->SetPixel(x, y, static_cast<uint8_t>(static_cast<int>((v + 4) * 32) & 255));
     }
   FillRect(*img, 60, 84, 200, 32, 0);
@@ -348,8 +378,8 @@ std::vector<uint8_t> MakeAnimation() {
   anim.FrameCount = 12;
   anim.Colors.resize(256, 0xFF000000u);
   for (int i = 0; i < 64; ++i) {
-    anim.Colors[size_t(i)] = 0xFF000000u | uint32_t(i * 4) << 8 | uint32_t(i * 2);  // greens
-    anim.Colors[size_t(64 + i)] = 0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(i * 2) << 8;  // reds
+    anim.Colors[size_t(i)] = 0xFF000000u | uint32_t(i * 4) << 8 | uint32_t(i * 2);                        // greens
+    anim.Colors[size_t(64 + i)] = 0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(i * 2) << 8;             // reds
     anim.Colors[size_t(128 + i)] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(i) << 8 | uint32_t(i * 4);  // sky
   }
   anim.Colors[255] = 0xFFFFFFFF;
@@ -361,8 +391,10 @@ std::vector<uint8_t> MakeAnimation() {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) {
         uint8_t c;
-        if (y < 150) c = static_cast<uint8_t>(128 + y * 63 / 150);
-        else c = static_cast<uint8_t>((((x + f * 4) / 20 + (y - 150) / 10) & 1) ? 40 : 20);
+        if (y < 150)
+          c = static_cast<uint8_t>(128 + y * 63 / 150);
+        else
+          c = static_cast<uint8_t>((((x + f * 4) / 20 + (y - 150) / 10) & 1) ? 40 : 20);
         double d = std::hypot(x - bx, y - by);
         if (d < 18) c = static_cast<uint8_t>(64 + 63 - static_cast<int>(d * 3));
         px[size_t(y) * 320 + size_t(x)] = c;
@@ -387,7 +419,7 @@ std::vector<uint8_t> MakeGamePalette() {
 
 std::vector<TDemoFile> MakeDemoGraphics() {
   std::vector<TDemoFile> files = {
-      {"GAMEPAL.PAL", MakeGamePalette()}, {"CZONE1.MNI", MakeTileset()},    {"DROP1.MNI", MakeBackdrop1()},
+      {"GAMEPAL.PAL", MakeGamePalette()}, {"CZONE1.MNI", MakeTileset()},      {"DROP1.MNI", MakeBackdrop1()},
       {"DROP2.MNI", MakeBackdrop2()},     {"TITLE1.MNI", MakeTitlePicture()}, {"PICTURE.MNI", MakeVGAPicture()},
       {"NUKEM2.F1", MakeAnimation()},
   };

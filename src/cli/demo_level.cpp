@@ -53,13 +53,13 @@ void Build(TBuilder& b) {
   b.SolidRect(1, kGround + 1, kW - 2, 6, kEarth);
 
   // --- outdoors (x 1..99): the backdrop shows behind -------------------------
-  b.SolidRect(20, 100, 9, 1, kGirder);              // a girder reached by a ladder
+  b.SolidRect(20, 100, 9, 1, kGirder);  // a girder reached by a ladder
   for (int y = 100; y < kGround; ++y) b.Solid(29, y, kLadder);
   for (int x = 35; x <= 40; ++x) b.Masked(x, 95, kRail);  // a rail to stand on
   for (int y = 86; y < 95; ++y) b.Masked(45, y, kChain);  // a chain up to it
-  b.SolidRect(50, 104, 7, 1, kBrick, 4);            // a brick ledge
+  b.SolidRect(50, 104, 7, 1, kBrick, 4);                  // a brick ledge
   b.SolidRect(50, 105, 1, 5, kBrick, 4);
-  b.Solid(60, 92, kPipeCorner);                     // a pipe to hang from
+  b.Solid(60, 92, kPipeCorner);  // a pipe to hang from
   b.SolidRect(61, 92, 20, 1, kPipeH);
   for (int y = 93; y < 100; ++y) b.Solid(81, y, kPipeV);
   for (int x : {10, 11, 12, 41, 42, 66, 67}) b.Masked(x, kGround - 1, static_cast<uint16_t>(kBush + x % 4));
@@ -84,10 +84,10 @@ void Build(TBuilder& b) {
   }
   for (int x = 109; x < 196; x += 12) b.Solid(x, 64, kLight);
   for (int x = 160; x < 164; ++x) b.Solid(x, 74, kScreen);
-  b.SolidRect(110, 85, 31, 1, kBrick, 4);    // an upper floor
-  b.SolidRect(150, 95, 21, 1, kGirder);      // a girder walk
+  b.SolidRect(110, 85, 31, 1, kBrick, 4);  // an upper floor
+  b.SolidRect(150, 95, 21, 1, kGirder);    // a girder walk
   for (int y = 86; y < kGround; ++y) b.Solid(141, y, kLadder);
-  b.SolidRect(150, 108, 3, 2, kCrate);       // crates that burn
+  b.SolidRect(150, 108, 3, 2, kCrate);                                                           // crates that burn
   for (int x : {120, 121, 122}) b.Masked(x, kGround - 1, static_cast<uint16_t>(kBush + x % 4));  // combined
 
   // --- the metal hall (x 200..254) ---------------------------------------------
@@ -102,39 +102,39 @@ void Build(TBuilder& b) {
 
   // --- actors --------------------------------------------------------------------
   const int a = kGround - 1;
-  b.Actor(4, a, 6);        // the player, facing right
-  b.Actor(8, a, 239);      // hint globe
-  b.Actor(15, a, 19);      // boxes with items
+  b.Actor(4, a, 6);    // the player, facing right
+  b.Actor(8, a, 239);  // hint globe
+  b.Actor(15, a, 19);  // boxes with items
   b.Actor(25, 99, 28);
   b.Actor(52, 103, 168);
   b.Actor(53, 103, 161);
-  b.Actor(55, 103, 121);   // the key
-  b.Actor(35, 94, 155);    // N
-  b.Actor(40, a, 0);       // enemies
-  b.Actor(59, a, 82);      // the next actor only on medium and hard
+  b.Actor(55, 103, 121);  // the key
+  b.Actor(35, 94, 155);   // N
+  b.Actor(40, a, 0);      // enemies
+  b.Actor(59, a, 82);     // the next actor only on medium and hard
   b.Actor(60, a, 31);
   b.Actor(70, a, 49);
-  b.Actor(85, a, 14);      // a barrel
-  b.Actor(88, a, 50);      // teleporter pair
-  b.Actor(97, 107, 122);   // keyhole by the door
+  b.Actor(85, a, 14);              // a barrel
+  b.Actor(88, a, 50);              // teleporter pair
+  b.Actor(97, 107, 122);           // keyhole by the door
   b.Actor(100, kGround - 5, 116);  // the block the key removes: its corners
   b.Actor(101, kGround - 5, 103);
   b.Actor(101, kGround - 1, 104);
-  b.Actor(112, 84, 156);   // U
+  b.Actor(112, 84, 156);  // U
   b.Actor(120, a, 134);
   b.Actor(125, 84, 174);
   b.Actor(130, 84, 159);
   b.Actor(132, kRoof + 1, 79);  // camera on the ceiling
-  b.Actor(135, 84, 37);    // access card
-  b.Actor(138, 84, 236);   // radar unit
+  b.Actor(135, 84, 37);         // access card
+  b.Actor(138, 84, 236);        // radar unit
   b.Actor(151, 107, 22);
   b.Actor(160, 94, 154);
-  b.Actor(165, 94, 157);   // K
+  b.Actor(165, 94, 157);  // K
   b.Actor(180, a, 67);
   b.Actor(190, 107, 120);  // card slot and its force field
   b.Actor(195, a, 119);
-  b.Actor(200, a, 128);    // auto-opening door
-  b.Actor(210, a, 158);    // E
+  b.Actor(200, a, 128);  // auto-opening door
+  b.Actor(210, a, 158);  // E
   b.Actor(232, a, 51);
   b.Actor(238, 99, 131);
   b.Actor(240, a, 299);

@@ -118,7 +118,8 @@ std::vector<uint8_t> DemoSongMidi() {
     uint32_t t0 = static_cast<uint32_t>(b * bar);
     int third = c.minor ? 3 : 4;
     for (int k = 0; k < 4; ++k) pad.Note(t0 + uint32_t(k * q), q - 8, 2, c.root + (k % 2 ? third : 7), 70);
-    for (int k = 0; k < 8; ++k) bass.Note(t0 + uint32_t(k * q / 2), q / 2 - 6, 1, c.root - 24 + (k % 4 == 3 ? 7 : 0), 95);
+    for (int k = 0; k < 8; ++k)
+      bass.Note(t0 + uint32_t(k * q / 2), q / 2 - 6, 1, c.root - 24 + (k % 4 == 3 ? 7 : 0), 95);
     if (b >= 2) {
       const int scale[5] = {0, third, 5, 7, 10};
       for (int k = 0; k < 8; ++k) {
@@ -130,9 +131,9 @@ std::vector<uint8_t> DemoSongMidi() {
     }
     for (int k = 0; k < 8; ++k) {
       uint32_t t = t0 + uint32_t(k * q / 2);
-      drums.Note(t, 20, 9, 42, 60);                      // closed hi-hat
-      if (k % 4 == 0) drums.Note(t, 30, 9, 36, 110);     // kick
-      if (k % 4 == 2) drums.Note(t, 30, 9, 38, 100);     // snare
+      drums.Note(t, 20, 9, 42, 60);                   // closed hi-hat
+      if (k % 4 == 0) drums.Note(t, 30, 9, 36, 110);  // kick
+      if (k % 4 == 2) drums.Note(t, 30, 9, 38, 100);  // snare
     }
   }
   for (TMidiTrack* t : {&lead, &bass, &pad, &drums}) tracks.push_back(std::move(*t));
@@ -156,7 +157,13 @@ std::vector<uint8_t> CalmSongMidi() {
     uint32_t t0 = static_cast<uint32_t>(b * bar);
     int third = c.minor ? 3 : 4;
     for (int k : {0, third, 7}) strings.Note(t0, bar - 10, 0, c.root - 12 + k, 60);
-    for (int k = 0; k < 8; ++k) harp.Note(t0 + uint32_t(k * q / 2), q, 2, c.root + (k % 4 == 0 ? 0 : k % 4 == 1 ? third : k % 4 == 2 ? 7 : 12), 55);
+    for (int k = 0; k < 8; ++k)
+      harp.Note(t0 + uint32_t(k * q / 2), q, 2,
+                c.root + (k % 4 == 0   ? 0
+                          : k % 4 == 1 ? third
+                          : k % 4 == 2 ? 7
+                                       : 12),
+                55);
     if (b % 2 == 1) {
       int key = c.root + 12 + (rnd.Below(2) ? 7 : third);
       flute.Note(t0, 2 * q, 1, key, 80);
@@ -188,11 +195,21 @@ std::shared_ptr<TAudioPCSpeaker> SpeakerSound(int i, TDemoRandom& rnd) {
     double p = double(k) / len;
     double hz;
     switch (i % 5) {
-      case 0: hz = 200 + 1800 * p; break;                    // sweep up
-      case 1: hz = 2000 - 1800 * p; break;                   // sweep down
-      case 2: hz = (k / 3) % 2 ? 0 : 600 + 100 * (i % 7); break;  // beeps
-      case 3: hz = 500 + 300 * std::sin(k * 0.9); break;     // warble
-      default: hz = 150 + rnd.Below(1500); break;            // rattle
+      case 0:
+        hz = 200 + 1800 * p;
+        break;  // sweep up
+      case 1:
+        hz = 2000 - 1800 * p;
+        break;  // sweep down
+      case 2:
+        hz = (k / 3) % 2 ? 0 : 600 + 100 * (i % 7);
+        break;  // beeps
+      case 3:
+        hz = 500 + 300 * std::sin(k * 0.9);
+        break;  // warble
+      default:
+        hz = 150 + rnd.Below(1500);
+        break;  // rattle
     }
     s->data.push_back(hz <= 0 ? 0 : ToneFor(hz));
   }
@@ -235,10 +252,18 @@ std::shared_ptr<TAudioAdlib> AdlibSound(int i, TDemoRandom& rnd) {
     double p = double(k) / len;
     int note;
     switch (i % 4) {
-      case 0: note = 80 + static_cast<int>(170 * p); break;          // rising
-      case 1: note = 250 - static_cast<int>(170 * p); break;         // falling
-      case 2: note = (k % 6 < 2) ? 0x81 : (k % 6 < 4) ? 0xA3 : 0xC1; break;  // arpeggio
-      default: note = k % 5 == 4 ? 0 : 100 + rnd.Below(140); break;  // sparkle
+      case 0:
+        note = 80 + static_cast<int>(170 * p);
+        break;  // rising
+      case 1:
+        note = 250 - static_cast<int>(170 * p);
+        break;  // falling
+      case 2:
+        note = (k % 6 < 2) ? 0x81 : (k % 6 < 4) ? 0xA3 : 0xC1;
+        break;  // arpeggio
+      default:
+        note = k % 5 == 4 ? 0 : 100 + rnd.Below(140);
+        break;  // sparkle
     }
     s->data.push_back(static_cast<uint8_t>(std::clamp(note, 0, 255)));
   }
@@ -255,10 +280,22 @@ TAudioSamplePtr DigitizedSample(int i, TDemoRandom& rnd) {
     double env = (1 - p) * std::min(1.0, n / 40.0);
     double v;
     switch (i % 4) {
-      case 0: v = (rnd.Below(256) - 128) / 128.0; env *= 1 - p; break;  // explosion
-      case 1: phase += 2 * kPi * (1800 - 1500 * p) / kDigiRate; v = std::sin(phase) > 0 ? 0.8 : -0.8; break;  // laser
-      case 2: phase += 2 * kPi * (p < 0.33 ? 523 : p < 0.66 ? 659 : 784) / kDigiRate; v = std::sin(phase); break;  // pickup
-      default: phase += 2 * kPi * (120 + 40 * std::sin(n * 0.01)) / kDigiRate; v = std::sin(phase) + 0.3 * (rnd.Below(256) - 128) / 128.0; break;  // rumble
+      case 0:
+        v = (rnd.Below(256) - 128) / 128.0;
+        env *= 1 - p;
+        break;  // explosion
+      case 1:
+        phase += 2 * kPi * (1800 - 1500 * p) / kDigiRate;
+        v = std::sin(phase) > 0 ? 0.8 : -0.8;
+        break;  // laser
+      case 2:
+        phase += 2 * kPi * (p < 0.33 ? 523 : p < 0.66 ? 659 : 784) / kDigiRate;
+        v = std::sin(phase);
+        break;  // pickup
+      default:
+        phase += 2 * kPi * (120 + 40 * std::sin(n * 0.01)) / kDigiRate;
+        v = std::sin(phase) + 0.3 * (rnd.Below(256) - 128) / 128.0;
+        break;  // rumble
     }
     sample->samples[size_t(n)] = static_cast<uint8_t>(std::clamp(128 + static_cast<int>(v * env * 110), 0, 255));
   }

@@ -14,8 +14,22 @@ namespace {
 constexpr int kDemoSprites = 304;
 
 enum : uint8_t {
-  kBlack, kDarkGrey, kGrey, kLightGrey, kDarkRed, kRed, kOrange, kYellow,
-  kDarkGreen, kDarkBlue, kBlue, kBrightBlue, kGreen, kBrightGreen, kBrown, kWhite
+  kBlack,
+  kDarkGrey,
+  kGrey,
+  kLightGrey,
+  kDarkRed,
+  kRed,
+  kOrange,
+  kYellow,
+  kDarkGreen,
+  kDarkBlue,
+  kBlue,
+  kBrightBlue,
+  kGreen,
+  kBrightGreen,
+  kBrown,
+  kWhite
 };
 constexpr uint8_t kClear = 16;  // index bit 4: the mask
 
@@ -23,9 +37,8 @@ constexpr uint8_t kClear = 16;  // index bit 4: the mask
 // frame number + 1); every other sprite has one frame.
 const std::map<int, int>& FrameCounts() {
   static const std::map<int, int> counts = {
-      {0, 10},  {44, 1},  {51, 2},  {59, 1},   {68, 9},  {77, 3},   {93, 4},   {98, 6},   {107, 1},
-      {110, 1}, {115, 5}, {119, 3}, {128, 9},  {150, 2}, {159, 13}, {200, 3},  {202, 1},  {209, 6},
-      {216, 4}, {226, 1}, {237, 5}, {279, 2},
+      {0, 10},  {44, 1},  {51, 2},  {59, 1},   {68, 9},  {77, 3},  {93, 4},  {98, 6},  {107, 1}, {110, 1}, {115, 5},
+      {119, 3}, {128, 9}, {150, 2}, {159, 13}, {200, 3}, {202, 1}, {209, 6}, {216, 4}, {226, 1}, {237, 5}, {279, 2},
   };
   return counts;
 }

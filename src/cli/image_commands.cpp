@@ -28,23 +28,33 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     return nullptr;
   }
   TIndexedImagePtr image;
-  if (IsPNGFile(o.in)) image = LoadIndexedPNG(o.in);
-  else if (IsBMPFile(o.in)) image = LoadIndexedBMP(o.in);
-  else if (IsGIFFile(o.in)) image = LoadIndexedGIF(o.in, -1);
+  if (IsPNGFile(o.in))
+    image = LoadIndexedPNG(o.in);
+  else if (IsBMPFile(o.in))
+    image = LoadIndexedBMP(o.in);
+  else if (IsGIFFile(o.in))
+    image = LoadIndexedGIF(o.in, -1);
   else {
     // The game's own layouts are told apart by their size alone.
     const int64_t size = FileSize(o.in);
-    if (size == kBackdropPictureSize) image = LoadBackdropPicture(o.in);
-    else if (size == kFullScreenPictureSize) image = LoadFullScreenPicture(o.in);
-    else if (size == kVGAPictureSize) image = LoadVGAPicture(o.in);
+    if (size == kBackdropPictureSize)
+      image = LoadBackdropPicture(o.in);
+    else if (size == kFullScreenPictureSize)
+      image = LoadFullScreenPicture(o.in);
+    else if (size == kVGAPictureSize)
+      image = LoadVGAPicture(o.in);
     if (!image)
-      std::fprintf(stderr, "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
-                           "64768 bytes)\n", o.in.c_str());
+      std::fprintf(stderr,
+                   "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
+                   "64768 bytes)\n",
+                   o.in.c_str());
     return image;
   }
   if (!image)
-    std::fprintf(stderr, "image convert: %s is not an indexed picture this program reads (palette or greyscale "
-                         "PNG, 1/4/8-bit BMP, GIF)\n", o.in.c_str());
+    std::fprintf(stderr,
+                 "image convert: %s is not an indexed picture this program reads (palette or greyscale "
+                 "PNG, 1/4/8-bit BMP, GIF)\n",
+                 o.in.c_str());
   return image;
 }
 
@@ -121,8 +131,10 @@ int RunConvert(const std::vector<std::string>& argsIn) {
       return 1;
     }
     if (o.as != "vga" && image->fColorTable.size() > 16)
-      std::fprintf(stderr, "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
-                           "stored modulo 16\n", o.in.c_str());
+      std::fprintf(stderr,
+                   "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
+                   "stored modulo 16\n",
+                   o.in.c_str());
     if (!SaveGameLayout(*image, o)) {
       std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
       return 1;

@@ -107,10 +107,13 @@ int RunMapshot(std::vector<std::string> args) {
   TScript none;
   TScriptOptions options;
   options.maxFrames = 100;
-  TScriptResult run = RunScripted(none, [&] {
-    if (!OpenGraphics(640, 480, 0, 60) || !LoadGlyphImages() || !LoadLevel(args[0])) return;
-    saved = SaveMapshot(args[1]);
-  }, options);
+  TScriptResult run = RunScripted(
+      none,
+      [&] {
+        if (!OpenGraphics(640, 480, 0, 60) || !LoadGlyphImages() || !LoadLevel(args[0])) return;
+        saved = SaveMapshot(args[1]);
+      },
+      options);
   if (!saved) {
     std::fprintf(stderr, "level mapshot: %s\n",
                  run.timedOut ? "the level or its graphics could not be loaded (see the log)"

@@ -29,12 +29,15 @@ void PrintHelp(FILE* out) {
   for (const auto& c : Commands()) {
     const std::string usage = Usage(c);
     // A long synopsis gets its summary on a line of its own.
-    if (usage.size() > 52) std::fprintf(out, "  %s\n  %-52s %s\n", usage.c_str(), "", c.summary.c_str());
-    else std::fprintf(out, "  %-52s %s\n", usage.c_str(), c.summary.c_str());
+    if (usage.size() > 52)
+      std::fprintf(out, "  %s\n  %-52s %s\n", usage.c_str(), "", c.summary.c_str());
+    else
+      std::fprintf(out, "  %-52s %s\n", usage.c_str(), c.summary.c_str());
   }
-  std::fprintf(out, "\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
-                    "writes the log of the readers and writers to FILE.\n"
-                    "Exit status: 0 success, 1 failure, 2 usage error.\n");
+  std::fprintf(out,
+               "\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
+               "writes the log of the readers and writers to FILE.\n"
+               "Exit status: 0 success, 1 failure, 2 usage error.\n");
 }
 
 bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h"; }

@@ -35,8 +35,8 @@ bool LoadGameSprites(const std::string& command, const std::string& gameDir) {
   };
   hooks.messageStrip = [](const std::string&) {};
   if (!LoadSprites()) {
-    std::fprintf(stderr, "sprites %s: cannot read ACTRINFO.MNI and ACTORS.MNI from %s (see the log)\n",
-                 command.c_str(), gameDir.c_str());
+    std::fprintf(stderr, "sprites %s: cannot read ACTRINFO.MNI and ACTORS.MNI from %s (see the log)\n", command.c_str(),
+                 gameDir.c_str());
     return false;
   }
   return true;

@@ -49,5 +49,6 @@ std::vector<uint8_t> EncodeCmpArchive(const std::vector<TCmpFile>& files, int di
 bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files, int directoryEntries) {
   std::vector<uint8_t> bytes = EncodeCmpArchive(files, directoryEntries);
   if (bytes.empty()) return false;
-  return SaveFileAtomically(path, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); });
+  return SaveFileAtomically(
+      path, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); });
 }

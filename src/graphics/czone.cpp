@@ -47,10 +47,9 @@ void CopyIndices(const std::vector<uint8_t>& src, size_t offset, std::vector<uin
 
 const std::array<std::string, 16>& CZoneAttributeLabels() {
   static const std::array<std::string, 16> labels = {
-      "Block down",     "Block up",        "Block left", "Block right",
-      "Animate",        "Foreground",      "Burns when shot", "Pipe",
-      "Conveyor belt \x1F", "Conveyor belt \x1E", "Slow animation", "unknown 1",
-      "unknown 2",      "unknown 3",       "Climbable",  "unknown 4",
+      "Block down",      "Block up",  "Block left",         "Block right",        "Animate",        "Foreground",
+      "Burns when shot", "Pipe",      "Conveyor belt \x1F", "Conveyor belt \x1E", "Slow animation", "unknown 1",
+      "unknown 2",       "unknown 3", "Climbable",          "unknown 4",
   };
   return labels;
 }
@@ -194,7 +193,6 @@ TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
   LogLine("Creating attribute pixmap took " + std::to_string(Millisecs() - start) + " milliseconds.");
   return out;
 }
-
 
 TPixmapPtr TCZone::ExportAttributePixmap() {
   // The font the screen already uses, else the font file itself.

@@ -325,7 +325,8 @@ TColorTable LoadPaletteFile(TStream& stream) {
   for (int i = 0; i < 16 && stream.Remaining() >= 3; ++i) {
     TVectorRGB c = ReadVector(stream);
     table.push_back(0xFF000000u | (static_cast<uint32_t>(DukeToEightBit(c.Red)) << 16) |
-                    (static_cast<uint32_t>(DukeToEightBit(c.Green)) << 8) | static_cast<uint32_t>(DukeToEightBit(c.Blue)));
+                    (static_cast<uint32_t>(DukeToEightBit(c.Green)) << 8) |
+                    static_cast<uint32_t>(DukeToEightBit(c.Blue)));
   }
   return table;
 }
@@ -381,8 +382,7 @@ TColorTable SpritePalette(int n) {
   TColorTable table = colors;
   for (size_t i = 0; i < k; ++i) {
     uint32_t c = colors[i], mixed = 0;
-    for (int shift : {16, 8, 0})
-      mixed |= ((((c >> shift) & 0xFF) + ((kSpriteTint >> shift) & 0xFF)) / 2) << shift;
+    for (int shift : {16, 8, 0}) mixed |= ((((c >> shift) & 0xFF) + ((kSpriteTint >> shift) & 0xFF)) / 2) << shift;
     table.push_back(i == 0 ? kSpriteTint : mixed);  // alpha 0: transparent
   }
   return table;

@@ -86,8 +86,7 @@ std::vector<uint8_t> EncodeTiles(const TIndexedImage& image, int planes, bool ma
   return EncodeTileBits(image.fPixels, image.fWidth, image.fHeight, planes, maskFirst);
 }
 
-TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int bytesPerRow, int rows,
-                                 int64_t seekTo) {
+TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int bytesPerRow, int rows, int64_t seekTo) {
   if (bytesPerRow < 1 || rows < 1 || static_cast<int64_t>(bytesPerRow) * 8 * rows > kMaxPixels) return nullptr;
   if (seekTo != -1) {
     if (seekTo < 0 || seekTo > source.Size()) return nullptr;

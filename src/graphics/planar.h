@@ -32,8 +32,7 @@ TIndexedImagePtr DecodeTiles(const std::vector<uint8_t>& data, int planes, int t
 std::vector<uint8_t> EncodeTiles(const TIndexedImage& image, int planes, bool maskFirst);
 // rows pixel rows of bytesPerRow 4-plane groups from seekTo (unless -1).
 // Null when the source cannot be opened or does not hold the rows.
-TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int bytesPerRow, int rows,
-                                 int64_t seekTo);
+TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int bytesPerRow, int rows, int64_t seekTo);
 TIndexedImagePtr LoadPlanarImage(const std::string& path, const TColorTable& table, int bytesPerRow, int rows,
                                  int64_t seekTo);
 // Each pixel row as 4-plane groups; nothing is written when the width is not

@@ -24,9 +24,7 @@ struct TDrag {
   }
 };
 
-std::string Position(const TCell& c) {
-  return "x=" + std::to_string(c.column) + ", y=" + std::to_string(c.row);
-}
+std::string Position(const TCell& c) { return "x=" + std::to_string(c.column) + ", y=" + std::to_string(c.row); }
 
 // The grid cell of a side-bar section under the mouse.
 TCell SectionCell(int top) { return {MouseX() / 8, (MouseY() - top) / 8}; }
@@ -50,7 +48,8 @@ TSelection RectangleSelection(const TCell& a, const TCell& b, F value) {
   sel.cells.assign(static_cast<size_t>(sel.width) * static_cast<size_t>(sel.height), 0);
   for (int i = 0; i < sel.height; ++i)
     for (int j = 0; j < sel.width; ++j)
-      sel.cells[static_cast<size_t>(i) * static_cast<size_t>(sel.width) + static_cast<size_t>(j)] = value(c0 + j, r0 + i);
+      sel.cells[static_cast<size_t>(i) * static_cast<size_t>(sel.width) + static_cast<size_t>(j)] =
+          value(c0 + j, r0 + i);
   return sel;
 }
 

@@ -128,8 +128,8 @@ void PrepareCache() {
   auto& c = Cache();
   TImagePtr font = FontImage();
   const TDuke2Map& map = *s.level;
-  if (c.tiles == s.tileImage && c.attributes == s.attributeImage && c.font == font &&
-      c.info == s.showTileInfo && c.width == map.Width && c.height == map.Height)
+  if (c.tiles == s.tileImage && c.attributes == s.attributeImage && c.font == font && c.info == s.showTileInfo &&
+      c.width == map.Width && c.height == map.Height)
     return;
   c = TTileCache{};
   c.tiles = s.tileImage;
@@ -177,7 +177,8 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
       for (int i = 0; i < 64; ++i) {
         uint32_t p = 0;
         if (sv != 0 && sv < kTileFrames) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
-        if (mv != 0 && mv < kTileFrames) p = Over(c.tilePixels[static_cast<size_t>(mv) * 64 + static_cast<size_t>(i)], p);
+        if (mv != 0 && mv < kTileFrames)
+          p = Over(c.tilePixels[static_cast<size_t>(mv) * 64 + static_cast<size_t>(i)], p);
         cell[static_cast<size_t>(i)] = p;
       }
       if (c.info) {
@@ -192,7 +193,8 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
           for (int i = 0; i < 64; ++i) cell[static_cast<size_t>(i)] = Over(overlay[i], cell[static_cast<size_t>(i)]);
       }
       for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) chunk.pixmap->WritePixel(8 * col + x, 8 * r + y, cell[static_cast<size_t>(y * 8 + x)]);
+        for (int x = 0; x < 8; ++x)
+          chunk.pixmap->WritePixel(8 * col + x, 8 * r + y, cell[static_cast<size_t>(y * 8 + x)]);
     }
   if (chunk.image)
     chunk.image->PixmapChanged();
@@ -354,7 +356,9 @@ void DrawLevelView() {
   const auto& masked = map.Planes[kPlaneMasked];
   const auto& actors = map.Planes[kPlaneActors];
   const size_t cells = std::min({solid.size(), masked.size(), actors.size()});
-  auto index = [&](int column, int row) { return static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column); };
+  auto index = [&](int column, int row) {
+    return static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column);
+  };
   auto cellX = [&](int column) { return static_cast<float>(s.viewX0) + static_cast<float>(column - s.scrollX) * cell; };
   auto cellY = [&](int row) { return static_cast<float>(row - s.scrollY) * cell; };
 
@@ -473,14 +477,16 @@ void DrawSideBar() {
       if (t != 0) DrawTile(static_cast<uint16_t>(t), 8 * j, kSolidTilesTop + 8 * i);
     }
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 40; ++j) DrawTile(static_cast<uint16_t>(kFirstMaskedTile + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
+    for (int j = 0; j < 40; ++j)
+      DrawTile(static_cast<uint16_t>(kFirstMaskedTile + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
   if (s.showTileInfo) {
     for (int t = 1; t < kFirstMaskedTile; ++t)
-      DrawAttributeSymbols(static_cast<uint16_t>(t), Attributes(static_cast<uint16_t>(t)), static_cast<float>(8 * (t % 40)),
-                           static_cast<float>(kSolidTilesTop + 8 * (t / 40)));
+      DrawAttributeSymbols(static_cast<uint16_t>(t), Attributes(static_cast<uint16_t>(t)),
+                           static_cast<float>(8 * (t % 40)), static_cast<float>(kSolidTilesTop + 8 * (t / 40)));
     for (int m = 0; m < 160; ++m) {
       uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + m);
-      DrawAttributeSymbols(t, Attributes(t), static_cast<float>(8 * (m % 40)), static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
+      DrawAttributeSymbols(t, Attributes(t), static_cast<float>(8 * (m % 40)),
+                           static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
     }
   }
   const auto& palette = ActorPalette();
@@ -576,7 +582,8 @@ void DrawBrushPreview() {
   for (int i = 0; i < sel.height; ++i)
     for (int j = 0; j < sel.width; ++j) {
       uint16_t v = sel.At(j, i);
-      float x = static_cast<float>(px) + cell * static_cast<float>(j), y = static_cast<float>(py) + cell * static_cast<float>(i);
+      float x = static_cast<float>(px) + cell * static_cast<float>(j),
+            y = static_cast<float>(py) + cell * static_cast<float>(i);
       if (s.activePlane == kPlaneActors) {
         if (v < kIconFrames) DrawActor(v, x, y, s.showSprites);
       } else if (v != 0) {

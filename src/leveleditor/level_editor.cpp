@@ -98,9 +98,8 @@ bool LoadGraphics() {
   auto& s = LevelEditor();
   ResetGamePalette();
   s.backdropImage = ImageFromGameFile(s.level->BackdropName);
-  s.altBackdropImage = s.level->AltBackdrop != 0
-                           ? ImageFromGameFile("drop" + std::to_string(s.level->AltBackdrop) + ".mni")
-                           : nullptr;
+  s.altBackdropImage =
+      s.level->AltBackdrop != 0 ? ImageFromGameFile("drop" + std::to_string(s.level->AltBackdrop) + ".mni") : nullptr;
   s.tileset = nullptr;
   s.tileImage = nullptr;
   s.attributeImage = nullptr;
@@ -263,10 +262,10 @@ void LevelEditorMenu(bool preloaded) {
   }
   InstallMenuBackdrop();
   auto& s = LevelEditor();
-  TMenuList menu = CenteredMenuList({"New Level", "Load Level", "Save Level", "Save Level As", "Scan Level",
-                                     "Export Mapshot", "Edit Map Settings", "Playtest", "Preview Level",
-                                     "Back To Edit Mode", "Back To Main Menu"},
-                                    40);
+  TMenuList menu =
+      CenteredMenuList({"New Level", "Load Level", "Save Level", "Save Level As", "Scan Level", "Export Mapshot",
+                        "Edit Map Settings", "Playtest", "Preview Level", "Back To Edit Mode", "Back To Main Menu"},
+                       40);
   if (preloaded && s.level) EditMode();
   ZoomMenuList(menu);
   FlushInput();

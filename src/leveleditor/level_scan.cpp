@@ -45,8 +45,8 @@ std::vector<std::string>& Latest() {
 }
 
 struct TCounts {
-  int objects = 0, actors = 0, medium = 0, hard = 0, exitFlags = 0, validExits = 0, radars = 0, bosses = 0,
-      enemies = 0, health = 0, players = 0, wallBlocks = 0, companion103 = 0, companion104 = 0;
+  int objects = 0, actors = 0, medium = 0, hard = 0, exitFlags = 0, validExits = 0, radars = 0, bosses = 0, enemies = 0,
+      health = 0, players = 0, wallBlocks = 0, companion103 = 0, companion104 = 0;
   std::array<int, 5> letters{};
 };
 
@@ -127,7 +127,8 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
       if (i >= solid.size() || i >= masked.size() || i >= actors.size()) break;
       const uint16_t s = solid[i], k = masked[i], a = actors[i];
       const std::string at = "; Location: X=" + std::to_string(x) + ", Y=" + std::to_string(y);
-      if (s >= 1000) error({"ERROR: masked tile in solid plane! (How did you do that!?)", "  Tile: " + std::to_string(s) + at});
+      if (s >= 1000)
+        error({"ERROR: masked tile in solid plane! (How did you do that!?)", "  Tile: " + std::to_string(s) + at});
       if (k != 0 && k < 1000)
         error({"ERROR:  solid tile in masked plane! (How did you do that!?)", "  Tile: " + std::to_string(k) + at});
       if (s != 0 && k > 1127)
@@ -163,8 +164,10 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
       if (a == 104) ++c.companion104;
       if (a == 139) {
         ++c.exitFlags;
-        if (x <= 1) warning({"WARNING: Exit at X=" + std::to_string(x) + ", Y=" + std::to_string(y) + " has no effect!"});
-        else ++c.validExits;
+        if (x <= 1)
+          warning({"WARNING: Exit at X=" + std::to_string(x) + ", Y=" + std::to_string(y) + " has no effect!"});
+        else
+          ++c.validExits;
       }
       if (a == 137 && !earthquake)
         warning({"WARNING: wall block is triggered by earthquake, but the level", "  has no earthquake!",
@@ -191,8 +194,10 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
 
   if (c.actors > kMaxActors)
     error({"ERROR: there are too many actors!", "  Only up to 450 actors are allowed - THE GAME WILL FREEZE!"});
-  if (c.players == 0) error({"ERROR: there is NO player in this level!"});
-  else if (c.players > 1) warning({"WARNING: there are " + std::to_string(c.players) + " players in this level!"});
+  if (c.players == 0)
+    error({"ERROR: there is NO player in this level!"});
+  else if (c.players > 1)
+    warning({"WARNING: there are " + std::to_string(c.players) + " players in this level!"});
 
   bool anyLetter = false;
   for (int n : c.letters) anyLetter = anyLetter || n > 0;
@@ -200,8 +205,10 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
     for (int l = 0; l < 5; ++l) {
       const std::string letter(1, kLetterNames[l]);
       const int n = c.letters[size_t(l)];
-      if (n == 0) warning({"WARNING: \"NUKEM\" letter " + letter + " is missing!"});
-      else if (n > 1) warning({"WARNING: \"NUKEM\" letter " + letter + " is used " + std::to_string(n) + " times!"});
+      if (n == 0)
+        warning({"WARNING: \"NUKEM\" letter " + letter + " is missing!"});
+      else if (n > 1)
+        warning({"WARNING: \"NUKEM\" letter " + letter + " is used " + std::to_string(n) + " times!"});
     }
   } else {
     out.emplace_back("INFO: \"NUKEM\" letters are missing.");

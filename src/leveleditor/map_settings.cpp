@@ -25,9 +25,8 @@ constexpr int kRowOk = 8, kRowCancel = 9;
 constexpr uint32_t kDialogFill = 0x000000;
 constexpr uint32_t kInputColour = 0x000080;
 
-const char* const kLabels[8] = {"Map Size",       "Tileset",           "Backdrop",
-                                "Music",          "Scrolling Type",    "Earthquake",
-                                "Backdrop switching", "Alternative Backdrop"};
+const char* const kLabels[8] = {"Map Size",       "Tileset",    "Backdrop",           "Music",
+                                "Scrolling Type", "Earthquake", "Backdrop switching", "Alternative Backdrop"};
 
 const char* const kHelp[8] = {
     "You can only change the level's width. The height value is auto-calculated.\n\n\n\nSupported width values "
@@ -104,7 +103,8 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
   std::map<int, TImagePtr> pictures;  // decoded on first selection, null when unreadable
   auto keepInView = [&] {
     if (selected - first < 1 && first > 0) first = std::max(0, selected - 1);
-    if (selected - first > visible - 2 && first + visible < count) first = std::min(count - visible, selected - visible + 2);
+    if (selected - first > visible - 2 && first + visible < count)
+      first = std::min(count - visible, selected - visible + 2);
     first = std::max(0, std::min(first, std::max(0, count - visible)));
   };
   ZoomBox(left, top, cols, rows, kWhite, kDialogFill);
@@ -171,7 +171,8 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
         if (it == pictures.end()) {
           const std::string& name = names[static_cast<size_t>(selected)];
           it = pictures
-                   .emplace(selected, ImageOf(preview == TPreviewKind::Tileset ? TilesetPixmap(name) : BackdropPixmap(name)))
+                   .emplace(selected,
+                            ImageOf(preview == TPreviewKind::Tileset ? TilesetPixmap(name) : BackdropPixmap(name)))
                    .first;
         }
         if (preview == TPreviewKind::Tileset) {
@@ -214,8 +215,8 @@ std::string PickTileset() {
 }
 
 std::string PickBackdrop() {
-  auto names = FindFiles("Looking for Backdrop files...", nullptr, static_cast<int32_t>(kBackdropPictureSize),
-                         {"STATUS.MNI"});
+  auto names =
+      FindFiles("Looking for Backdrop files...", nullptr, static_cast<int32_t>(kBackdropPictureSize), {"STATUS.MNI"});
   if (names.empty()) {
     OkBox("ERROR: No backdrop files were found!", true);
     return "";
@@ -434,7 +435,10 @@ bool MapSettingsDialog(bool newLevel) {
         Text("OK", okX, buttonY);
       }
       if (selected == kRowCancel) {
-        Text("\x1e" "CANCEL\x1f", cancelX - 8, buttonY);
+        Text(
+            "\x1e"
+            "CANCEL\x1f",
+            cancelX - 8, buttonY);
       } else {
         Text("CANCEL", cancelX, buttonY);
       }
@@ -458,8 +462,7 @@ bool MapSettingsDialog(bool newLevel) {
         }
       } else if (selected < 8) {
         auto lines = WrapText(kHelp[selected], 38);
-        for (size_t i = 0; i < lines.size(); ++i)
-          Text(lines[i], left + 8, previewTop + 8 + 8 * static_cast<int>(i));
+        for (size_t i = 0; i < lines.size(); ++i) Text(lines[i], left + 8, previewTop + 8 + 8 * static_cast<int>(i));
       }
       Flip();
       redraw = false;

@@ -47,7 +47,8 @@ void TVoiceList::Remove(TVoice* voice) {
 
 // --- tables ------------------------------------------------------------------------
 
-const int TAdLibPlayer::slotVoice[9][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}};
+const int TAdLibPlayer::slotVoice[9][2] = {{0, 3},  {1, 4},   {2, 5},   {6, 9},  {7, 10},
+                                           {8, 11}, {12, 15}, {13, 16}, {14, 17}};
 const int TAdLibPlayer::offsetSlot[18] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
 
 const int TAdLibPlayer::NotePitch[32][12] = {
@@ -248,7 +249,8 @@ int TAdLibPlayer::VoicePatch(const TVoice& voice) const {
 
 void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
   ++NotesTotal;
-  std::string what = "AdlibPlayer :: NoteOn(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
+  std::string what =
+      "AdlibPlayer :: NoteOn(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
   if (ChannelIgnored(channel)) {
     ++IgnoredNotes;
     LogLine(what + ") is ignored (channel number too large)");
@@ -294,12 +296,14 @@ void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
 void TAdLibPlayer::ReleaseNote(TVoice& voice) {
   voice.status = 0;
   SendOutput(0, 0xB0 + voice.num, voice.pitchleft >> 8);  // key off; block and frequency stay for the release
-  if (voice.channel >= 0 && voice.channel < kChannels) Channels[static_cast<size_t>(voice.channel)].Voices.Remove(&voice);
+  if (voice.channel >= 0 && voice.channel < kChannels)
+    Channels[static_cast<size_t>(voice.channel)].Voices.Remove(&voice);
   Voice_Pool.AddToTail(&voice);
 }
 
 void TAdLibPlayer::NoteOff(int channel, int key, int velocity) {
-  std::string what = "AdlibPlayer :: NoteOff(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
+  std::string what =
+      "AdlibPlayer :: NoteOff(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
   if (ChannelIgnored(channel)) {
     LogLine(what + ") is ignored (channel number too large)");
     return;
@@ -452,7 +456,8 @@ void TAdLibPlayer::ControlChange(int channel, int number, int value) {
 
 void TAdLibPlayer::ProgramChange(int channel, int program) {
   if (ChannelIgnored(channel)) {
-    LogLine("AdlibPlayer :: ProgramChange(" + Num(channel) + ", " + Num(program) + ") is ignored (channel number too large)");
+    LogLine("AdlibPlayer :: ProgramChange(" + Num(channel) + ", " + Num(program) +
+            ") is ignored (channel number too large)");
     return;
   }
   Channels[static_cast<size_t>(channel)].Timbre = program & 127;

@@ -17,11 +17,11 @@ class TVoice {
   int32_t key = 0;
   int32_t velocity = 0;
   int32_t channel = -1;
-  int32_t pitchleft = 0;   // block and frequency number, key-on bit clear
+  int32_t pitchleft = 0;  // block and frequency number, key-on bit clear
   int32_t pitchright = 0;
   int32_t timbre = -1;
   int32_t port = 0;
-  int32_t status = 0;      // 0x2000 while the note is on
+  int32_t status = 0;  // 0x2000 while the note is on
 };
 
 // Intrusive list over the player's own voices; it owns nothing.

@@ -97,9 +97,7 @@ void TImfCreator::Done() {
   if (waiting) WritePause();
 }
 
-std::vector<uint8_t> TImfCreator::Bytes() const {
-  return std::vector<uint8_t>(data.begin(), data.begin() + length);
-}
+std::vector<uint8_t> TImfCreator::Bytes() const { return std::vector<uint8_t>(data.begin(), data.begin() + length); }
 
 void TImfCreator::RemoveDummyCommands() {
   int oldLength = length;

@@ -11,9 +11,9 @@ class TImfCreator {
   static constexpr int kCapacity = 1048576;  // bytes; the buffer never grows
   static constexpr int kMaxDelay = 65535;
 
-  bool waiting = false;   // a command's delay word is still to come
-  uint64_t pause = 0;     // ticks gathered since the last command
-  int32_t length = 0;     // bytes used in data
+  bool waiting = false;  // a command's delay word is still to come
+  uint64_t pause = 0;    // ticks gathered since the last command
+  int32_t length = 0;    // bytes used in data
   std::vector<uint8_t> data;
 
   TImfCreator();

@@ -24,8 +24,8 @@ struct TMusicPlaybackState {
 TMusicPlaybackState& MusicPlayback();
 void ResetMusicPlayback();
 
-std::string IMF_TempImfPath();     // PrivateTempDir() + "_temp.imf"
-std::string IMF_TempWavPath();     // PrivateTempDir() + "_temp.wav"
+std::string IMF_TempImfPath();       // PrivateTempDir() + "_temp.imf"
+std::string IMF_TempWavPath();       // PrivateTempDir() + "_temp.wav"
 std::string IMF_PlayerScriptPath();  // PrivateTempDir() + "play_imf.sh"
 
 // Renders the IMF file with Renvox at rate ticks per second; null when the

@@ -37,10 +37,12 @@ TMidiImportResult Import(TMidiPlayer& player, const std::function<int()>& load, 
 
 TMidiImportResult ImportMidiSong(const std::string& path, int imfRate) {
   TMidiPlayer player;
-  return Import(player, [&] { return player.LoadSong(path); }, imfRate);
+  return Import(
+      player, [&] { return player.LoadSong(path); }, imfRate);
 }
 
 TMidiImportResult ImportMidiSong(std::vector<uint8_t> midiBytes, int imfRate) {
   TMidiPlayer player;
-  return Import(player, [&] { return player.LoadSong(std::move(midiBytes)); }, imfRate);
+  return Import(
+      player, [&] { return player.LoadSong(std::move(midiBytes)); }, imfRate);
 }

@@ -11,9 +11,9 @@ inline constexpr const char* kMidiLoadErrorMessage = "ERROR: Could not load MIDI
 inline constexpr int kDefaultImfRate = 280;
 
 struct TMidiImportResult {
-  std::shared_ptr<TAudioMusic> song;  // null on failure
-  std::string error;                  // the message the screen shows
-  int loadResult = 0;                 // LoadSong's code
+  std::shared_ptr<TAudioMusic> song;                      // null on failure
+  std::string error;                                      // the message the screen shows
+  int loadResult = 0;                                     // LoadSong's code
   int notesTotal = 0, notesIgnored = 0, notesKilled = 0;  // the driver's counters
 };
 

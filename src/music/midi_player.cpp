@@ -47,7 +47,9 @@ void TMidiPlayer::F_PitchBend(int channel, int lsb, int msb) {
   if (AdlibPlayer) AdlibPlayer->SetPitchBend(channel, lsb, msb);
 }
 
-void TMidiPlayer::SendControlChange(int channel, int controller, int value) { F_ControlChange(channel, controller, value); }
+void TMidiPlayer::SendControlChange(int channel, int controller, int value) {
+  F_ControlChange(channel, controller, value);
+}
 
 // --- volume and reset --------------------------------------------------------------
 
@@ -569,8 +571,8 @@ int TMidiPlayer::Convert(bool keepLeadingSilence) {
   ImfCreator().Done();
   const TAdLibPlayer& d = *AdlibPlayer;
   LogLine("MidiPlayer :: Convert() finished");
-  LogLine("MidiPlayer :: Notes Total: " + std::to_string(d.NotesTotal) + ", Ignored: " + std::to_string(d.IgnoredNotes) +
-          ", Killed: " + std::to_string(d.KilledNotes));
+  LogLine("MidiPlayer :: Notes Total: " + std::to_string(d.NotesTotal) +
+          ", Ignored: " + std::to_string(d.IgnoredNotes) + ", Killed: " + std::to_string(d.KilledNotes));
   std::string loss = d.NotesTotal > 0 ? PercentText(d.IgnoredNotes + d.KilledNotes, d.NotesTotal, 2) : "0.00";
   LogLine("MidiPlayer :: Loss: " + loss + " %");
   return 0;

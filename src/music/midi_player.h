@@ -54,12 +54,12 @@ class TTrack {
 // LoadSong results.
 enum : int {
   MIDI_OK = 0,
-  MIDI_ERR_NOT_MIDI = 2,     // cannot be opened, or no "MThd"
-  MIDI_ERR_FORMAT = 3,       // format above 1
+  MIDI_ERR_NOT_MIDI = 2,  // cannot be opened, or no "MThd"
+  MIDI_ERR_FORMAT = 3,    // format above 1
   MIDI_ERR_NO_TRACKS = 4,
-  MIDI_ERR_TRACK = 5,        // a track chunk without "MTrk", or running past the file's end
-  MIDI_ERR_TIMING = 6,       // division 0, or a tempo that gives no ticks per second
-  MIDI_ERR_TOO_LONG = 7,     // a track longer than kMaxSongTicks
+  MIDI_ERR_TRACK = 5,     // a track chunk without "MTrk", or running past the file's end
+  MIDI_ERR_TIMING = 6,    // division 0, or a tempo that gives no ticks per second
+  MIDI_ERR_TOO_LONG = 7,  // a track longer than kMaxSongTicks
 };
 
 class TMidiPlayer {

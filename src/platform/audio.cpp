@@ -11,7 +11,7 @@ namespace {
 struct TAudioState {
   std::vector<std::pair<std::string, TSampleLoader>> loaders{{"WAV", LoadWavSample}};
   SDL_AudioDeviceID device = 0;
-  uint64_t endMs = 0;  // when the playing sample is over, by Millisecs()
+  uint64_t endMs = 0;       // when the playing sample is over, by Millisecs()
   int simulatedPasses = 0;  // headless: passes the sample still "plays"
 };
 TAudioState& State() {
@@ -55,15 +55,23 @@ void CloseDevice() {
 
 int BytesPerFrame(int format) {
   switch (format) {
-    case SF_MONO8: return 1;
-    case SF_MONO16LE: case SF_MONO16BE: case SF_STEREO8: return 2;
-    case SF_STEREO16LE: case SF_STEREO16BE: return 4;
-    default: return 0;
+    case SF_MONO8:
+      return 1;
+    case SF_MONO16LE:
+    case SF_MONO16BE:
+    case SF_STEREO8:
+      return 2;
+    case SF_STEREO16LE:
+    case SF_STEREO16BE:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 const char* SampleFormatName(int format) {
-  static const char* const kNames[] = {"", "SF_MONO8", "SF_MONO16LE", "SF_MONO16BE", "SF_STEREO8", "SF_STEREO16LE", "SF_STEREO16BE"};
+  static const char* const kNames[] = {"",           "SF_MONO8",      "SF_MONO16LE",  "SF_MONO16BE",
+                                       "SF_STEREO8", "SF_STEREO16LE", "SF_STEREO16BE"};
   return format >= 1 && format <= 6 ? kNames[format] : "";
 }
 
@@ -188,15 +196,16 @@ bool PlayAudioSample(const TAudioSample& sample) {
     return false;
   if (HeadlessRun()) {
     // Nothing is heard; the sample lasts its length in passes at 60 a second.
-    s.simulatedPasses = static_cast<int>(std::max<int64_t>(1, (static_cast<int64_t>(sample.length) * 60 + sample.hertz - 1) / sample.hertz));
+    s.simulatedPasses = static_cast<int>(
+        std::max<int64_t>(1, (static_cast<int64_t>(sample.length) * 60 + sample.hertz - 1) / sample.hertz));
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = sample.hertz;
-  want.format = !Is16(sample.format) ? AUDIO_U8
+  want.format = !Is16(sample.format)                                               ? AUDIO_U8
                 : (sample.format == SF_MONO16BE || sample.format == SF_STEREO16BE) ? AUDIO_S16MSB
-                                                                                    : AUDIO_S16LSB;
+                                                                                   : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(IsStereo(sample.format) ? 2 : 1);
   want.samples = 2048;
   want.callback = nullptr;  // queued

@@ -19,7 +19,7 @@ enum TSampleFormat : int {
   SF_STEREO16BE = 6,
 };
 
-int BytesPerFrame(int format);  // 0 for an unknown format
+int BytesPerFrame(int format);             // 0 for an unknown format
 const char* SampleFormatName(int format);  // "SF_MONO8"...; "" for an unknown format
 
 struct TAudioSample {

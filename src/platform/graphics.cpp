@@ -125,7 +125,8 @@ SDL_Texture* MakeTexture(const TPixmap& p, int x0, int y0, int w, int h, bool bi
 
 class TSdlImage : public TImage {
  public:
-  TSdlImage(TPixmapPtr pixmap, int fw, int fh, int frames) : fPixmap(std::move(pixmap)), fFrameWidth(fw), fFrameHeight(fh), fFrames(frames) {}
+  TSdlImage(TPixmapPtr pixmap, int fw, int fh, int frames)
+      : fPixmap(std::move(pixmap)), fFrameWidth(fw), fFrameHeight(fh), fFrames(frames) {}
   ~TSdlImage() override { DropTextures(); }
 
   int Width() const override { return fFrameWidth; }
@@ -166,7 +167,8 @@ class TSdlImage : public TImage {
     bool atlas = (s.maxTextureWidth == 0 || fPixmap->Width() <= s.maxTextureWidth) &&
                  (s.maxTextureHeight == 0 || fPixmap->Height() <= s.maxTextureHeight);
     if (atlas) {
-      if (set.textures.empty()) set.textures.push_back(MakeTexture(*fPixmap, 0, 0, fPixmap->Width(), fPixmap->Height(), masked));
+      if (set.textures.empty())
+        set.textures.push_back(MakeTexture(*fPixmap, 0, 0, fPixmap->Width(), fPixmap->Height(), masked));
       src = SDL_Rect{fx, fy, fFrameWidth, fFrameHeight};
       return set.textures[0];
     }
@@ -325,7 +327,8 @@ void Flip(bool paced) {
   if (HeadlessRun()) {
     if (platform_internal::ScriptTakesShots()) {
       if (!s.presented) {
-        s.presented = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.width, s.height);
+        s.presented =
+            SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.width, s.height);
         if (s.presented) SDL_SetTextureBlendMode(s.presented, SDL_BLENDMODE_NONE);
       }
       if (s.presented) {
@@ -358,8 +361,8 @@ void Flip(bool paced) {
 }
 
 void SetColor(int r, int g, int b) {
-  State().color = (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) | (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) |
-                  static_cast<uint32_t>(std::clamp(b, 0, 255));
+  State().color = (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) |
+                  (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) | static_cast<uint32_t>(std::clamp(b, 0, 255));
 }
 void SetColorRGB(uint32_t rgb) { State().color = rgb & 0xFFFFFF; }
 uint32_t GetColorRGB() { return State().color; }
@@ -508,6 +511,7 @@ TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
   if (SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), r.w * 4) != 0) return nullptr;
   for (int yy = 0; yy < r.h; ++yy)
     for (int xx = 0; xx < r.w; ++xx)
-      p->WritePixel(xx, yy, px[static_cast<size_t>(yy) * static_cast<size_t>(r.w) + static_cast<size_t>(xx)] | 0xFF000000u);
+      p->WritePixel(xx, yy,
+                    px[static_cast<size_t>(yy) * static_cast<size_t>(r.w) + static_cast<size_t>(xx)] | 0xFF000000u);
   return p;
 }

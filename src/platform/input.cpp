@@ -39,55 +39,105 @@ int VirtualKey(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return 112 + (sc - SDL_SCANCODE_F1);
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return 97 + (sc - SDL_SCANCODE_KP_1);
   switch (sc) {
-    case SDL_SCANCODE_0: return '0';
-    case SDL_SCANCODE_KP_0: return 96;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KEY_RETURN;
-    case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
-    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
-    case SDL_SCANCODE_TAB: return KEY_TAB;
-    case SDL_SCANCODE_SPACE: return KEY_SPACE;
-    case SDL_SCANCODE_PAGEUP: return KEY_PAGEUP;
-    case SDL_SCANCODE_PAGEDOWN: return KEY_PAGEDOWN;
-    case SDL_SCANCODE_END: return KEY_END;
-    case SDL_SCANCODE_HOME: return KEY_HOME;
-    case SDL_SCANCODE_LEFT: return KEY_LEFT;
-    case SDL_SCANCODE_UP: return KEY_UP;
-    case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
-    case SDL_SCANCODE_DOWN: return KEY_DOWN;
-    case SDL_SCANCODE_INSERT: return KEY_INSERT;
-    case SDL_SCANCODE_DELETE: return KEY_DELETE;
-    case SDL_SCANCODE_PAUSE: return 19;
-    case SDL_SCANCODE_CAPSLOCK: return 20;
-    case SDL_SCANCODE_PRINTSCREEN: return 44;
-    case SDL_SCANCODE_LGUI: return 91;
-    case SDL_SCANCODE_RGUI: return 92;
-    case SDL_SCANCODE_APPLICATION: return 93;
-    case SDL_SCANCODE_KP_MULTIPLY: return KEY_NUMMULTIPLY;
-    case SDL_SCANCODE_KP_PLUS: return KEY_NUMADD;
-    case SDL_SCANCODE_KP_MINUS: return KEY_NUMSUBTRACT;
-    case SDL_SCANCODE_KP_PERIOD: return KEY_NUMDECIMAL;
-    case SDL_SCANCODE_KP_DIVIDE: return KEY_NUMDIVIDE;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 144;
-    case SDL_SCANCODE_SCROLLLOCK: return 145;
-    case SDL_SCANCODE_LSHIFT: return KEY_LSHIFT;
-    case SDL_SCANCODE_RSHIFT: return KEY_RSHIFT;
-    case SDL_SCANCODE_LCTRL: return KEY_LCONTROL;
-    case SDL_SCANCODE_RCTRL: return KEY_RCONTROL;
-    case SDL_SCANCODE_LALT: return KEY_LALT;
-    case SDL_SCANCODE_RALT: return KEY_RALT;
-    case SDL_SCANCODE_SEMICOLON: return 186;
-    case SDL_SCANCODE_EQUALS: return KEY_PLUS;
-    case SDL_SCANCODE_COMMA: return KEY_COMMA;
-    case SDL_SCANCODE_MINUS: return KEY_MINUS;
-    case SDL_SCANCODE_PERIOD: return KEY_PERIOD;
-    case SDL_SCANCODE_SLASH: return 191;
-    case SDL_SCANCODE_GRAVE: return 192;
-    case SDL_SCANCODE_LEFTBRACKET: return 219;
-    case SDL_SCANCODE_BACKSLASH: return 220;
-    case SDL_SCANCODE_RIGHTBRACKET: return 221;
-    case SDL_SCANCODE_APOSTROPHE: return 222;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 226;
-    default: return 0;
+    case SDL_SCANCODE_0:
+      return '0';
+    case SDL_SCANCODE_KP_0:
+      return 96;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return KEY_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+      return KEY_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+      return KEY_BACKSPACE;
+    case SDL_SCANCODE_TAB:
+      return KEY_TAB;
+    case SDL_SCANCODE_SPACE:
+      return KEY_SPACE;
+    case SDL_SCANCODE_PAGEUP:
+      return KEY_PAGEUP;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KEY_PAGEDOWN;
+    case SDL_SCANCODE_END:
+      return KEY_END;
+    case SDL_SCANCODE_HOME:
+      return KEY_HOME;
+    case SDL_SCANCODE_LEFT:
+      return KEY_LEFT;
+    case SDL_SCANCODE_UP:
+      return KEY_UP;
+    case SDL_SCANCODE_RIGHT:
+      return KEY_RIGHT;
+    case SDL_SCANCODE_DOWN:
+      return KEY_DOWN;
+    case SDL_SCANCODE_INSERT:
+      return KEY_INSERT;
+    case SDL_SCANCODE_DELETE:
+      return KEY_DELETE;
+    case SDL_SCANCODE_PAUSE:
+      return 19;
+    case SDL_SCANCODE_CAPSLOCK:
+      return 20;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return 44;
+    case SDL_SCANCODE_LGUI:
+      return 91;
+    case SDL_SCANCODE_RGUI:
+      return 92;
+    case SDL_SCANCODE_APPLICATION:
+      return 93;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return KEY_NUMMULTIPLY;
+    case SDL_SCANCODE_KP_PLUS:
+      return KEY_NUMADD;
+    case SDL_SCANCODE_KP_MINUS:
+      return KEY_NUMSUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD:
+      return KEY_NUMDECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return KEY_NUMDIVIDE;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return 144;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return 145;
+    case SDL_SCANCODE_LSHIFT:
+      return KEY_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+      return KEY_RSHIFT;
+    case SDL_SCANCODE_LCTRL:
+      return KEY_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+      return KEY_RCONTROL;
+    case SDL_SCANCODE_LALT:
+      return KEY_LALT;
+    case SDL_SCANCODE_RALT:
+      return KEY_RALT;
+    case SDL_SCANCODE_SEMICOLON:
+      return 186;
+    case SDL_SCANCODE_EQUALS:
+      return KEY_PLUS;
+    case SDL_SCANCODE_COMMA:
+      return KEY_COMMA;
+    case SDL_SCANCODE_MINUS:
+      return KEY_MINUS;
+    case SDL_SCANCODE_PERIOD:
+      return KEY_PERIOD;
+    case SDL_SCANCODE_SLASH:
+      return 191;
+    case SDL_SCANCODE_GRAVE:
+      return 192;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 219;
+    case SDL_SCANCODE_BACKSLASH:
+      return 220;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 221;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 222;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 226;
+    default:
+      return 0;
   }
 }
 
@@ -120,10 +170,14 @@ void PushUtf8(const char* text) {
 
 int ButtonOf(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return MOUSE_LEFT;
-    case SDL_BUTTON_RIGHT: return MOUSE_RIGHT;
-    case SDL_BUTTON_MIDDLE: return MOUSE_MIDDLE;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return MOUSE_LEFT;
+    case SDL_BUTTON_RIGHT:
+      return MOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE:
+      return MOUSE_MIDDLE;
+    default:
+      return 0;
   }
 }
 
@@ -293,17 +347,49 @@ struct TKeyName {
   int code;
 };
 constexpr TKeyName kKeyNames[] = {
-    {"Return", KEY_RETURN},     {"Enter", KEY_RETURN},        {"KP_Enter", KEY_RETURN},     {"Escape", KEY_ESCAPE},
-    {"Esc", KEY_ESCAPE},        {"Up", KEY_UP},               {"Down", KEY_DOWN},           {"Left", KEY_LEFT},
-    {"Right", KEY_RIGHT},       {"Tab", KEY_TAB},             {"Space", KEY_SPACE},         {"Delete", KEY_DELETE},
-    {"Insert", KEY_INSERT},     {"PageUp", KEY_PAGEUP},       {"PageDown", KEY_PAGEDOWN},   {"Home", KEY_HOME},
-    {"End", KEY_END},           {"Backspace", KEY_BACKSPACE}, {"KP_Add", KEY_NUMADD},       {"KP_Subtract", KEY_NUMSUBTRACT},
-    {"KP_Multiply", KEY_NUMMULTIPLY}, {"KP_Divide", KEY_NUMDIVIDE}, {"KP_Decimal", KEY_NUMDECIMAL},
-    {"LShift", KEY_LSHIFT},     {"RShift", KEY_RSHIFT},       {"LCtrl", KEY_LCONTROL},      {"RCtrl", KEY_RCONTROL},
-    {"LAlt", KEY_LALT},         {"RAlt", KEY_RALT},           {"Minus", KEY_MINUS},         {"Plus", KEY_PLUS},
-    {"Equals", KEY_PLUS},       {"Comma", KEY_COMMA},         {"Period", KEY_PERIOD},       {"CapsLock", 20},
-    {"Pause", 19},              {"Semicolon", 186},           {"Slash", 191},               {"Grave", 192},
-    {"LeftBracket", 219},       {"Backslash", 220},           {"RightBracket", 221},        {"Apostrophe", 222},
+    {"Return", KEY_RETURN},
+    {"Enter", KEY_RETURN},
+    {"KP_Enter", KEY_RETURN},
+    {"Escape", KEY_ESCAPE},
+    {"Esc", KEY_ESCAPE},
+    {"Up", KEY_UP},
+    {"Down", KEY_DOWN},
+    {"Left", KEY_LEFT},
+    {"Right", KEY_RIGHT},
+    {"Tab", KEY_TAB},
+    {"Space", KEY_SPACE},
+    {"Delete", KEY_DELETE},
+    {"Insert", KEY_INSERT},
+    {"PageUp", KEY_PAGEUP},
+    {"PageDown", KEY_PAGEDOWN},
+    {"Home", KEY_HOME},
+    {"End", KEY_END},
+    {"Backspace", KEY_BACKSPACE},
+    {"KP_Add", KEY_NUMADD},
+    {"KP_Subtract", KEY_NUMSUBTRACT},
+    {"KP_Multiply", KEY_NUMMULTIPLY},
+    {"KP_Divide", KEY_NUMDIVIDE},
+    {"KP_Decimal", KEY_NUMDECIMAL},
+    {"LShift", KEY_LSHIFT},
+    {"RShift", KEY_RSHIFT},
+    {"LCtrl", KEY_LCONTROL},
+    {"RCtrl", KEY_RCONTROL},
+    {"LAlt", KEY_LALT},
+    {"RAlt", KEY_RALT},
+    {"Minus", KEY_MINUS},
+    {"Plus", KEY_PLUS},
+    {"Equals", KEY_PLUS},
+    {"Comma", KEY_COMMA},
+    {"Period", KEY_PERIOD},
+    {"CapsLock", 20},
+    {"Pause", 19},
+    {"Semicolon", 186},
+    {"Slash", 191},
+    {"Grave", 192},
+    {"LeftBracket", 219},
+    {"Backslash", 220},
+    {"RightBracket", 221},
+    {"Apostrophe", 222},
 };
 
 bool SameNoCase(std::string_view a, std::string_view b) {

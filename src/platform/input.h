@@ -30,7 +30,7 @@ int MouseX();
 int MouseY();
 int MouseHit(int button);
 bool MouseDown(int button);
-int MouseZ();  // wheel position, notches (towards the user is negative)
+int MouseZ();       // wheel position, notches (towards the user is negative)
 int MouseZSpeed();  // notches since the last call
 void FlushMouse();  // hits, held buttons and the wheel
 

@@ -76,7 +76,8 @@ TPixmapPtr DecodePng(const std::vector<uint8_t>& bytes) {
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
 
-  result = TPixmap::Create(static_cast<int>(w), static_cast<int>(h), hasAlpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24);
+  result =
+      TPixmap::Create(static_cast<int>(w), static_cast<int>(h), hasAlpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24);
   const uint8_t* p = rows.data();
   for (int y = 0; y < static_cast<int>(h); ++y)
     for (int x = 0; x < static_cast<int>(w); ++x, p += 4)
@@ -123,7 +124,8 @@ TPixmapPtr DecodeBmp(const std::vector<uint8_t>& bytes) {
   auto result = TPixmap::Create(argb->w, argb->h, hasAlpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24);
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch);
+    const auto* row =
+        static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch);
     for (int x = 0; x < argb->w; ++x) {
       uint32_t v;
       std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
@@ -172,7 +174,8 @@ bool SavePixmapPNG(const TPixmap& pixmap, TStream& stream, int compression) {
     }
   std::vector<png_bytep> rowPointers(static_cast<size_t>(pixmap.Height()));
   for (int y = 0; y < pixmap.Height(); ++y)
-    rowPointers[static_cast<size_t>(y)] = rows.data() + static_cast<size_t>(y) * static_cast<size_t>(pixmap.Width()) * channels;
+    rowPointers[static_cast<size_t>(y)] =
+        rows.data() + static_cast<size_t>(y) * static_cast<size_t>(pixmap.Width()) * channels;
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return false;

@@ -53,7 +53,9 @@ std::string Trimmed(const std::string& s) {
 }
 
 std::string CaseOf(std::string s, bool upper) {
-  for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                : std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -155,13 +157,18 @@ std::vector<std::string> FileRequesterCommand(TDialogTool tool, const std::strin
   if (tool == TDialogTool::Kdialog) {
     std::vector<std::string> lines;
     for (const auto& g : groups) lines.push_back(Joined(g.patterns, " ") + "|" + g.label);
-    return {"kdialog", "--title", title, save ? "--getsavefilename" : "--getopenfilename",
-            start.empty() ? CurrentDir() : start, Joined(lines, "\n")};
+    return {"kdialog",
+            "--title",
+            title,
+            save ? "--getsavefilename" : "--getopenfilename",
+            start.empty() ? CurrentDir() : start,
+            Joined(lines, "\n")};
   }
   return {};
 }
 
-std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string& title, const std::string& initialPath) {
+std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string& title,
+                                             const std::string& initialPath) {
   std::string start = initialPath.empty() ? "" : WithTrailingSeparator(initialPath);
   if (tool == TDialogTool::Zenity) {
     std::vector<std::string> argv{"zenity", "--file-selection", "--directory", "--title=" + title};
@@ -175,7 +182,8 @@ std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string
 
 std::vector<std::string> ConfirmCommand(TDialogTool tool, const std::string& text, bool serious) {
   if (tool == TDialogTool::Zenity) {
-    std::vector<std::string> argv{"zenity", "--question", "--no-markup", "--title=" + std::string(kDialogTitle), "--text=" + text};
+    std::vector<std::string> argv{"zenity", "--question", "--no-markup", "--title=" + std::string(kDialogTitle),
+                                  "--text=" + text};
     if (serious) argv.push_back("--icon-name=dialog-warning");
     return argv;
   }
@@ -186,12 +194,14 @@ std::vector<std::string> ConfirmCommand(TDialogTool tool, const std::string& tex
 
 std::vector<std::string> NotifyCommand(TDialogTool tool, const std::string& text, bool serious) {
   if (tool == TDialogTool::Zenity)
-    return {"zenity", serious ? "--error" : "--info", "--no-markup", "--title=" + std::string(kDialogTitle), "--text=" + text};
+    return {"zenity", serious ? "--error" : "--info", "--no-markup", "--title=" + std::string(kDialogTitle),
+            "--text=" + text};
   if (tool == TDialogTool::Kdialog) return {"kdialog", "--title", kDialogTitle, serious ? "--error" : "--msgbox", text};
   return {};
 }
 
-std::string RequestFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath) {
+std::string RequestFile(const std::string& title, const std::string& filter, bool save,
+                        const std::string& initialPath) {
   auto& s = State();
   if (s.scripted) return PopAnswer(s.files);
   TDialogTool tool = NativeDialogTool();

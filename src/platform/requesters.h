@@ -34,7 +34,8 @@ void ClearRecordedNotifications();
 
 // The drawn fallback, supplied by the screen layer (it owns the font).
 struct TFallbackRequesters {
-  std::function<std::string(const std::string& title, const std::string& filter, bool save, const std::string& path)> file;
+  std::function<std::string(const std::string& title, const std::string& filter, bool save, const std::string& path)>
+      file;
   std::function<std::string(const std::string& title, const std::string& path)> dir;
   std::function<bool(const std::string& text, bool serious)> confirm;
   std::function<void(const std::string& text, bool serious)> notify;
@@ -49,6 +50,7 @@ TDialogTool NativeDialogTool();
 // Argument vectors for the tool (spawned directly, never through a shell).
 std::vector<std::string> FileRequesterCommand(TDialogTool tool, const std::string& title, const std::string& filter,
                                               bool save, const std::string& initialPath);
-std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string& title, const std::string& initialPath);
+std::vector<std::string> DirRequesterCommand(TDialogTool tool, const std::string& title,
+                                             const std::string& initialPath);
 std::vector<std::string> ConfirmCommand(TDialogTool tool, const std::string& text, bool serious);
 std::vector<std::string> NotifyCommand(TDialogTool tool, const std::string& text, bool serious);

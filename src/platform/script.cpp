@@ -18,7 +18,7 @@ struct TRunState {
   const TScript* script = nullptr;
   TScriptOptions options;
   TScriptResult* result = nullptr;
-  size_t next = 0;  // index of the next step
+  size_t next = 0;   // index of the next step
   int waitLeft = 0;  // passes still to wait in the current wait step
   int frame = 0;
   size_t shotsEnd = 0;  // one past the last shot step
@@ -218,7 +218,9 @@ bool ParseScript(const std::string& text, TScript& script, std::string& error) {
       if (!step.cancel) step.text = path;
     } else if (cmd == "answer-yes" || cmd == "answer-no" || cmd == "close") {
       if (!argCount(0)) return fail(cmd + " takes nothing");
-      step.kind = cmd == "answer-yes" ? TStepKind::AnswerYes : cmd == "answer-no" ? TStepKind::AnswerNo : TStepKind::Close;
+      step.kind = cmd == "answer-yes"  ? TStepKind::AnswerYes
+                  : cmd == "answer-no" ? TStepKind::AnswerNo
+                                       : TStepKind::Close;
     } else if (cmd == "shot") {
       if (!argCount(1)) return fail("shot needs one name");
       step.kind = TStepKind::Shot;

@@ -19,15 +19,32 @@
 #include <string>
 #include <vector>
 
-enum class TStepKind { Key, Down, Up, Type, Move, Click, Press, Release, Wheel, Wait, AnswerFile, AnswerDir, AnswerYes, AnswerNo, Shot, Close };
+enum class TStepKind {
+  Key,
+  Down,
+  Up,
+  Type,
+  Move,
+  Click,
+  Press,
+  Release,
+  Wheel,
+  Wait,
+  AnswerFile,
+  AnswerDir,
+  AnswerYes,
+  AnswerNo,
+  Shot,
+  Close
+};
 
 struct TScriptStep {
   TStepKind kind = TStepKind::Wait;
   int code = 0;  // key code, mouse button, wheel notches or wait passes
   int x = 0, y = 0;
-  std::string text;  // typed text, shot name or answer path
+  std::string text;     // typed text, shot name or answer path
   bool cancel = false;  // answer-file/answer-dir "cancel"
-  int line = 0;  // in the script text, for messages
+  int line = 0;         // in the script text, for messages
 };
 
 struct TScript {
@@ -42,15 +59,15 @@ bool ParseScript(const std::string& text, TScript& script, std::string& error);
 bool LoadScriptFile(const std::string& path, TScript& script, std::string& error);
 
 struct TScriptOptions {
-  std::string shotDir;  // where "shot NAME" writes NAME.png; "" = no shots
+  std::string shotDir;    // where "shot NAME" writes NAME.png; "" = no shots
   int maxFrames = 10000;  // passes before the run counts as hung
 };
 
 struct TScriptResult {
-  bool finished = false;  // the body returned by itself
-  bool timedOut = false;  // it was still running after maxFrames passes
-  int frames = 0;  // passes used
-  std::vector<std::string> shots;  // paths written
+  bool finished = false;            // the body returned by itself
+  bool timedOut = false;            // it was still running after maxFrames passes
+  int frames = 0;                   // passes used
+  std::vector<std::string> shots;   // paths written
   std::vector<std::string> errors;  // shots that could not be written
 };
 

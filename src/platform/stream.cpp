@@ -60,8 +60,8 @@ uint16_t TStream::ReadShortBE() {
 uint32_t TStream::ReadIntBE() {
   uint8_t b[4];
   ReadBytes(b, 4);
-  return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) | (static_cast<uint32_t>(b[2]) << 8) |
-         static_cast<uint32_t>(b[3]);
+  return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+         (static_cast<uint32_t>(b[2]) << 8) | static_cast<uint32_t>(b[3]);
 }
 
 std::string TStream::ReadLine() {

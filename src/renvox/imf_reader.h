@@ -12,7 +12,7 @@
 class TOpl2;
 
 struct TImfLayout {
-  bool ripped = false;  // type 1: the file starts with a byte count
+  bool ripped = false;     // type 1: the file starts with a byte count
   uint16_t sizeBytes = 0;  // the count, for type 1
 };
 

@@ -10,7 +10,7 @@ constexpr int kSinBits = 10;
 constexpr int kSinLen = 1 << kSinBits;
 constexpr uint32_t kSinMask = kSinLen - 1;
 constexpr int kTlResLen = 256;
-constexpr int kTlTabLen = 12 * 2 * kTlResLen;  // 6144: index at or past it is silence
+constexpr int kTlTabLen = 12 * 2 * kTlResLen;   // 6144: index at or past it is silence
 constexpr uint32_t kEnvQuiet = kTlTabLen >> 4;  // 384
 constexpr int32_t kMaxAttenuation = 511;
 constexpr double kEnvStep = 128.0 / 1024.0;
@@ -20,30 +20,19 @@ constexpr int kAmTableLen = 210;
 constexpr int kRateSteps = 8;
 
 // Register offset (low five bits) to slot number (2 x channel + operator).
-constexpr std::array<int8_t, 32> kSlotOfOffset = {
-    0, 2, 4, 1, 3, 5, -1, -1, 6, 8, 10, 7, 9, 11, -1, -1,
-    12, 14, 16, 13, 15, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr std::array<int8_t, 32> kSlotOfOffset = {0,  2,  4,  1,  3,  5,  -1, -1, 6,  8,  10, 7,  9,  11, -1, -1,
+                                                  12, 14, 16, 13, 15, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-constexpr std::array<uint8_t, 16> kMultiplier = {1, 2, 4, 6, 8, 10, 12, 14,
-                                                 16, 18, 20, 20, 24, 24, 30, 30};
+constexpr std::array<uint8_t, 16> kMultiplier = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 
-constexpr std::array<int32_t, 16> kSustainLevel = {0, 16, 32, 48, 64, 80, 96, 112,
+constexpr std::array<int32_t, 16> kSustainLevel = {0,   16,  32,  48,  64,  80,  96,  112,
                                                    128, 144, 160, 176, 192, 208, 224, 496};
 
 constexpr std::array<uint8_t, 15 * kRateSteps> kEgIncrement = {
     0, 1, 0, 1, 0, 1, 0, 1,  // rates 0..12, low two bits 0
-    0, 1, 0, 1, 1, 1, 0, 1,
-    0, 1, 1, 1, 0, 1, 1, 1,
-    0, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1,  // rate 13
-    1, 1, 1, 2, 1, 1, 1, 2,
-    1, 2, 1, 2, 1, 2, 1, 2,
-    1, 2, 2, 2, 1, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 2, 2,  // rate 14
-    2, 2, 2, 4, 2, 2, 2, 4,
-    2, 4, 2, 4, 2, 4, 2, 4,
-    2, 4, 4, 4, 2, 4, 4, 4,
-    4, 4, 4, 4, 4, 4, 4, 4,  // rate 15
+    0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // rate 13
+    1, 1, 1, 2, 1, 1, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // rate 14
+    2, 2, 2, 4, 2, 2, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2, 4, 4, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // rate 15
     8, 8, 8, 8, 8, 8, 8, 8,  // the fastest attacks
     0, 0, 0, 0, 0, 0, 0, 0,  // infinite time
 };
@@ -126,7 +115,7 @@ uint32_t ToStep(double value) { return static_cast<uint32_t>(static_cast<int64_t
 
 // The tables computed with floating point, built once.
 struct TOpl2Tables {
-  std::array<int32_t, kTlTabLen> linear{};  // attenuation index to signed level
+  std::array<int32_t, kTlTabLen> linear{};   // attenuation index to signed level
   std::array<uint32_t, 4 * kSinLen> sine{};  // phase to attenuation index, four waveforms
 
   TOpl2Tables() {
@@ -184,7 +173,8 @@ inline int32_t StepModulator(const TOpl2Tables& t, TOpl2Operator& mod, uint32_t 
   if (att < kEnvQuiet) {
     if (!mod.feedbackShift) out = 0;
     int32_t fbIndex = (out * (1 << mod.feedbackShift)) >> kFreqShift;
-    mod.lastOut[1] = OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
+    mod.lastOut[1] =
+        OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
   }
   return mod.lastOut[0];
 }
@@ -272,8 +262,10 @@ void TOpl2::Write(uint8_t reg, uint8_t value) {
       if (TOpl2Operator* op = slotOp(reg, ch)) Write80(*op, value);
       break;
     case 0xA0:
-      if (reg == 0xBD) WriteBD(value);
-      else if ((reg & 0x0F) <= 8) WriteAB(reg, value);
+      if (reg == 0xBD)
+        WriteBD(value);
+      else if ((reg & 0x0F) <= 8)
+        WriteAB(reg, value);
       break;
     case 0xC0:
       // The chip decodes only the low four bits here: 0xD0..0xD8 alias 0xC0..0xC8.
@@ -372,8 +364,10 @@ void TOpl2::WriteAB(uint8_t reg, uint8_t value) {
   } else {
     blockFnum = (static_cast<uint32_t>(value & 0x1F) << 8) | (ch.blockFnum & 0xFF);
     for (auto& op : ch.op) {
-      if (value & 0x20) KeyOn(op, kKeyMelodic);
-      else KeyOff(op, kKeyMelodic);
+      if (value & 0x20)
+        KeyOn(op, kKeyMelodic);
+      else
+        KeyOff(op, kKeyMelodic);
     }
   }
   if (ch.blockFnum == blockFnum) return;
@@ -383,8 +377,10 @@ void TOpl2::WriteAB(uint8_t reg, uint8_t value) {
   ch.phaseBase = fFreqTable[blockFnum & 0x03FF] >> (7 - block);
   // Block in bits 3-1; bit 0 from frequency bit 9, or bit 8 with note select.
   ch.keyCode = static_cast<uint8_t>((blockFnum & 0x1C00) >> 9);
-  if (fMode & 0x40) ch.keyCode |= static_cast<uint8_t>((blockFnum & 0x100) >> 8);
-  else ch.keyCode |= static_cast<uint8_t>((blockFnum & 0x200) >> 9);
+  if (fMode & 0x40)
+    ch.keyCode |= static_cast<uint8_t>((blockFnum & 0x100) >> 8);
+  else
+    ch.keyCode |= static_cast<uint8_t>((blockFnum & 0x200) >> 9);
   for (auto& op : ch.op) {
     op.attenuation = op.totalLevel + (ch.kslBase >> op.kslShift);
     UpdateFrequency(ch, op);
@@ -402,8 +398,10 @@ void TOpl2::WriteBD(uint8_t value) {
   TOpl2Operator& tom = fChannels[8].op[0];
   TOpl2Operator& cymbal = fChannels[8].op[1];
   auto key = [](TOpl2Operator& op, bool on) {
-    if (on) KeyOn(op, kKeyRhythm);
-    else KeyOff(op, kKeyRhythm);
+    if (on)
+      KeyOn(op, kKeyRhythm);
+    else
+      KeyOff(op, kKeyRhythm);
   };
   bool rhythm = (fRhythm & 0x20) != 0;
   key(bassMod, rhythm && (value & 0x10));
@@ -442,8 +440,10 @@ int32_t TOpl2::MelodicChannel(TOpl2Channel& ch) {
   int32_t phaseMod = 0;
 
   const int32_t older = StepModulator(t, mod, fAmValue);
-  if (mod.additive) output += older;
-  else phaseMod += older;
+  if (mod.additive)
+    output += older;
+  else
+    phaseMod += older;
 
   uint32_t att = Attenuation(car, fAmValue);
   if (att < kEnvQuiet)
@@ -463,7 +463,8 @@ int32_t TOpl2::RhythmChannels() {
   const int32_t phaseMod = mod.additive ? 0 : older;
   uint32_t att = Attenuation(car, fAmValue);
   if (att < kEnvQuiet)
-    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset) * 2;
+    output +=
+        OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset) * 2;
 
   const TOpl2Operator& hihat = fChannels[7].op[0];
   const TOpl2Operator& snare = fChannels[7].op[1];

@@ -20,16 +20,16 @@ constexpr uint8_t kKeyRhythm = 2;
 struct TOpl2Operator {
   // Phase generator (16.16 fixed point over the 1024-entry sine table).
   uint32_t pgCounter = 0;
-  uint32_t pgStep = 0;  // without vibrato
+  uint32_t pgStep = 0;      // without vibrato
   uint32_t multiplier = 0;  // twice the chip's factor
   bool vibrato = false;
 
   // Register values.
-  uint32_t amMask = 0;  // all ones when tremolo is on
-  bool sustained = false;  // envelope type (0x20 bit 5)
-  uint8_t ksrShift = 2;  // 0 with 0x20 bit 4, else 2
-  uint8_t kslShift = 31;  // 31: no key scaling
-  uint32_t totalLevel = 0;  // 6 bits shifted left by 2
+  uint32_t amMask = 0;       // all ones when tremolo is on
+  bool sustained = false;    // envelope type (0x20 bit 5)
+  uint8_t ksrShift = 2;      // 0 with 0x20 bit 4, else 2
+  uint8_t kslShift = 31;     // 31: no key scaling
+  uint32_t totalLevel = 0;   // 6 bits shifted left by 2
   uint32_t attenuation = 0;  // total level plus key scaling
   int32_t sustainLevel = 0;
   uint8_t attackRate = 0;  // 16 + 4r, or 0
@@ -43,18 +43,18 @@ struct TOpl2Operator {
   uint8_t egSelectAttack = 0, egSelectDecay = 0, egSelectRelease = 0;  // row x 8
   TEnvelopeState egState = TEnvelopeState::Off;
   int32_t egVolume = 511;  // 0 loudest, 511 silent
-  uint8_t key = 0;  // kKeyMelodic | kKeyRhythm
+  uint8_t key = 0;         // kKeyMelodic | kKeyRhythm
 
   // Modulator only: feedback and connection.
-  uint8_t feedbackShift = 0;  // 0 none, else 8..14
-  bool additive = false;  // connection 1: both operators sound
+  uint8_t feedbackShift = 0;         // 0 none, else 8..14
+  bool additive = false;             // connection 1: both operators sound
   std::array<int32_t, 2> lastOut{};  // older, newer
 };
 
 struct TOpl2Channel {
   std::array<TOpl2Operator, 2> op;  // modulator, carrier
-  uint32_t blockFnum = 0;  // 13 bits: block in 12-10, frequency number in 9-0
-  uint32_t phaseBase = 0;  // frequency table entry >> (7 - block)
+  uint32_t blockFnum = 0;           // 13 bits: block in 12-10, frequency number in 9-0
+  uint32_t phaseBase = 0;           // frequency table entry >> (7 - block)
   uint32_t kslBase = 0;
   uint8_t keyCode = 0;
 };
@@ -106,21 +106,21 @@ class TOpl2 {
 
   // Rates derived from the sample rate.
   std::array<uint32_t, 1024> fFreqTable{};  // phase step per frequency number at block 7
-  uint32_t fAmStep = 0, fVibStep = 0;  // 8.24
-  uint32_t fNoiseStep = 0;  // 16.16
+  uint32_t fAmStep = 0, fVibStep = 0;       // 8.24
+  uint32_t fNoiseStep = 0;                  // 16.16
   uint32_t fEgTimerStep = 0, fEgTimerOverflow = 0;
 
   // Shared state.
   uint32_t fEgCounter = 0, fEgTimer = 0;
   uint32_t fAmCounter = 0, fVibCounter = 0;
-  uint32_t fAmValue = 0;  // current tremolo attenuation
+  uint32_t fAmValue = 0;      // current tremolo attenuation
   uint32_t fVibPosition = 0;  // 0..7 plus 8 for the deep setting
   uint32_t fNoiseRegister = 1, fNoiseCounter = 0;
   uint8_t fRhythm = 0;  // 0xBD bits 5-0
   bool fAmDeep = false;
   uint32_t fVibDepth = 0;  // 0 or 8
   bool fWaveSelect = false;
-  uint8_t fMode = 0;  // 0x08: CSM and note select
+  uint8_t fMode = 0;                       // 0x08: CSM and note select
   std::array<uint32_t, 2> fTimerPeriod{};  // no effect on the sound
   uint8_t fTimerControl = 0;
 };

@@ -38,7 +38,12 @@ bool QuitEntry() { EndProgram(); }
 
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
-      {"Level Editor", [] { LevelEditorMenu(false); return true; }, true},
+      {"Level Editor",
+       [] {
+         LevelEditorMenu(false);
+         return true;
+       },
+       true},
       {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},   // AnimationEditor
       {"Sprite Editor", nullptr, true},      // SpriteEditorMenu

@@ -4,11 +4,11 @@
 
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
+#include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
+#include "graphics/palette.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
-#include "gamedata/game_files.h"
-#include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"

@@ -27,8 +27,8 @@ void WriteData(TStream& stream, const std::vector<uint8_t>& data, int64_t length
 // --- TInstrument --------------------------------------------------------------
 
 void TInstrument::WriteToStream(TStream& stream) const {
-  const uint8_t record[kRecordSize] = {mChar, cChar,  mScale, cScale,  mAttack, cAttack, mSus,    cSus,
-                                       mWave, cWave,  nConn,  voice,   mode,    unused0, unused1, unused2};
+  const uint8_t record[kRecordSize] = {mChar, cChar, mScale, cScale, mAttack, cAttack, mSus,    cSus,
+                                       mWave, cWave, nConn,  voice,  mode,    unused0, unused1, unused2};
   stream.WriteBytes(record, kRecordSize);
 }
 
@@ -160,8 +160,10 @@ std::shared_ptr<TAudioAdlib> TAudioAdlib::ReadFromStream(TStream& stream, bool b
   if (!bare && !stream.Eof()) {
     stream.ReadByte();  // terminator
     // A short name field is not an error: the name is just empty.
-    if (stream.Remaining() >= kNameFieldSize) name = stream.ReadString(kNameFieldSize);
-    else stream.Seek(stream.Size());
+    if (stream.Remaining() >= kNameFieldSize)
+      name = stream.ReadString(kNameFieldSize);
+    else
+      stream.Seek(stream.Size());
   }
   e->Instrument.Name = Trim(name).empty() ? "NO-NAME" : name;
   return e;

@@ -142,9 +142,9 @@ class TAudioMusic : public TAudioEntry {
 
   // Song operations (music/imf_song.cpp).
   std::shared_ptr<TAudioMusic> ConvertRate(int fromRate, int toRate) const;
-  int GetSampleCount() const;  // sum of all delays, in ticks
+  int GetSampleCount() const;       // sum of all delays, in ticks
   int GetDuration(int rate) const;  // milliseconds
-  uint8_t CheckChannels() const;  // bit 0 instrument/frequency, bit 1 key on/off on channel 0
+  uint8_t CheckChannels() const;    // bit 0 instrument/frequency, bit 1 key on/off on channel 0
   // A type 0 file: the first `length` bytes of data.
   void WriteIMF(const std::string& path) const;
   void WriteIMF(TStream& stream) const;

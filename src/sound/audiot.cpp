@@ -81,10 +81,14 @@ bool TMuseAudioT::LoadAudio(TStream& stream) {
     stream.Seek(start);
     TAudioEntryPtr entry;
     const int64_t sections = s;
-    if (i < sections) entry = TAudioPCSpeaker::ReadFromStream(stream, false);
-    else if (i < 2 * sections) entry = TAudioAdlib::ReadFromStream(stream, false);
-    else if (i < 3 * sections) entry = TAudioSampled::ReadFromStream(stream, false);
-    else entry = TAudioMusic::ReadFromStream(stream, false);
+    if (i < sections)
+      entry = TAudioPCSpeaker::ReadFromStream(stream, false);
+    else if (i < 2 * sections)
+      entry = TAudioAdlib::ReadFromStream(stream, false);
+    else if (i < 3 * sections)
+      entry = TAudioSampled::ReadFromStream(stream, false);
+    else
+      entry = TAudioMusic::ReadFromStream(stream, false);
     if (!entry) return false;
     // A name field that ran short is no error, but it must not make the
     // next chunk fail.

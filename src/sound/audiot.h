@@ -17,7 +17,7 @@ class TMuseAudioT {
   std::vector<int32_t> Offsets;
   // One slot per chunk; null = no chunk.
   std::vector<TAudioEntryPtr> AudioEntries;
-  int32_t NumSounds = 0;  // S; 0 until known (found from the section gaps)
+  int32_t NumSounds = 0;     // S; 0 until known (found from the section gaps)
   int32_t NumSndChunks = 0;  // N
 
   // The offset table; false when it cannot be opened or holds no offset.

@@ -72,11 +72,13 @@ std::shared_ptr<TAudioMusic> TAudioAdlib::ToAudioMusic(int imfRate, bool useConn
   };
 
   const TInstrument& ins = Instrument;
-  const uint8_t setup[14][2] = {{0x00, 0},          {0xBD, 0},           {0x08, 0},
-                                {0x20, ins.mChar},  {0x40, ins.mScale},  {0x60, ins.mAttack},
-                                {0x80, ins.mSus},   {0xE0, ins.mWave},   {0x23, ins.cChar},
-                                {0x43, ins.cScale}, {0x63, ins.cAttack}, {0x83, ins.cSus},
-                                {0xE3, ins.cWave},  {0xC0, static_cast<uint8_t>(useConnection ? ins.nConn : 0)}};
+  const uint8_t setup[14][2] = {{0x00, 0},           {0xBD, 0},
+                                {0x08, 0},           {0x20, ins.mChar},
+                                {0x40, ins.mScale},  {0x60, ins.mAttack},
+                                {0x80, ins.mSus},    {0xE0, ins.mWave},
+                                {0x23, ins.cChar},   {0x43, ins.cScale},
+                                {0x63, ins.cAttack}, {0x83, ins.cSus},
+                                {0xE3, ins.cWave},   {0xC0, static_cast<uint8_t>(useConnection ? ins.nConn : 0)}};
   for (const auto& c : setup) emit(c[0], c[1], 0);
 
   const size_t count = std::min<size_t>(static_cast<size_t>(std::max(length, 0)), data.size());
@@ -100,8 +102,10 @@ std::shared_ptr<TAudioMusic> TAudioAdlib::ToAudioMusic(int imfRate, bool useConn
         continue;
       }
       setDelay(open, held);
-      if (cur == 0) emit(0xB0, blockByte, 0);
-      else if (n == 0) emit(0xB0, 0, 0);
+      if (cur == 0)
+        emit(0xB0, blockByte, 0);
+      else if (n == 0)
+        emit(0xB0, 0, 0);
       emit(0xA0, n, 0);
       open = out.size() - 2;
       cur = n;
@@ -114,4 +118,3 @@ std::shared_ptr<TAudioMusic> TAudioAdlib::ToAudioMusic(int imfRate, bool useConn
   song->length = static_cast<int32_t>(out.size());
   return song;
 }
-

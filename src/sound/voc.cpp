@@ -41,8 +41,8 @@ const TAdpcmTables& Tables4() {
   return t;
 }
 
-constexpr int kStep26[40] = {0, 1,  2,  3,  0,  -1,  -2,  -3,  1, 3,  5,  7,  -1, -3,  -5,  -7,  2, 6,  10, 14,
-                             -2, -6, -10, -14, 4, 12, 20, 28, -4, -12, -20, -28, 5, 15, 25, 35, -5, -15, -25, -35};
+constexpr int kStep26[40] = {0,  1,  2,   3,   0, -1, -2, -3, 1,  3,   5,   7,   -1, -3, -5, -7, 2,  6,   10,  14,
+                             -2, -6, -10, -14, 4, 12, 20, 28, -4, -12, -20, -28, 5,  15, 25, 35, -5, -15, -25, -35};
 constexpr int kAdjust26[40] = {0,   0, 0, 8, 0,   0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8,
                                248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 8, 248, 0, 0, 0, 248, 0, 0, 0};
 // The entry before 48 is 6, as the hardware's table has it.
@@ -57,9 +57,15 @@ void DecodeAdpcm(int codec, const std::vector<uint8_t>& data, uint8_t* out) {
   const int* adjust;
   int size, shiftOut, shiftOn;
   switch (codec) {
-    case 1: step = Tables4().step4, adjust = Tables4().adjust4, size = 64, shiftOut = 4, shiftOn = 4; break;
-    case 2: step = kStep26, adjust = kAdjust26, size = 40, shiftOut = 5, shiftOn = 3; break;
-    default: step = kStep2, adjust = kAdjust2, size = 24, shiftOut = 6, shiftOn = 2; break;
+    case 1:
+      step = Tables4().step4, adjust = Tables4().adjust4, size = 64, shiftOut = 4, shiftOn = 4;
+      break;
+    case 2:
+      step = kStep26, adjust = kAdjust26, size = 40, shiftOut = 5, shiftOn = 3;
+      break;
+    default:
+      step = kStep2, adjust = kAdjust2, size = 24, shiftOut = 6, shiftOn = 2;
+      break;
   }
   const int perByte = codec + 1;
   int reference = data[0];
@@ -214,8 +220,8 @@ constexpr const char* kFormatNames[7] = {"",           "SF_MONO8",      "SF_MONO
 
 bool WavFormatSupported(const TAudioSample& sample) {
   if (sample.format == SF_MONO8 || sample.format == SF_MONO16LE) return true;
-  std::string name = sample.format >= 1 && sample.format <= 6 ? kFormatNames[sample.format]
-                                                                : std::to_string(sample.format);
+  std::string name =
+      sample.format >= 1 && sample.format <= 6 ? kFormatNames[sample.format] : std::to_string(sample.format);
   std::fprintf(stderr, "SaveAudioSampleWAV :: ERROR: unsupported sample format %s\n", name.c_str());
   return false;
 }
@@ -229,8 +235,8 @@ bool SaveAudioSampleWAV(const TAudioSample& sample, const std::string& path) {
 bool SaveAudioSampleWAV(const TAudioSample& sample, TStream& stream) {
   if (!WavFormatSupported(sample)) return false;
   const int bytesPerSample = sample.format == SF_MONO8 ? 1 : 2;
-  const int64_t dataBytes =
-      std::min<int64_t>(int64_t{std::max(sample.length, 0)} * bytesPerSample, static_cast<int64_t>(sample.samples.size()));
+  const int64_t dataBytes = std::min<int64_t>(int64_t{std::max(sample.length, 0)} * bytesPerSample,
+                                              static_cast<int64_t>(sample.samples.size()));
   if (dataBytes > 0xFFFFFFFFLL - 38 || sample.hertz < 0) return false;
   stream.WriteString("RIFF");
   stream.WriteInt(static_cast<uint32_t>(38 + dataBytes));

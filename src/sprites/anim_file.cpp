@@ -19,12 +19,18 @@ constexpr int64_t kMinFrameChunk = 16 + 6 + 4;
 
 std::string ChunkName(uint32_t type) {
   switch (type) {
-    case kMagic: return "MAIN";
-    case kFrameType: return "SUB";
-    case kPalette: return "PALETTE";
-    case kByteRun: return "IMAGE";
-    case kDelta: return "FRAME";
-    default: return "UNKNOWN ($" + HexDigits(type, 4) + ")";
+    case kMagic:
+      return "MAIN";
+    case kFrameType:
+      return "SUB";
+    case kPalette:
+      return "PALETTE";
+    case kByteRun:
+      return "IMAGE";
+    case kDelta:
+      return "FRAME";
+    default:
+      return "UNKNOWN ($" + HexDigits(type, 4) + ")";
   }
 }
 
@@ -407,7 +413,8 @@ void TAnimFile::WriteAnim(TStream& out) const {
   const size_t pixels = size_t(Width) * Height;
   // Frames missing from the list are written as blank frames.
   auto frame = [&](int i) -> std::vector<uint8_t> {
-    if (i >= 0 && static_cast<size_t>(i) < Frames.size() && Frames[size_t(i)].size() == pixels) return Frames[size_t(i)];
+    if (i >= 0 && static_cast<size_t>(i) < Frames.size() && Frames[size_t(i)].size() == pixels)
+      return Frames[size_t(i)];
     return std::vector<uint8_t>(pixels, 0);
   };
   if (FrameCount > 0 || !Frames.empty()) {

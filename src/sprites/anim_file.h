@@ -21,7 +21,7 @@ class TAnimFile {
   uint16_t Speed = 0;
   int32_t fNext = 0;
   int32_t Frit = 0;
-  std::vector<uint32_t> Colors;               // 256 entries, 0xAARRGGBB
+  std::vector<uint32_t> Colors;              // 256 entries, 0xAARRGGBB
   std::vector<std::vector<uint8_t>> Frames;  // after loading: FrameCount + 1 (the ring frame last)
 
   virtual ~TAnimFile() = default;

@@ -347,8 +347,10 @@ bool SaveSprites() {
   });
   if (!saved) {
     if (dataWritten) {
-      if (hadData) SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, oldData); });
-      else DeleteFile(dataPath);
+      if (hadData)
+        SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, oldData); });
+      else
+        DeleteFile(dataPath);
     }
     if (dataFailed) hooks.okBox(kWriteDataError, true);
     return false;

@@ -22,8 +22,10 @@ TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::strin
         continue;
       }
       std::string path = SpritePictureName(folder, sprite, frame);
-      if (SaveIndexedPNG(image, path, true)) ++result.written;
-      else result.unwritable.push_back(path);
+      if (SaveIndexedPNG(image, path, true))
+        ++result.written;
+      else
+        result.unwritable.push_back(path);
     }
   }
   return result;
@@ -39,8 +41,10 @@ TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& fol
       const std::string name = StripDir(path);
       auto image = FileType(path) == TFileType::File ? LoadIndexedPNG(path) : nullptr;
       if (!image) {
-        if (IsPNGFile(path)) result.notes.push_back("\nFile " + name + " is not an indexed PNG file!");
-        else ++result.missing;
+        if (IsPNGFile(path))
+          result.notes.push_back("\nFile " + name + " is not an indexed PNG file!");
+        else
+          ++result.missing;
         continue;
       }
       if (image->fWidth % 8 != 0 || image->fHeight % 8 != 0) {

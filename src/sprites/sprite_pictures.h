@@ -21,7 +21,7 @@ TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::strin
 struct TSpriteImportResult {
   int imported = 0;
   int missing = 0;
-  bool layoutChanged = false;  // some frame's data length changed
+  bool layoutChanged = false;      // some frame's data length changed
   std::vector<std::string> notes;  // each begins "\nFile "
   std::vector<std::string> encodeFailures;
 };

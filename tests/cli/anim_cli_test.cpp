@@ -14,11 +14,14 @@ TIndexedImagePtr MakeChain(int frames, int width = 320, int height = 200) {
   for (int f = 0; f < frames; ++f) {
     auto image = std::make_shared<TIndexedImage>();
     image->Init(width, height);
-    for (int i = 0; i < 256; ++i) image->fColorTable[size_t(i)] = 0xFF000000u | uint32_t(i * 4 % 256) << 16 | uint32_t(i);
+    for (int i = 0; i < 256; ++i)
+      image->fColorTable[size_t(i)] = 0xFF000000u | uint32_t(i * 4 % 256) << 16 | uint32_t(i);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) image->SetPixel(x, y, static_cast<uint8_t>((x / 16 + y / 10 + f) % 7));
-    if (last) last->fNextFrame = image;
-    else first = image;
+    if (last)
+      last->fNextFrame = image;
+    else
+      first = image;
     last = image;
   }
   return first;

@@ -87,7 +87,8 @@ TEST(MusicCli, ImfInfoAndRate) {
   EXPECT_NE(r.output.find("IMF Size: 37376 Bytes"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Warning: The song may cause crashes on maps with many enemies!"), std::string::npos);
 
-  r = RunCommand(Cli("imf rate " + ShellQuote(dir + "s.imf") + " " + ShellQuote(dir + "r.imf") + " --from 560 --to 280"));
+  r = RunCommand(
+      Cli("imf rate " + ShellQuote(dir + "s.imf") + " " + ShellQuote(dir + "r.imf") + " --from 560 --to 280"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ReadFile(dir + "r.imf"), (std::vector<uint8_t>{0x21, 1, 1, 0, 0xB0, 0x31, 0xEF, 0x0A, 0x20, 1, 0, 0}));
   EXPECT_EQ(r.output, "5600 ticks at 560 -> 2800 ticks at 280 (12 bytes)\n");

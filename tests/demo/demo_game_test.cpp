@@ -29,14 +29,13 @@ namespace {
 
 std::string Cli(const std::string& args) { return std::string(KRANTEL_CLI_PATH) + " " + args; }
 
-const std::vector<std::string> kArchived = {"GAMEPAL.PAL", "CZONE1.MNI",   "DROP1.MNI",    "DROP2.MNI",
-                                            "TITLE1.MNI",  "PICTURE.MNI",  "NUKEM2.F1",    "ACTRINFO.MNI",
-                                            "ACTORS.MNI",  "L1.MNI",       "DEMOSONG.IMF", "CALM.IMF",
-                                            "AUDIOHED.MNI", "AUDIOT.MNI"};
+const std::vector<std::string> kArchived = {"GAMEPAL.PAL",  "CZONE1.MNI", "DROP1.MNI",    "DROP2.MNI",  "TITLE1.MNI",
+                                            "PICTURE.MNI",  "NUKEM2.F1",  "ACTRINFO.MNI", "ACTORS.MNI", "L1.MNI",
+                                            "DEMOSONG.IMF", "CALM.IMF",   "AUDIOHED.MNI", "AUDIOT.MNI"};
 
 // Tile numbers the generator uses (see demo_game.h).
-constexpr uint16_t kBrick = 80, kLadder = 99, kLight = 100, kScreen = 104, kConveyorLeft = 108,
-                   kConveyorRight = 112, kCrate = 116, kGirder = 117, kBush = 1000, kRail = 1008;
+constexpr uint16_t kBrick = 80, kLadder = 99, kLight = 100, kScreen = 104, kConveyorLeft = 108, kConveyorRight = 112,
+                   kCrate = 116, kGirder = 117, kBush = 1000, kRail = 1008;
 
 class DemoGame : public ::testing::Test {
  protected:
@@ -178,8 +177,8 @@ TEST_F(DemoGame, LevelIsCompleteAndPassesTheCheck) {
   EXPECT_EQ(map->Width, 256);
   EXPECT_EQ(map->Flags & 0xC0, 0) << "backdrop switching";
   EXPECT_EQ(map->Flags & 0x20, 0) << "earthquake";
-  for (const std::string& n : {map->CZoneName, map->BackdropName, map->MusicName,
-                               "DROP" + std::to_string(map->AltBackdrop) + ".MNI"})
+  for (const std::string& n :
+       {map->CZoneName, map->BackdropName, map->MusicName, "DROP" + std::to_string(map->AltBackdrop) + ".MNI"})
     EXPECT_GT(GameFileSize(n), 0) << n;
   EXPECT_EQ(map->MusicName, "DEMOSONG.IMF");
   EXPECT_NE(map->AltBackdrop, 0);
@@ -236,8 +235,8 @@ TEST_F(DemoGame, SpritesDrawEveryActorTypeAndTheImageSetIsComplete) {
   // Sprite 29: one colour plane and a mask, 16 bytes a tile.
   for (const auto& frame : set->FImageEntries[kTwoPlaneSprite])
     EXPECT_EQ(int64_t(frame->FRawData.size()), int64_t(frame->FWidth) * frame->FHeight * 16);
-  EXPECT_EQ(set->FImageEntries[0][0]->FRawData.size(), size_t(set->FImageEntries[0][0]->FWidth) *
-                                                            set->FImageEntries[0][0]->FHeight * 40);
+  EXPECT_EQ(set->FImageEntries[0][0]->FRawData.size(),
+            size_t(set->FImageEntries[0][0]->FWidth) * set->FImageEntries[0][0]->FHeight * 40);
   // Sprite 77: the panels right of, below left and below right of the 32x20 window.
   ASSERT_GE(set->FImageEntries[77].size(), 3u);
   const int panels[3][2] = {{6, 20}, {28, 4}, {10, 4}};
@@ -267,9 +266,9 @@ TEST_F(DemoGame, SpritesDrawEveryActorTypeAndTheImageSetIsComplete) {
   ASSERT_TRUE(ActorImages().built);
   // A layer whose frame is missing is left out, so the counts show it.
   const std::set<int> noImage = {82, 83, 102, 103, 104, 106, 116, 137, 138, 139, 142, 143, 250, 251};
-  const std::map<int, size_t> composed = {
-      {0, 2},   {45, 2},  {46, 2},  {47, 2},  {48, 2},  {213, 3}, {214, 3}, {215, 3}, {216, 3}, {220, 3},
-      {58, 2},  {68, 2},  {93, 2},  {115, 2}, {119, 3}, {200, 2}, {209, 2}, {237, 4}, {279, 2}};
+  const std::map<int, size_t> composed = {{0, 2},   {45, 2},  {46, 2},  {47, 2},  {48, 2}, {213, 3}, {214, 3},
+                                          {215, 3}, {216, 3}, {220, 3}, {58, 2},  {68, 2}, {93, 2},  {115, 2},
+                                          {119, 3}, {200, 2}, {209, 2}, {237, 4}, {279, 2}};
   for (int t = 0; t < kActorTypeCount; ++t) {
     const auto& layers = ActorImages().layers[size_t(t)];
     for (size_t i = 0; i < layers.size(); ++i) EXPECT_TRUE(layers[i]) << "type " << t << " layer " << i;
@@ -332,7 +331,8 @@ TEST_F(DemoGame, SongsAndAnimation) {
     // Every tune has several parts: notes start on three voices at least.
     std::set<int> voices;
     for (size_t i = 0; i + 4 <= song->data.size(); i += 4)
-      if (song->data[i] >= 0xB0 && song->data[i] <= 0xB8 && (song->data[i + 1] & 0x20)) voices.insert(song->data[i] - 0xB0);
+      if (song->data[i] >= 0xB0 && song->data[i] <= 0xB8 && (song->data[i + 1] & 0x20))
+        voices.insert(song->data[i] - 0xB0);
     EXPECT_GE(voices.size(), 3u) << name;
   }
   auto s = OpenGameFile("NUKEM2.F1");

@@ -30,9 +30,10 @@ TEST(DemoGameInterop, SoxReadsTheDigitizedSoundsAndFfmpegTheAnimation) {
 
   ASSERT_TRUE(CreateFolder(dir + "files"));
   ASSERT_GT(ExtractCmpFile(dir + "game/NUKEM2.CMP", dir + "files", false), 0);
-  auto r = RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=nb_read_frames,width,height -of csv=p=0 -f flic " +
-                      ShellQuote(dir + "files/NUKEM2.F1"));
+  auto r = RunCommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames,width,height -of csv=p=0 -f flic " +
+      ShellQuote(dir + "files/NUKEM2.F1"));
   ASSERT_EQ(r.status, 0) << r.output;
   // Twelve frames and the ring frame back to the first.
   EXPECT_EQ(r.output, "320,200,13\n");

@@ -1,8 +1,9 @@
+#include "graphics/czone.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "graphics/czone.h"
 #include "graphics/planar.h"
 #include "pictures/png.h"
 #include "platform/files.h"
@@ -102,7 +103,7 @@ TEST(CZone, ImportImageShapes) {
 
   auto wide = Picture(320, 232, 0x13);
   ASSERT_TRUE(zone->ImportImage(wide));
-  EXPECT_EQ(zone->SolidImg->Pixel(5, 5), 0x03);  // solid tiles lose the mask bit
+  EXPECT_EQ(zone->SolidImg->Pixel(5, 5), 0x03);   // solid tiles lose the mask bit
   EXPECT_EQ(zone->MaskedImg->Pixel(5, 5), 0x13);  // masked stays transparent, colour 3
   EXPECT_EQ(wide->Pixel(5, 5), 0x13);             // the caller's picture is untouched
   auto pixmap = zone->ExportPixmap();
@@ -114,7 +115,7 @@ TEST(CZone, ImportImageShapes) {
 
   // 160x464 holds 1160 tiles too; its indices run as a 320-wide picture.
   auto tall = Picture(160, 464, 0);
-  tall->SetPixel(0, 1, 9);      // index 160: x 160 of row 0
+  tall->SetPixel(0, 1, 9);       // index 160: x 160 of row 0
   tall->SetPixel(0, 400, 0x1A);  // index 64000: first masked pixel
   ASSERT_TRUE(zone->ImportImage(tall));
   EXPECT_EQ(zone->SolidImg->Pixel(160, 0), 9);

@@ -3,10 +3,10 @@
 #include "graphics/czone.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "graphics_test_support.h"
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "graphics_test_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST(GraphicsCli, ImageConvertGameLayouts) {
     const char* as;
     const char* pic;
   } cases[] = {{"back.mni", "backdrop", "b.png"}, {"back.mni", "backdrop", "b.bmp"}, {"ega.mni", "ega", "e.png"},
-               {"ega.mni", "ega", "e.gif"},       {"vga.mni", "vga", "v.bmp"},      {"vga.mni", "vga", "v.png"}};
+               {"ega.mni", "ega", "e.gif"},       {"vga.mni", "vga", "v.bmp"},       {"vga.mni", "vga", "v.png"}};
   for (const auto& c : cases) {
     auto r = Cli(dir, std::string("image convert ") + c.in + " " + c.pic);
     ASSERT_EQ(r.status, 0) << c.pic << r.output;

@@ -22,18 +22,23 @@ TEST(PaletteSwatchInterop, PillowSeesThePaletteColours) {
   for (TPaletteFormat f : {TPaletteFormat::BMP, TPaletteFormat::PNG, TPaletteFormat::GIF}) {
     std::string path = dir + "swatch" + std::to_string(static_cast<int>(f));
     ASSERT_TRUE(WritePaletteFile(*palette, f, path));
-    auto r = RunPython("from PIL import Image\n"
-                       "im = Image.open('" + path + "')\n"
-                       "assert im.mode == 'P', im.mode\n"
-                       "assert im.size == (128, 16), im.size\n"
-                       "rgb = im.convert('RGB')\n"
-                       "want = [" + expected.str() + "]\n"
-                       "for k, c in enumerate(want):\n"
-                       "    for dx, dy in ((0, 0), (7, 7)):\n"
-                       "        got = rgb.getpixel(((k % 16) * 8 + dx, (k // 16) * 8 + dy))\n"
-                       "        assert got == c, (k, got, c)\n"
-                       "assert rgb.getpixel((127, 15)) == want[0]\n"
-                       "print('ok')\n");
+    auto r = RunPython(
+        "from PIL import Image\n"
+        "im = Image.open('" +
+        path +
+        "')\n"
+        "assert im.mode == 'P', im.mode\n"
+        "assert im.size == (128, 16), im.size\n"
+        "rgb = im.convert('RGB')\n"
+        "want = [" +
+        expected.str() +
+        "]\n"
+        "for k, c in enumerate(want):\n"
+        "    for dx, dy in ((0, 0), (7, 7)):\n"
+        "        got = rgb.getpixel(((k % 16) * 8 + dx, (k // 16) * 8 + dy))\n"
+        "        assert got == c, (k, got, c)\n"
+        "assert rgb.getpixel((127, 15)) == want[0]\n"
+        "print('ok')\n");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("ok"), std::string::npos) << r.output;
   }
@@ -55,15 +60,22 @@ TEST(BackdropInterop, PicturesComeBackAsTheSameBackdrop) {
     probes << "((" << x << "," << y << "),(" << ((c >> 16) & 0xFF) << "," << ((c >> 8) & 0xFF) << "," << (c & 0xFF)
            << ")),";
   }
-  auto r = RunPython("from PIL import Image\n"
-                     "for src, dst in (('ours.bmp', 'theirs.png'), ('ours.png', 'theirs.bmp')):\n"
-                     "    im = Image.open('" + dir + "' + src)\n"
-                     "    assert im.mode == 'P' and im.size == (320, 200), (im.mode, im.size)\n"
-                     "    rgb = im.convert('RGB')\n"
-                     "    for xy, c in [" + probes.str() + "]:\n"
-                     "        assert rgb.getpixel(xy) == c, (src, xy, rgb.getpixel(xy), c)\n"
-                     "    im.save('" + dir + "' + dst)\n"
-                     "print('ok')\n");
+  auto r = RunPython(
+      "from PIL import Image\n"
+      "for src, dst in (('ours.bmp', 'theirs.png'), ('ours.png', 'theirs.bmp')):\n"
+      "    im = Image.open('" +
+      dir +
+      "' + src)\n"
+      "    assert im.mode == 'P' and im.size == (320, 200), (im.mode, im.size)\n"
+      "    rgb = im.convert('RGB')\n"
+      "    for xy, c in [" +
+      probes.str() +
+      "]:\n"
+      "        assert rgb.getpixel(xy) == c, (src, xy, rgb.getpixel(xy), c)\n"
+      "    im.save('" +
+      dir +
+      "' + dst)\n"
+      "print('ok')\n");
   ASSERT_EQ(r.status, 0) << r.output;
   for (const char* pic : {"ours.bmp", "ours.png", "theirs.png", "theirs.bmp"}) {
     auto c = Cli(dir, std::string("image convert ") + pic + " again.mni --as backdrop");
@@ -82,8 +94,7 @@ TEST(CZoneInterop, PillowSeesMaskedTilesTransparent) {
   ASSERT_TRUE(zone);
   // One transparent and one opaque masked pixel, and a solid one.
   int hidden = -1, shown = -1;
-  for (int i = 0; i < 10240 && (hidden < 0 || shown < 0); ++i)
-    (zone->MaskedImg->fPixels[i] & 16 ? hidden : shown) = i;
+  for (int i = 0; i < 10240 && (hidden < 0 || shown < 0); ++i) (zone->MaskedImg->fPixels[i] & 16 ? hidden : shown) = i;
   ASSERT_GE(hidden, 0);
   ASSERT_GE(shown, 0);
   uint32_t shownColour = DefaultGamePalette()[zone->MaskedImg->fPixels[shown]];
@@ -92,8 +103,9 @@ TEST(CZoneInterop, PillowSeesMaskedTilesTransparent) {
          << "im = Image.open('" << dir << "tiles.png').convert('RGBA')\n"
          << "assert im.size == (320, 232)\n"
          << "assert im.getpixel((" << hidden % 320 << "," << 200 + hidden / 320 << "))[3] == 0\n"
-         << "assert im.getpixel((" << shown % 320 << "," << 200 + shown / 320 << ")) == (" << ((shownColour >> 16) & 0xFF)
-         << "," << ((shownColour >> 8) & 0xFF) << "," << (shownColour & 0xFF) << ",255)\n"
+         << "assert im.getpixel((" << shown % 320 << "," << 200 + shown / 320 << ")) == ("
+         << ((shownColour >> 16) & 0xFF) << "," << ((shownColour >> 8) & 0xFF) << "," << (shownColour & 0xFF)
+         << ",255)\n"
          << "assert all(im.getpixel((x, 100))[3] == 255 for x in range(320))\n"
          << "print('ok')\n";
   auto r = RunPython(script.str());

@@ -43,8 +43,8 @@ TEST(PaletteDialogs, ImportReplacesThePaletteOrShowsTheFailureBox) {
 
   TPalettePtr kept = palette;
   // The failure box waits for its OK; the palette stays.
-  auto result = OnScreen("answer-file " + dir + "junk.bin\nwait 2\nkey Return\n",
-                         [&] { imported = ImportPalette(palette); });
+  auto result =
+      OnScreen("answer-file " + dir + "junk.bin\nwait 2\nkey Return\n", [&] { imported = ImportPalette(palette); });
   EXPECT_TRUE(result.finished);
   EXPECT_FALSE(imported);
   EXPECT_EQ(palette, kept);

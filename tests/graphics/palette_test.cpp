@@ -1,9 +1,10 @@
+#include "graphics/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "gamedata/game_files.h"
-#include "graphics/palette.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/png.h"
@@ -163,12 +164,12 @@ TEST(PaletteImport, RulesInOrder) {
   std::vector<uint8_t> riffShort = Riff("PAL data", 9, 4);  // claims more colours than it holds
   std::vector<uint8_t> riff300 = Riff("PAL data", 300, 300);
   std::vector<uint8_t> riffOddSize = Riff("PAL data", 4, 4);
-  riffOddSize.push_back(0);  // size field no longer matches: no rule reads 41 bytes
+  riffOddSize.push_back(0);                              // size field no longer matches: no rule reads 41 bytes
   std::vector<uint8_t> riff48 = Riff("PAL data", 6, 6);  // as long as a game palette: RIFF comes first
   // A bitmap padded to an ACT's length is still read as a bitmap.
-  std::vector<uint8_t> bmp768 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-                                 1, 2, 3, 0, 40, 50, 60, 0};
+  std::vector<uint8_t> bmp768 = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0,  0,  1,  0, 0,
+                                 0,   1,   0, 0, 0, 1, 0, 1, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0,  0,  0, 0,
+                                 0,   0,   0, 0, 2, 0, 0, 0, 0, 0, 0,  0, 1, 2, 3,  0, 40, 50, 60, 0};
   bmp768.resize(768, 0);
 
   const TImportCase cases[] = {

@@ -1,8 +1,9 @@
+#include "graphics/planar.h"
+
 #include <gtest/gtest.h>
 
-#include "graphics/planar.h"
-#include "platform/requesters.h"
 #include "graphics_test_support.h"
+#include "platform/requesters.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct TTileCase {
   const char* what;
   int planes;
   bool maskFirst;
-  std::vector<uint8_t> row;      // first pixel row of the tile
+  std::vector<uint8_t> row;       // first pixel row of the tile
   std::vector<uint8_t> expected;  // its eight indices
 };
 

@@ -32,7 +32,8 @@ class EditModeTest : public LevelEditorTest {
   // Loads L1.MNI, runs edit mode under the steps (Escape is added). The
   // mouse starts over the level, not on the side-bar strip at (0, 0).
   void Edit(const std::string& steps, const std::string& shots = "") {
-    Run(Move(600, 300) + steps + "key Escape\n",
+    Run(
+        Move(600, 300) + steps + "key Escape\n",
         [&] {
           ASSERT_TRUE(OpenWithLevel());
           EditMode();
@@ -131,22 +132,77 @@ struct TSelectionCase {
 TEST_F(EditModeTest, RightDragSelectsInEveryArea) {
   const int masked0x = 4, masked0y = 216 + 4;
   const std::vector<TSelectionCase> cases = {
-      {"level", CellX(kBoxLeft), CellY(kBoxTop), CellX(kBoxLeft + 1), CellY(kBoxTop + 1), kPlaneSolid, kPlaneSolid, 2,
-       2, {5, 5, 5, 0}, "selection started in level field at position: x=10, y=5",
+      {"level",
+       CellX(kBoxLeft),
+       CellY(kBoxTop),
+       CellX(kBoxLeft + 1),
+       CellY(kBoxTop + 1),
+       kPlaneSolid,
+       kPlaneSolid,
+       2,
+       2,
+       {5, 5, 5, 0},
+       "selection started in level field at position: x=10, y=5",
        "selection ended in level field at position: x=11, y=6"},
-      {"solid tiles", 8 * 3 + 4, 8 + 8 + 4, 8 * 5 + 4, 8 + 4, kPlaneActors, kPlaneSolid, 3, 2, {3, 4, 5, 43, 44, 45},
+      {"solid tiles",
+       8 * 3 + 4,
+       8 + 8 + 4,
+       8 * 5 + 4,
+       8 + 4,
+       kPlaneActors,
+       kPlaneSolid,
+       3,
+       2,
+       {3, 4, 5, 43, 44, 45},
        "selection started in solid tiles field at position: x=3, y=1",
        "selection ended in solid tiles field at position: x=5, y=0"},
-      {"first solid tile on MASKED", 4, 12, 4, 12, kPlaneMasked, kPlaneMasked, 1, 1, {0},
+      {"first solid tile on MASKED",
+       4,
+       12,
+       4,
+       12,
+       kPlaneMasked,
+       kPlaneMasked,
+       1,
+       1,
+       {0},
        "selection started in solid tiles field at position: x=0, y=0",
        "selection ended in solid tiles field at position: x=0, y=0"},
-      {"first solid tile on SOLID", 4, 12, 4, 12, kPlaneSolid, kPlaneSolid, 1, 1, {0},
-       "selection started in solid tiles field", "selection ended in solid tiles field"},
-      {"masked tiles", masked0x + 8, masked0y + 8, masked0x, masked0y, kPlaneSolid, kPlaneMasked, 2, 2,
-       {1000, 1001, 1040, 1041}, "selection started in masked tiles field at position: x=1, y=1",
+      {"first solid tile on SOLID",
+       4,
+       12,
+       4,
+       12,
+       kPlaneSolid,
+       kPlaneSolid,
+       1,
+       1,
+       {0},
+       "selection started in solid tiles field",
+       "selection ended in solid tiles field"},
+      {"masked tiles",
+       masked0x + 8,
+       masked0y + 8,
+       masked0x,
+       masked0y,
+       kPlaneSolid,
+       kPlaneMasked,
+       2,
+       2,
+       {1000, 1001, 1040, 1041},
+       "selection started in masked tiles field at position: x=1, y=1",
        "selection ended in masked tiles field at position: x=0, y=0"},
-      {"actors", 4, 256 + 4, 12, 256 + 4, kPlaneSolid, kPlaneActors, 2, 1,
-       {kNoActor, ActorPaletteEntry(1)}, "selection started in actor field at position: x=0, y=0",
+      {"actors",
+       4,
+       256 + 4,
+       12,
+       256 + 4,
+       kPlaneSolid,
+       kPlaneActors,
+       2,
+       1,
+       {kNoActor, ActorPaletteEntry(1)},
+       "selection started in actor field at position: x=0, y=0",
        "selection ended in actor field at position: x=1, y=0"},
   };
   for (const auto& c : cases) {
@@ -290,7 +346,7 @@ TEST_F(EditModeTest, SideBarFollowsTheMouseUntilPinned) {
 TEST_F(EditModeTest, DeleteResetsTheBrushesToErasers) {
   Edit("key 3\n" + Move(CellX(3), CellY(3)) + "key Delete\npress left\nrelease left\n" +
        Stroke(kBoxTop, kBoxLeft, kBoxLeft));
-  EXPECT_EQ(Cell(kPlaneActors, 3, 3), kNoActor);  // the player was erased
+  EXPECT_EQ(Cell(kPlaneActors, 3, 3), kNoActor);       // the player was erased
   EXPECT_EQ(Cell(kPlaneSolid, kBoxLeft, kBoxTop), 5);  // the actor plane was active
 }
 

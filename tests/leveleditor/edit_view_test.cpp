@@ -101,7 +101,7 @@ TEST_F(EditViewTest, StatusAreaDescribesTheCellUnderTheMouse) {
     EXPECT_EQ(red > 0, c.red);
     EXPECT_EQ(white > 0, !c.red);
     EXPECT_EQ(actorText > 0, c.actor);  // " =5 " and the actor's name
-    EXPECT_GT(xy, 0);  // X= and Y=
+    EXPECT_GT(xy, 0);                   // X= and Y=
   }
 }
 

@@ -105,8 +105,10 @@ void WriteGameFolder(const std::string& folder, bool sprites) {
   std::vector<uint8_t> palette(48);
   TColorTable game = DefaultGamePalette();
   for (int i = 0; i < 16; ++i) {
-    palette[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(EightBitToDuke((game[static_cast<size_t>(i)] >> 16) & 0xFF));
-    palette[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(EightBitToDuke((game[static_cast<size_t>(i)] >> 8) & 0xFF));
+    palette[static_cast<size_t>(3 * i)] =
+        static_cast<uint8_t>(EightBitToDuke((game[static_cast<size_t>(i)] >> 16) & 0xFF));
+    palette[static_cast<size_t>(3 * i + 1)] =
+        static_cast<uint8_t>(EightBitToDuke((game[static_cast<size_t>(i)] >> 8) & 0xFF));
     palette[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(EightBitToDuke(game[static_cast<size_t>(i)] & 0xFF));
   }
   WriteFile(folder + "GAMEPAL.PAL", palette);

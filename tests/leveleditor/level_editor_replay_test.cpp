@@ -36,7 +36,8 @@ TEST(LevelEditorReplay, WalksEditModeMenuAndMapSettings) {
   // The level background shows right of the collapsed strip; the pinned
   // side bar covers it; the menu darkens it to half.
   EXPECT_EQ(shots["edit_sprites"]->ReadPixel(900, 600) & 0xFFFFFF, 0x800080u);
-  EXPECT_EQ(shots["edit_pinned"]->ReadPixel(200, 120) & 0xFFFFFF, shots["side_bar_hover"]->ReadPixel(200, 120) & 0xFFFFFF);
+  EXPECT_EQ(shots["edit_pinned"]->ReadPixel(200, 120) & 0xFFFFFF,
+            shots["side_bar_hover"]->ReadPixel(200, 120) & 0xFFFFFF);
   EXPECT_EQ(shots["menu"]->ReadPixel(900, 600) & 0xFFFFFF, 0x400040u);
   // Sprites and icons differ where the player stands (cell 3, 3).
   EXPECT_NE(shots["edit_sprites"]->ReadPixel(8 + 24 + 6, 24 + 6), shots["edit_icons"]->ReadPixel(8 + 24 + 6, 24 + 6));

@@ -37,10 +37,13 @@ class LevelEditorScreenTest : public LevelEditorTest {
   }
   // Where the error box with this text has its top edge, from the box itself.
   int ExpectedBoxTop(const std::string& text) {
-    Run("wait 1\nshot reference\nkey Return\n", [&] {
-      Open();
-      OkBox(text, true);
-    }, dir + "shots");
+    Run(
+        "wait 1\nshot reference\nkey Return\n",
+        [&] {
+          Open();
+          OkBox(text, true);
+        },
+        dir + "shots");
     return TopOfBox(Shot("reference"), 320);
   }
 };
@@ -56,10 +59,13 @@ TEST_F(LevelEditorScreenTest, NewLevelAsksForTheMissingValuesThenTakesThePicks) 
   // The selection is on Music now: pick the second song, then OK.
   steps += "key Return\nkey Down\nkey Return\n" + Keys("Down", 5) + "key Return\n";
   bool created = false;
-  Run(steps, [&] {
-    Open();
-    created = NewLevel();
-  }, dir + "shots");
+  Run(
+      steps,
+      [&] {
+        Open();
+        created = NewLevel();
+      },
+      dir + "shots");
   ASSERT_TRUE(created);
   auto& s = LevelEditor();
   EXPECT_EQ(s.level->CZoneName, "CZONE2.MNI");
@@ -70,8 +76,7 @@ TEST_F(LevelEditorScreenTest, NewLevelAsksForTheMissingValuesThenTakesThePicks) 
   EXPECT_TRUE(CurrentLevelPath().empty());
   EXPECT_TRUE(s.tileImage);
   EXPECT_EQ(s.undo.Size, 0);  // a new level has nothing to undo
-  EXPECT_EQ(TopOfBox(Shot("missing_all"), 320),
-            ExpectedBoxTop(kMissingIntro + "\n- Tileset\n- Backdrop\n- Music"));
+  EXPECT_EQ(TopOfBox(Shot("missing_all"), 320), ExpectedBoxTop(kMissingIntro + "\n- Tileset\n- Backdrop\n- Music"));
   EXPECT_EQ(TopOfBox(Shot("missing_music"), 320), ExpectedBoxTop(kMissingIntro + "\n- Music"));
 }
 
@@ -98,14 +103,11 @@ struct TFieldCase {
 
 TEST_F(LevelEditorScreenTest, EditingTheNumericRowsInPlace) {
   const std::vector<TFieldCase> cases = {
-      {0, "1024", 1024, 31, 0, 0},
-      {0, "32", 32, 1023, 0, 0},
-      {0, "100", 100, 327, 0, 0},
-      {0, "40000", 256, 127, 0, 0},  // out of range: ignored
-      {0, "abc", 256, 127, 0, 0},
-      {4, "40", 256, 127, 8, 0},  // 40 AND 31
-      {6, "5", 256, 127, 0x40, 0},  // 5 AND 3 in bits 6-7
-      {7, "258", 256, 127, 0, 2},  // low 8 bits
+      {0, "1024", 1024, 31, 0, 0}, {0, "32", 32, 1023, 0, 0},
+      {0, "100", 100, 327, 0, 0},  {0, "40000", 256, 127, 0, 0},  // out of range: ignored
+      {0, "abc", 256, 127, 0, 0},  {4, "40", 256, 127, 8, 0},     // 40 AND 31
+      {6, "5", 256, 127, 0x40, 0},                                // 5 AND 3 in bits 6-7
+      {7, "258", 256, 127, 0, 2},                                 // low 8 bits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + " " + c.typed);
@@ -178,10 +180,10 @@ TEST_F(LevelEditorScreenTest, LongPickerListsScrollWithTheSelection) {
   std::string clickFirstRow = "click left 100 " + std::to_string(firstRowY) + "\n";
   std::string moveFirstRow = Move(100, firstRowY);
   std::vector<std::string> picked;
-  Run(Keys("Down", 25) + clickFirstRow +                              // selection 25: rows 6..26 shown
+  Run(Keys("Down", 25) + clickFirstRow +                                      // selection 25: rows 6..26 shown
           Keys("Down", 25) + Move(100, 300) + moveFirstRow + clickFirstRow +  // hovering row 0 scrolls to 5
-          Keys("Down", 40) + "key Return\n" +                          // the end: no wrapping
-          Keys("Down", 25) + Keys("Up", 20) + clickFirstRow,            // Up keeps one row above it: 5 - 1
+          Keys("Down", 40) + "key Return\n" +                                 // the end: no wrapping
+          Keys("Down", 25) + Keys("Up", 20) + clickFirstRow,                  // Up keeps one row above it: 5 - 1
       [&] {
         Open();
         for (int k = 0; k < 4; ++k) picked.push_back(PickBackdrop());
@@ -214,12 +216,15 @@ TEST_F(LevelEditorScreenTest, EmptyGameFolderMakesThePickersComplain) {
   mkdir(empty.c_str(), 0700);
   SetGameFolder(empty, "NUKEM2.CMP");
   std::string tileset = "x", backdrop = "x", music = "x";
-  Run("wait 1\nshot no_czone\nkey Return\nkey Return\nkey Return\nkey Escape\n", [&] {
-    Open();
-    tileset = PickTileset();
-    backdrop = PickBackdrop();
-    music = PickMusic();
-  }, dir + "shots");
+  Run(
+      "wait 1\nshot no_czone\nkey Return\nkey Return\nkey Return\nkey Escape\n",
+      [&] {
+        Open();
+        tileset = PickTileset();
+        backdrop = PickBackdrop();
+        music = PickMusic();
+      },
+      dir + "shots");
   EXPECT_EQ(tileset, "");
   EXPECT_EQ(backdrop, "");
   EXPECT_EQ(music, "");
@@ -364,10 +369,13 @@ TEST_F(LevelEditorScreenTest, LoadingRefusesBadFilesAndKeepsTheLevel) {
 
 TEST_F(LevelEditorScreenTest, MenuWithoutALevel) {
   // Save needs a level: the error box, then Escape leaves at once.
-  Run(Keys("Down", 2) + "key Return\nwait 1\nshot no_level\nkey Return\nkey Escape\n", [&] {
-    Open();
-    LevelEditorMenu(false);
-  }, dir + "shots");
+  Run(
+      Keys("Down", 2) + "key Return\nwait 1\nshot no_level\nkey Return\nkey Escape\n",
+      [&] {
+        Open();
+        LevelEditorMenu(false);
+      },
+      dir + "shots");
   EXPECT_FALSE(ended);
   EXPECT_EQ(TopOfBox(Shot("no_level"), 320), ExpectedBoxTop("No level loaded!"));
 }

@@ -19,8 +19,8 @@ struct TScanRun {
   int errors = 0, warnings = 0;
   bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
   int CountStartingWith(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
 };
 
@@ -131,10 +131,10 @@ TEST(LevelScan, Findings) {
        "ERROR: masked tile cannot be higher than 1127 here!"},
       {"memory warning at 225000", [](TDuke2Map&) {}, 0, 1, "WARNING: the game may run out of memory and crash!",
        225000, 225000},
-      {"memory error at 230840", [](TDuke2Map&) {}, 1, 0, "ERROR: the game might run out of memory and crash",
-       230840, 230840},
-      {"weapon memory warning", [](TDuke2Map&) {}, 0, 1, "WARNING: depending on the player's weapon, the game",
-       224999, 225000},
+      {"memory error at 230840", [](TDuke2Map&) {}, 1, 0, "ERROR: the game might run out of memory and crash", 230840,
+       230840},
+      {"weapon memory warning", [](TDuke2Map&) {}, 0, 1, "WARNING: depending on the player's weapon, the game", 224999,
+       225000},
       {"missing alternative backdrop", [](TDuke2Map& m) { m.AltBackdrop = 3; }, 1, 0,
        "ERROR: alternative backdrop file DROP3.MNI does not exist!"},
   };
@@ -243,10 +243,8 @@ TEST(MemoryEstimate, Cases) {
       {"missing music", {}, false, "NONE.IMF", always},
       {"player 5", {5}, false, "", always + Size({5, 6, 26, 27, 33, 34, 35, 36, 71})},
       {"player 6", {6}, false, "", always + Size({5, 6, 26, 27, 33, 34, 35, 36, 71})},
-      {"weapons not placed", {}, true, "",
-       always + Size({2, 7, 8, 9, 10, 11, 162, 21, 204, 205, 206, 24, 25})},
-      {"weapon 19 placed", {19}, true, "",
-       always + Size({19, 2, 7, 8, 9, 10, 11, 162, 21, 204, 205, 206, 24, 25})},
+      {"weapons not placed", {}, true, "", always + Size({2, 7, 8, 9, 10, 11, 162, 21, 204, 205, 206, 24, 25})},
+      {"weapon 19 placed", {19}, true, "", always + Size({19, 2, 7, 8, 9, 10, 11, 162, 21, 204, 205, 206, 24, 25})},
       {"a boss adds the calm music once", {265, 265}, false, "", always + Size({265}) + 700},
       {"sprite 29 has two planes", {29}, false, "", always + Size({29})},
   };

@@ -64,8 +64,16 @@ TEST_F(AdLibPlayerTest, SongStartsWithMarkerAndRegisterSetUp) {
   EXPECT_EQ(all[2], TWrite(0xBD, 0));
   // Voice 1: slots 1 and 4, register offsets 1 and 4.
   TWrites voice1(all.begin() + 3, all.begin() + 13);
-  EXPECT_EQ(voice1, (TWrites{{0xA1, 0}, {0xB1, 0}, {0xE1, 0}, {0xE4, 0}, {0x61, 0xFF}, {0x64, 0xFF}, {0x81, 0xFF},
-                             {0x84, 0xFF}, {0x41, 0xFF}, {0x44, 0xFF}}));
+  EXPECT_EQ(voice1, (TWrites{{0xA1, 0},
+                             {0xB1, 0},
+                             {0xE1, 0},
+                             {0xE4, 0},
+                             {0x61, 0xFF},
+                             {0x64, 0xFF},
+                             {0x81, 0xFF},
+                             {0x84, 0xFF},
+                             {0x41, 0xFF},
+                             {0x44, 0xFF}}));
   // Voice 8: slots 14 and 17, offsets 0x12 and 0x15.
   TWrites voice8(all.end() - 10, all.end());
   EXPECT_EQ(voice8[0], TWrite(0xA8, 0));
@@ -78,9 +86,24 @@ TEST_F(AdLibPlayerTest, MiddleCWritesInstrumentVolumeAndPitchInOrder) {
   player.NoteOn(1, 60, 100);
   // Timbre 0: 21 21 8F 06 F2 F2 45 76 00 00 08 00 00. Voice 0: slots 0 and 3.
   // Carrier level: 63 - 6 = 57; (57 * 228 * 90) >> 15 = 35; 35 ^ 63 = 28.
-  EXPECT_EQ(log.Since(), (TWrites{{0xA0, 0},    {0xB0, 0},    {0x80, 0xFF}, {0x60, 0xF2}, {0x80, 0x45}, {0x20, 0x21},
-                                  {0xE0, 0},    {0x40, 0x8F}, {0xC0, 0x08}, {0x43, 63},   {0x83, 0xFF}, {0x63, 0xF2},
-                                  {0x83, 0x76}, {0x23, 0x21}, {0xE3, 0},    {0x43, 28},   {0xA0, 0x57}, {0xB0, 0x31}}));
+  EXPECT_EQ(log.Since(), (TWrites{{0xA0, 0},
+                                  {0xB0, 0},
+                                  {0x80, 0xFF},
+                                  {0x60, 0xF2},
+                                  {0x80, 0x45},
+                                  {0x20, 0x21},
+                                  {0xE0, 0},
+                                  {0x40, 0x8F},
+                                  {0xC0, 0x08},
+                                  {0x43, 63},
+                                  {0x83, 0xFF},
+                                  {0x63, 0xF2},
+                                  {0x83, 0x76},
+                                  {0x23, 0x21},
+                                  {0xE3, 0},
+                                  {0x43, 28},
+                                  {0xA0, 0x57},
+                                  {0xB0, 0x31}}));
   EXPECT_EQ(player.Voices[0].pitchleft, 0x1157);
 
   // Off: key bit cleared, block and frequency kept.
@@ -210,11 +233,12 @@ TEST_F(AdLibPlayerTest, ChannelsAboveTheMaximumAreIgnored) {
   player.NoteOff(8, 60, 0);
   EXPECT_TRUE(log.Since().empty());
   EXPECT_EQ(player.IgnoredNotes, 1);
-  for (const char* line : {"AdlibPlayer :: NoteOn(channel=4, key=60, velocity=100) is ignored (channel number too large)",
-                           "AdlibPlayer :: ControlChange(5, 7, 100) is ignored (channel number too large)",
-                           "AdlibPlayer :: ProgramChange(6, 3) is ignored (channel number too large)",
-                           "AdlibPlayer :: SetPitchBend(7, 0, 64) is ignored (channel number too large)",
-                           "AdlibPlayer :: NoteOff(channel=8, key=60, velocity=0) is ignored (channel number too large)"})
+  for (const char* line :
+       {"AdlibPlayer :: NoteOn(channel=4, key=60, velocity=100) is ignored (channel number too large)",
+        "AdlibPlayer :: ControlChange(5, 7, 100) is ignored (channel number too large)",
+        "AdlibPlayer :: ProgramChange(6, 3) is ignored (channel number too large)",
+        "AdlibPlayer :: SetPitchBend(7, 0, 64) is ignored (channel number too large)",
+        "AdlibPlayer :: NoteOff(channel=8, key=60, velocity=0) is ignored (channel number too large)"})
     EXPECT_NE(LoggedText().find(line), std::string::npos) << line;
 }
 
@@ -228,8 +252,7 @@ TEST_F(AdLibPlayerTest, PitchBend) {
       {127, 127, 2, 0, 1, 31},  // maximum
       {0, 0, 2, 0, -2, 0},      // minimum
       {0, 96, 2, 0, 1, 0},      // half way up: one semitone
-      {127, 127, 12, 0, 11, 28},
-      {0, 0, 12, 50, -12, 0},
+      {127, 127, 12, 0, 11, 28}, {0, 0, 12, 50, -12, 0},
   };
   for (const auto& c : cases) {
     player.ResetVoices();
@@ -297,7 +320,7 @@ TEST_F(AdLibPlayerTest, AllocationPrefersAVoiceWithTheTimbre) {
   player.NoteOn(1, 60, 100);  // voice 0 gets timbre 7
   player.NoteOn(2, 60, 100);  // voice 1 gets timbre 0
   player.NoteOff(1, 60, 0);
-  player.NoteOff(2, 60, 0);   // pool: 2..8, 0, 1
+  player.NoteOff(2, 60, 0);  // pool: 2..8, 0, 1
   EXPECT_EQ(player.AllocVoice(7), 0);
   EXPECT_EQ(player.AllocVoice(0), 1);
   EXPECT_EQ(player.AllocVoice(99), 2);

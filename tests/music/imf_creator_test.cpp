@@ -34,9 +34,7 @@ void Load(TImfCreator& c, const std::vector<TCommand>& commands) {
 
 class ImfCreatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetLog();
-  }
+  void SetUp() override { ResetLog(); }
 };
 
 TEST_F(ImfCreatorTest, WritesCommandsWithTheTimeUntilTheNextWrite) {
@@ -46,14 +44,18 @@ TEST_F(ImfCreatorTest, WritesCommandsWithTheTimeUntilTheNextWrite) {
     Bytes expected;
   };
   const TCase cases[] = {
-      {"waits add up", [](TImfCreator& c) { c.Put(0xA0, 1), c.Wait(3), c.Wait(2), c.Put(0xB0, 0x31), c.Done(); },
+      {"waits add up",
+       [](TImfCreator& c) { c.Put(0xA0, 1), c.Wait(3), c.Wait(2), c.Put(0xB0, 0x31), c.Done(); },
        {0xA0, 0x01, 0x05, 0x00, 0xB0, 0x31, 0x00, 0x00}},
       {"wait before the first write joins its delay",
-       [](TImfCreator& c) { c.Wait(4), c.Put(0x20, 7), c.Done(); }, {0x20, 0x07, 0x04, 0x00}},
+       [](TImfCreator& c) { c.Wait(4), c.Put(0x20, 7), c.Done(); },
+       {0x20, 0x07, 0x04, 0x00}},
       {"done without pending write adds nothing", [](TImfCreator& c) { c.Done(), c.Done(); }, {}},
-      {"delay word is little-endian", [](TImfCreator& c) { c.Put(0x43, 9), c.Wait(0x1234), c.Done(); },
+      {"delay word is little-endian",
+       [](TImfCreator& c) { c.Put(0x43, 9), c.Wait(0x1234), c.Done(); },
        {0x43, 0x09, 0x34, 0x12}},
-      {"register and value are cut to a byte", [](TImfCreator& c) { c.Put(0x1A0, 0x2FF), c.Done(); },
+      {"register and value are cut to a byte",
+       [](TImfCreator& c) { c.Put(0x1A0, 0x2FF), c.Done(); },
        {0xA0, 0xFF, 0x00, 0x00}},
   };
   for (const auto& tc : cases) {
@@ -69,7 +71,8 @@ TEST_F(ImfCreatorTest, LongPausesRepeatTheWriteSoNoTimeIsLost) {
   c.Wait(65535 * 2 + 10);
   c.Put(0xA0, 1);
   c.Done();
-  EXPECT_EQ(Commands(c), (std::vector<TCommand>{{0xB0, 0x31, 65535}, {0xB0, 0x31, 65535}, {0xB0, 0x31, 10}, {0xA0, 1, 0}}));
+  EXPECT_EQ(Commands(c),
+            (std::vector<TCommand>{{0xB0, 0x31, 65535}, {0xB0, 0x31, 65535}, {0xB0, 0x31, 10}, {0xA0, 1, 0}}));
 
   // After the register-0 marker the filler is the note-select register, so a
   // song never holds more than three register-0 commands.
@@ -81,7 +84,8 @@ TEST_F(ImfCreatorTest, LongPausesRepeatTheWriteSoNoTimeIsLost) {
 
   // The redundant pass keeps a repeat whose delay would not fit elsewhere.
   c.RemoveRedundantCommands();
-  EXPECT_EQ(Commands(c), (std::vector<TCommand>{{0xB0, 0x31, 65535}, {0xB0, 0x31, 65535}, {0xB0, 0x31, 10}, {0xA0, 1, 0}}));
+  EXPECT_EQ(Commands(c),
+            (std::vector<TCommand>{{0xB0, 0x31, 65535}, {0xB0, 0x31, 65535}, {0xB0, 0x31, 10}, {0xA0, 1, 0}}));
 }
 
 TEST_F(ImfCreatorTest, FullBufferThrows) {
@@ -102,7 +106,8 @@ TEST_F(ImfCreatorTest, DummyPassKeepsTheLastWritePerRegisterInAnInstant) {
     std::vector<TCommand> in, out;
   };
   const TCase cases[] = {
-      {"sorted, last value wins", {{0x43, 1, 0}, {0x20, 2, 0}, {0x43, 3, 5}, {0xA0, 4, 0}},
+      {"sorted, last value wins",
+       {{0x43, 1, 0}, {0x20, 2, 0}, {0x43, 3, 5}, {0xA0, 4, 0}},
        {{0x20, 2, 0}, {0x43, 3, 5}, {0xA0, 4, 0}}},
       {"key off then key on both stay, in order",
        {{0x20, 1, 2}, {0xB0, 0x11, 0}, {0xB0, 0x31, 7}},
@@ -111,7 +116,9 @@ TEST_F(ImfCreatorTest, DummyPassKeepsTheLastWritePerRegisterInAnInstant) {
       {"the earlier key write stays where the second came",
        {{0x01, 1, 1}, {0xB1, 0x10, 0}, {0xA1, 5, 0}, {0xB1, 0x30, 0}, {0x40, 9, 3}},
        {{0x01, 1, 1}, {0xB1, 0x10, 0}, {0x40, 9, 0}, {0xA1, 5, 0}, {0xB1, 0x30, 3}}},
-      {"delays between instants survive", {{0xA0, 1, 1}, {0xA0, 2, 2}, {0xA0, 3, 3}}, {{0xA0, 1, 1}, {0xA0, 2, 2}, {0xA0, 3, 3}}},
+      {"delays between instants survive",
+       {{0xA0, 1, 1}, {0xA0, 2, 2}, {0xA0, 3, 3}},
+       {{0xA0, 1, 1}, {0xA0, 2, 2}, {0xA0, 3, 3}}},
   };
   for (const auto& tc : cases) {
     TImfCreator c;
@@ -127,9 +134,12 @@ TEST_F(ImfCreatorTest, RedundantPassDropsWritesThatChangeNothing) {
     std::vector<TCommand> in, out;
   };
   const TCase cases[] = {
-      {"same value later: delay joins the kept write", {{0x40, 5, 10}, {0x40, 5, 3}, {0xA0, 1, 0}},
+      {"same value later: delay joins the kept write",
+       {{0x40, 5, 10}, {0x40, 5, 3}, {0xA0, 1, 0}},
        {{0x40, 5, 13}, {0xA0, 1, 0}}},
-      {"repeated key-on is dropped too", {{0xB0, 0x31, 1}, {0xA0, 2, 1}, {0xB0, 0x31, 4}}, {{0xB0, 0x31, 1}, {0xA0, 2, 5}}},
+      {"repeated key-on is dropped too",
+       {{0xB0, 0x31, 1}, {0xA0, 2, 1}, {0xB0, 0x31, 4}},
+       {{0xB0, 0x31, 1}, {0xA0, 2, 5}}},
       {"a changed value stays", {{0x40, 5, 1}, {0x40, 6, 1}, {0x40, 5, 1}}, {{0x40, 5, 1}, {0x40, 6, 1}, {0x40, 5, 1}}},
   };
   for (const auto& tc : cases) {

@@ -20,9 +20,9 @@ namespace {
 TAudioMusic TestSong() {
   // Voice 1 plays a note for half a second at 280 ticks a second.
   TAudioMusic s;
-  s.data = {0x01, 0x20, 0, 0, 0x21, 0x01, 0, 0, 0x41, 0x10, 0, 0, 0x61, 0xF0, 0, 0, 0x81, 0x77, 0, 0,
-            0x24, 0x01, 0, 0, 0x44, 0x00, 0, 0, 0x64, 0xF0, 0, 0, 0x84, 0x77, 0, 0, 0xA1, 0x57, 0, 0,
-            0xB1, 0x31, 140, 0, 0xB1, 0x11, 0, 0};
+  s.data = {0x01, 0x20, 0, 0, 0x21, 0x01, 0, 0, 0x41, 0x10, 0,   0, 0x61, 0xF0, 0, 0,
+            0x81, 0x77, 0, 0, 0x24, 0x01, 0, 0, 0x44, 0x00, 0,   0, 0x64, 0xF0, 0, 0,
+            0x84, 0x77, 0, 0, 0xA1, 0x57, 0, 0, 0xB1, 0x31, 140, 0, 0xB1, 0x11, 0, 0};
   s.length = static_cast<int32_t>(s.data.size());
   return s;
 }
@@ -67,8 +67,8 @@ TEST_F(ImfPlaybackTest, RendersWithRenvox) {
   ASSERT_TRUE(sample);
   EXPECT_NEAR(static_cast<double>(sample->length) / sample->hertz, 0.5, 0.05);
   EXPECT_TRUE(Logged("Starting RENVOX Converter..."));
-  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() +
-                     "\" 280"))
+  EXPECT_TRUE(
+      Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() + "\" 280"))
       << LoggedText();
   EXPECT_TRUE(Logged("Wave file loaded successfully."));
   // Temporary files stay private and are cleaned up.
@@ -114,8 +114,9 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   ASSERT_TRUE(CreateFolder(dir));
   std::string record = dir + "args.txt";
   std::string player = dir + "play er";
-  WriteTextFile(player, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.tmp\"\n"
-                        "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
+  WriteTextFile(player,
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args.tmp\"\n"
+                "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args.txt\"\n");
   chmod(player.c_str(), 0755);
   std::string song = dir + "my \"song\".imf";
   TestSong().WriteIMF(song);
@@ -129,10 +130,12 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
   EXPECT_TRUE(Logged("Starting IMFPlayer:"));
   EXPECT_TRUE(Logged("\t" + ShellQuoted(player) + " " + ShellQuoted(song) + " 560"));
-  for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<uint8_t> args = ReadFile(record);
   EXPECT_EQ(std::string(args.begin(), args.end()), song + "\n560\n");
-  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the script removes itself
 }
 
@@ -144,12 +147,14 @@ TEST_F(ImfPlaybackTest, GameSongsPlayFromTheGameFolder) {
   SetGameFolder(dir, "NUKEM2.CMP");
   ASSERT_NE(GameFileAccess().archivePath, "");
   IMF_PlayGameSong("song.imf");  // names match without regard to case
-  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + dir + "SONG.IMF\" \"" + IMF_TempWavPath() + "\" 280"))
+  EXPECT_TRUE(
+      Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + dir + "SONG.IMF\" \"" + IMF_TempWavPath() + "\" 280"))
       << LoggedText();
   EXPECT_TRUE(Logged("Wave file loaded successfully."));
   ResetLog();
   IMF_PlayGameSong("arch.imf");  // from the archive, through a temporary copy
-  EXPECT_TRUE(Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() + "\" 280"))
+  EXPECT_TRUE(
+      Logged("  \"" + std::string(RENVOX_PATH) + "\" \"" + IMF_TempImfPath() + "\" \"" + IMF_TempWavPath() + "\" 280"))
       << LoggedText();
   ResetLog();
   IMF_PlayGameSong("other.imf");

@@ -210,10 +210,13 @@ TEST(ImfSong, ChannelZeroCheck) {
        {{0xB0, 0x31, 1}, {0x23, 1, 1}, {0xB0, 0x11, 0}, {0xE0, 1, 0}},
        3,
        "IMF Warning: setting instrument for channel 3\nIMF Warning: setting data for channel 0 at offset 8\n"},
-      {"frequency and wave writes", {{0x01, 0x20, 2}, {0xA0, 5, 0}, {0xE3, 1, 0}, {0xE1, 1, 0}, {0x41, 1, 0}},
+      {"frequency and wave writes",
+       {{0x01, 0x20, 2}, {0xA0, 5, 0}, {0xE3, 1, 0}, {0xE1, 1, 0}, {0x41, 1, 0}},
        1,
        "IMF Warning: setting data for channel 0 at offset 4\nIMF Warning: setting data for channel 3 at offset 8\n"},
-      {"other channels are fine", {{0x20, 1, 2}, {0xB1, 0x31, 0}, {0xA8, 1, 0}, {0xC0, 1, 0}, {0x48, 1, 0}}, 1,
+      {"other channels are fine",
+       {{0x20, 1, 2}, {0xB1, 0x31, 0}, {0xA8, 1, 0}, {0xC0, 1, 0}, {0x48, 1, 0}},
+       1,
        "IMF Warning: setting instrument for channel 0\n"},
   };
   for (const auto& c : cases) {

@@ -198,8 +198,8 @@ TEST_F(MidiPlayerTest, EmidiProgramAndVolumeControllers) {
   TMidiTrackBuilder emidi, plain;
   emidi.Event(0, {0xB0, 112, 1})
       .Event(0, {0xB0, 113, 1})
-      .Event(0, {0xC0, 10})        // ignored: programs come from controller 112
-      .Event(0, {0xB0, 7, 20})     // ignored: volumes come from controller 113
+      .Event(0, {0xC0, 10})     // ignored: programs come from controller 112
+      .Event(0, {0xB0, 7, 20})  // ignored: volumes come from controller 113
       .Event(1, {0xB0, 112, 40})
       .Event(0, {0xB0, 113, 99})
       .End(5);
@@ -219,10 +219,10 @@ TEST_F(MidiPlayerTest, RunningStatusMetaAndTextEvents) {
   TMidiTrackBuilder t;
   t.Event(0, {0x91, 60, 100})
       .Meta(0, 0x03, {'L', 'e', 'a', 'd'})
-      .Event(0, {62, 101})        // running status across a meta event
-      .Meta(0, 0x01, text)        // length written as 0x81 0x48
+      .Event(0, {62, 101})  // running status across a meta event
+      .Meta(0, 0x01, text)  // length written as 0x81 0x48
       .Event(0, {64, 102})
-      .Event(0, {0xB1, 126, 1})   // mono mode on: an ordinary two-byte controller
+      .Event(0, {0xB1, 126, 1})  // mono mode on: an ordinary two-byte controller
       .Event(0, {65, 103})
       .End(10);
   Bytes file = MidiFile({t});
@@ -278,11 +278,8 @@ TEST_F(MidiPlayerTest, TimeSignature) {
     int measures, beats, ticks;  // after 288 ticks
   };
   const TCase cases[] = {
-      {6, 3, 48, 8, 1, 6, 48},
-      {4, 2, 96, 4, 1, 3, 96},
-      {3, 2, 96, 4, 1, 3, 96},
-      {2, 2, 96, 4, 2, 1, 96},
-      {0, 40, 96, 4, 1, 3, 96},  // nonsense: no wrap, no change of beat length
+      {6, 3, 48, 8, 1, 6, 48}, {4, 2, 96, 4, 1, 3, 96},  {3, 2, 96, 4, 1, 3, 96},
+      {2, 2, 96, 4, 2, 1, 96}, {0, 40, 96, 4, 1, 3, 96},  // nonsense: no wrap, no change of beat length
   };
   for (const auto& c : cases) {
     TMidiPlayer p;
@@ -332,8 +329,9 @@ TEST_F(MidiPlayerTest, StatisticsAndLossLines) {
   player.AdlibPlayer->ReserveVoice(0);
   player.Convert(false);
   EXPECT_TRUE(Logged("MidiPlayer :: Convert() started\n"));
-  EXPECT_TRUE(Logged("MidiPlayer :: Convert() finished\nMidiPlayer :: Notes Total: 10, Ignored: 2, Killed: 0\n"
-                     "MidiPlayer :: Loss: 20.00 %\n"))
+  EXPECT_TRUE(
+      Logged("MidiPlayer :: Convert() finished\nMidiPlayer :: Notes Total: 10, Ignored: 2, Killed: 0\n"
+             "MidiPlayer :: Loss: 20.00 %\n"))
       << LoggedText();
 
   ResetLog();

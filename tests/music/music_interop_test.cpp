@@ -184,8 +184,7 @@ TEST(MusicInterop, AdplayPlaysOurImfFiles) {
     ASSERT_TRUE(r.song) << r.error;
     std::string imf = dir + name + ".imf", wav = dir + name + ".wav";
     r.song->WriteIMF(imf);
-    TCommandResult played =
-        RunCommand("timeout 120 adplay -O disk -d " + ShellQuote(wav) + " -o " + ShellQuote(imf));
+    TCommandResult played = RunCommand("timeout 120 adplay -O disk -d " + ShellQuote(wav) + " -o " + ShellQuote(imf));
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("IMF File Format"), std::string::npos) << played.output;
     TAudioSamplePtr sample = LoadAudioSample(wav);

@@ -24,8 +24,9 @@ class TMidiTrackBuilder {
     return *this;
   }
   TMidiTrackBuilder& Tempo(uint32_t delta, uint32_t microseconds) {
-    return Meta(delta, 0x51, {static_cast<uint8_t>(microseconds >> 16), static_cast<uint8_t>(microseconds >> 8),
-                              static_cast<uint8_t>(microseconds)});
+    return Meta(delta, 0x51,
+                {static_cast<uint8_t>(microseconds >> 16), static_cast<uint8_t>(microseconds >> 8),
+                 static_cast<uint8_t>(microseconds)});
   }
   TMidiTrackBuilder& End(uint32_t delta = 0) { return Meta(delta, 0x2F, {}); }
   TMidiTrackBuilder& Raw(std::initializer_list<uint8_t> bytes) {

@@ -19,9 +19,15 @@ TEST(GifChainInterop, FramesWithLocalTablesKeepTheirColours) {
       "        for y in range(8):\n"
       "            im.putpixel((x + f * 10, y + f * 6), 1 + f)\n"
       "    frames.append(im)\n"
-      "frames[0].save('" + dir + "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n"
-      "g = Image.open('" + dir + "a.gif')\n"
-      "with open('" + dir + "rgb', 'wb') as out:\n"
+      "frames[0].save('" +
+      dir +
+      "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n"
+      "g = Image.open('" +
+      dir +
+      "a.gif')\n"
+      "with open('" +
+      dir +
+      "rgb', 'wb') as out:\n"
       "    for f in range(4):\n"
       "        g.seek(f)\n"
       "        out.write(g.convert('RGB').tobytes())\n");
@@ -58,7 +64,8 @@ TEST(GifChainInterop, RewrittenChainShowsTheSameFrames) {
       "    for x in range(4):\n"
       "        im.putpixel((x + f * 3, 2), 1 + f % 3)\n"
       "    frames.append(im)\n"
-      "frames[0].save('" + dir + "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n");
+      "frames[0].save('" +
+      dir + "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n");
   ASSERT_EQ(made.status, 0) << made.output;
   testing::internal::CaptureStdout();  // the reader reports every extension it skips
   auto chain = LoadIndexedGIF(dir + "a.gif", -1);
@@ -68,8 +75,12 @@ TEST(GifChainInterop, RewrittenChainShowsTheSameFrames) {
   ASSERT_TRUE(SaveIndexedGIF(chain, dir + "b.gif", true));
   auto compared = RunPython(
       "from PIL import Image\n"
-      "a = Image.open('" + dir + "a.gif')\n"
-      "b = Image.open('" + dir + "b.gif')\n"
+      "a = Image.open('" +
+      dir +
+      "a.gif')\n"
+      "b = Image.open('" +
+      dir +
+      "b.gif')\n"
       "assert a.n_frames == b.n_frames == 4, (a.n_frames, b.n_frames)\n"
       "for k in range(4):\n"
       "    a.seek(k)\n"

@@ -284,8 +284,8 @@ TEST(GifReader, ChainFramesShowTheColoursOfTheirOwnTable) {
   // own colours, frame 1 uses the global ones again.
   std::vector<uint8_t> local;
   for (int i = 0; i < 4; ++i) local.insert(local.end(), {200, 100, uint8_t(i)});
-  const auto file = Gif(2, 1, 0x81,
-                        Concat({Frame(0, 0, 2, 1, 0x81, {3, 1}, 2, local), Frame(1, 0, 1, 1, 0, {2}), {0x3B}}));
+  const auto file =
+      Gif(2, 1, 0x81, Concat({Frame(0, 0, 2, 1, 0x81, {3, 1}, 2, local), Frame(1, 0, 1, 1, 0, {2}), {0x3B}}));
   auto chain = Load(file, -1);
   ASSERT_NE(chain, nullptr);
   ASSERT_EQ(chain->FrameCount(), 2);

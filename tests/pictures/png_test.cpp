@@ -128,8 +128,8 @@ TEST(PngReader, EveryDepthFilterAndInterlaceDecodesAlike) {
   for (int depth : {1, 2, 4, 8})
     for (int type : {3, 0})
       for (const auto& size : sizes) {
-        TPngLayout layout{size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h),
-                      {}};
+        TPngLayout layout{
+            size.w, size.h, type, depth, false, RandomIndices(size.w * size.h, depth, size.w * 31 + size.h), {}};
         auto plain = Load(MakePng(layout));
         layout.interlaced = true;
         auto interlaced = Load(MakePng(layout));

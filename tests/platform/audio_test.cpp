@@ -1,6 +1,7 @@
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/script.h"
 #include "support/test_support.h"

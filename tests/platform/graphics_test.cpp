@@ -1,8 +1,9 @@
+#include "platform/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/graphics.h"
 #include "platform/system.h"
 
 namespace {
@@ -69,9 +70,9 @@ TEST_F(GraphicsTest, ScaleEnlargesSizeAndHandleNotPosition) {
     TBox box;
   } cases[] = {
       {1, 1, 0, 0, 0, 0, 10, 10, {10, 10, 13, 13}},
-      {2, 3, 0, 0, 0, 0, 10, 10, {10, 10, 17, 21}},    // size scaled, position kept
-      {2, 2, 5, 6, 0, 0, 10, 10, {15, 16, 22, 23}},    // origin moves the position only
-      {2, 2, 0, 0, 1, 2, 10, 10, {8, 6, 15, 13}},      // handle scaled with the image
+      {2, 3, 0, 0, 0, 0, 10, 10, {10, 10, 17, 21}},  // size scaled, position kept
+      {2, 2, 5, 6, 0, 0, 10, 10, {15, 16, 22, 23}},  // origin moves the position only
+      {2, 2, 0, 0, 1, 2, 10, 10, {8, 6, 15, 13}},    // handle scaled with the image
       {1, 1, 0, 0, 2, 2, 10, 10, {8, 8, 11, 11}},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/input.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/graphics.h"
-#include "platform/input.h"
 #include "platform/system.h"
 
 namespace {
@@ -39,13 +39,26 @@ class InputEvents : public ::testing::Test {
 
 TEST_F(InputEvents, ScancodesBecomeVirtualKeys) {
   const std::pair<SDL_Scancode, int> cases[] = {
-      {SDL_SCANCODE_RETURN, KEY_RETURN}, {SDL_SCANCODE_KP_ENTER, KEY_RETURN}, {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
-      {SDL_SCANCODE_UP, KEY_UP},         {SDL_SCANCODE_A, KEY_A},             {SDL_SCANCODE_Z, 90},
-      {SDL_SCANCODE_0, KEY_0},           {SDL_SCANCODE_9, 57},                {SDL_SCANCODE_F1, KEY_F1},
-      {SDL_SCANCODE_F12, 123},           {SDL_SCANCODE_KP_0, KEY_NUM0},       {SDL_SCANCODE_KP_9, 105},
-      {SDL_SCANCODE_KP_PLUS, KEY_NUMADD}, {SDL_SCANCODE_LALT, KEY_LALT},      {SDL_SCANCODE_RALT, KEY_RALT},
-      {SDL_SCANCODE_LSHIFT, KEY_LSHIFT}, {SDL_SCANCODE_RCTRL, KEY_RCONTROL},  {SDL_SCANCODE_DELETE, KEY_DELETE},
-      {SDL_SCANCODE_PAGEDOWN, KEY_PAGEDOWN}, {SDL_SCANCODE_MINUS, KEY_MINUS},
+      {SDL_SCANCODE_RETURN, KEY_RETURN},
+      {SDL_SCANCODE_KP_ENTER, KEY_RETURN},
+      {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+      {SDL_SCANCODE_UP, KEY_UP},
+      {SDL_SCANCODE_A, KEY_A},
+      {SDL_SCANCODE_Z, 90},
+      {SDL_SCANCODE_0, KEY_0},
+      {SDL_SCANCODE_9, 57},
+      {SDL_SCANCODE_F1, KEY_F1},
+      {SDL_SCANCODE_F12, 123},
+      {SDL_SCANCODE_KP_0, KEY_NUM0},
+      {SDL_SCANCODE_KP_9, 105},
+      {SDL_SCANCODE_KP_PLUS, KEY_NUMADD},
+      {SDL_SCANCODE_LALT, KEY_LALT},
+      {SDL_SCANCODE_RALT, KEY_RALT},
+      {SDL_SCANCODE_LSHIFT, KEY_LSHIFT},
+      {SDL_SCANCODE_RCTRL, KEY_RCONTROL},
+      {SDL_SCANCODE_DELETE, KEY_DELETE},
+      {SDL_SCANCODE_PAGEDOWN, KEY_PAGEDOWN},
+      {SDL_SCANCODE_MINUS, KEY_MINUS},
   };
   for (const auto& [sc, vk] : cases) {
     Key(sc, true);

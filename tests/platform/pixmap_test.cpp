@@ -1,7 +1,8 @@
+#include "platform/pixmap.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "platform/pixmap.h"
 #include "support/test_support.h"
 
 namespace {
@@ -43,8 +44,9 @@ TPixmapPtr Pattern(TPixelFormat format) {
   auto p = TPixmap::Create(7, 5, format);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x)
-      p->WritePixel(x, y, (static_cast<uint32_t>(x * 40) << 24) | (static_cast<uint32_t>(x * 30) << 16) |
-                              (static_cast<uint32_t>(y * 50) << 8) | static_cast<uint32_t>(x + y));
+      p->WritePixel(x, y,
+                    (static_cast<uint32_t>(x * 40) << 24) | (static_cast<uint32_t>(x * 30) << 16) |
+                        (static_cast<uint32_t>(y * 50) << 8) | static_cast<uint32_t>(x + y));
   return p;
 }
 
@@ -135,14 +137,21 @@ TEST(PixmapPngInterop, PillowReadsOursAndWeReadPillows) {
   ASSERT_TRUE(SavePixmapPNG(*Pattern(TPixelFormat::RGBA32), dir + "ours.png", 9));
   auto r = RunPython(
       "from PIL import Image\n"
-      "im = Image.open('" + dir + "ours.png')\n"
+      "im = Image.open('" +
+      dir +
+      "ours.png')\n"
       "print(im.mode, im.size, im.getpixel((3, 2)))\n"
       "p = Image.new('P', (3, 2))\n"
       "p.putpalette([0, 0, 0, 255, 0, 0, 0, 0, 255])\n"
       "p.putpixel((1, 0), 1); p.putpixel((2, 1), 2)\n"
-      "p.save('" + dir + "indexed.png', transparency=0)\n"
-      "Image.new('L', (2, 2), 77).save('" + dir + "grey.png')\n"
-      "Image.new('RGB', (2, 1), (9, 8, 7)).save('" + dir + "pic.bmp')\n");
+      "p.save('" +
+      dir +
+      "indexed.png', transparency=0)\n"
+      "Image.new('L', (2, 2), 77).save('" +
+      dir +
+      "grey.png')\n"
+      "Image.new('RGB', (2, 1), (9, 8, 7)).save('" +
+      dir + "pic.bmp')\n");
   ASSERT_EQ(r.status, 0) << r.output;
   // x=3,y=2: a=120, r=90, g=100, b=5
   EXPECT_EQ(r.output, "RGBA (7, 5) (90, 100, 5, 120)\n");

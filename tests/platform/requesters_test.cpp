@@ -1,6 +1,7 @@
+#include "platform/requesters.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/requesters.h"
 #include "platform/system.h"
 #include "support/test_support.h"
 
@@ -10,8 +11,8 @@ using TArgs = std::vector<std::string>;
 
 TEST(Requesters, ZenityFilterAndPaths) {
   std::string dir = MakeTempDir();
-  EXPECT_EQ(FileRequesterCommand(TDialogTool::Zenity, "Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*",
-                                 false, ""),
+  EXPECT_EQ(FileRequesterCommand(TDialogTool::Zenity, "Open CMP file",
+                                 "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, ""),
             (TArgs{"zenity", "--file-selection", "--title=Open CMP file",
                    "--file-filter=Duke Nukem II CMP Files (*.CMP) | *.cmp *.CMP", "--file-filter=All files | *"}));
   EXPECT_EQ(FileRequesterCommand(TDialogTool::Zenity, "Save", "Pictures:bmp, Gif,png;a|b:7z", true, dir),
@@ -43,8 +44,10 @@ TEST(Requesters, QuestionsAndNotificationsAreNeverMarkup) {
             (TArgs{"zenity", "--question", "--no-markup", "--title=Krantel", "--text=" + text}));
   EXPECT_EQ(NotifyCommand(TDialogTool::Zenity, text, true),
             (TArgs{"zenity", "--error", "--no-markup", "--title=Krantel", "--text=" + text}));
-  EXPECT_EQ(ConfirmCommand(TDialogTool::Kdialog, text, true), (TArgs{"kdialog", "--title", "Krantel", "--warningyesno", text}));
-  EXPECT_EQ(NotifyCommand(TDialogTool::Kdialog, text, false), (TArgs{"kdialog", "--title", "Krantel", "--msgbox", text}));
+  EXPECT_EQ(ConfirmCommand(TDialogTool::Kdialog, text, true),
+            (TArgs{"kdialog", "--title", "Krantel", "--warningyesno", text}));
+  EXPECT_EQ(NotifyCommand(TDialogTool::Kdialog, text, false),
+            (TArgs{"kdialog", "--title", "Krantel", "--msgbox", text}));
   EXPECT_TRUE(NotifyCommand(TDialogTool::None, text, false).empty());
 }
 
@@ -68,10 +71,14 @@ TEST(Requesters, SpawnsTheToolAndReadsItsAnswer) {
   SetScriptedRequesters(true);
   SetHeadlessRun(true);
   setenv("PATH", oldPath.c_str(), 1);
-  if (oldDisplay.empty()) unsetenv("DISPLAY");
-  else setenv("DISPLAY", oldDisplay.c_str(), 1);
-  if (oldDesktop.empty()) unsetenv("XDG_CURRENT_DESKTOP");
-  else setenv("XDG_CURRENT_DESKTOP", oldDesktop.c_str(), 1);
+  if (oldDisplay.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", oldDisplay.c_str(), 1);
+  if (oldDesktop.empty())
+    unsetenv("XDG_CURRENT_DESKTOP");
+  else
+    setenv("XDG_CURRENT_DESKTOP", oldDesktop.c_str(), 1);
   EXPECT_EQ(tool, TDialogTool::Zenity);
   EXPECT_EQ(file, "/picked/a b.cmp");
   EXPECT_FALSE(yes);

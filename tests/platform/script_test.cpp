@@ -1,3 +1,5 @@
+#include "platform/script.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
-#include "platform/script.h"
 #include "platform/system.h"
 #include "support/test_support.h"
 
@@ -74,12 +75,12 @@ TEST(ScriptParser, RejectsBadLinesWithTheirNumber) {
 
 TEST(KeyNames, MapToVirtualKeyCodes) {
   const std::pair<const char*, int> cases[] = {
-      {"Return", 13}, {"escape", 27}, {"Up", 38},      {"Down", 40},       {"Left", 37},       {"Right", 39},
-      {"Tab", 9},     {"Space", 32},  {"Delete", 46},  {"F1", 112},        {"f12", 123},       {"A", 65},
-      {"z", 90},      {"0", 48},      {"9", 57},       {"KP_Add", 107},    {"KP_Subtract", 109}, {"PageUp", 33},
-      {"PageDown", 34}, {"Home", 36}, {"End", 35},     {"Backspace", 8},   {"LShift", 160},    {"RShift", 161},
-      {"LCtrl", 162}, {"RCtrl", 163}, {"LAlt", 164},   {"RAlt", 165},      {"KP_5", 101},      {"F13", -1},
-      {"F0", -1},     {"AB", -1},     {"", -1},
+      {"Return", 13},   {"escape", 27}, {"Up", 38},     {"Down", 40},     {"Left", 37},         {"Right", 39},
+      {"Tab", 9},       {"Space", 32},  {"Delete", 46}, {"F1", 112},      {"f12", 123},         {"A", 65},
+      {"z", 90},        {"0", 48},      {"9", 57},      {"KP_Add", 107},  {"KP_Subtract", 109}, {"PageUp", 33},
+      {"PageDown", 34}, {"Home", 36},   {"End", 35},    {"Backspace", 8}, {"LShift", 160},      {"RShift", 161},
+      {"LCtrl", 162},   {"RCtrl", 163}, {"LAlt", 164},  {"RAlt", 165},    {"KP_5", 101},        {"F13", -1},
+      {"F0", -1},       {"AB", -1},     {"", -1},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeByName(name), code) << name;
 }
@@ -143,7 +144,8 @@ TEST(ScriptRunner, OneStepPerPassAnswersShareThePass) {
   TScriptResult r = RunScripted(s, [&] { ProbeLoop(probe); });
   EXPECT_TRUE(r.finished);
   EXPECT_FALSE(r.timedOut);
-  const std::vector<std::string> expected = {"shift ", "shift ab", "", "", "", "Return ", "click@5,6 ", "wheel-1 ", "close"};
+  const std::vector<std::string> expected = {"shift ",  "shift ab",   "",         "",     "",
+                                             "Return ", "click@5,6 ", "wheel-1 ", "close"};
   EXPECT_EQ(probe.passes, expected);
   EXPECT_EQ(r.frames, 9);
   EXPECT_EQ(probe.answers, (std::vector<std::string>{"/base/x/y.cmp", "yes"}));
@@ -159,8 +161,8 @@ TEST(ScriptRunner, AnswerPathsAreTakenRelativeToTheScript) {
     got = {RequestDir("d", ""), RequestDir("d", ""), RequestFile("f", "All:*", false, ""),
            RequestFile("f", "All:*", false, "")};
   });
-  EXPECT_EQ(got, (std::vector<std::string>{"/base/scripts/", "/base/scripts/other", "/base/scripts/a b.cmp",
-                                           "/abs/x.cmp"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"/base/scripts/", "/base/scripts/other", "/base/scripts/a b.cmp", "/abs/x.cmp"}));
 }
 
 TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
@@ -188,12 +190,15 @@ TEST(ScriptRunner, ClosesEveryPassAfterTheEndAndTimesOut) {
   int passes = 0;
   TScriptOptions options;
   options.maxFrames = 50;
-  r = RunScripted(Parse("key Return\n"), [&] {
-    for (;;) {
-      PollSystem();
-      ++passes;
-    }
-  }, options);
+  r = RunScripted(
+      Parse("key Return\n"),
+      [&] {
+        for (;;) {
+          PollSystem();
+          ++passes;
+        }
+      },
+      options);
   EXPECT_FALSE(r.finished);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(passes, 50);
@@ -214,7 +219,8 @@ TEST(ScriptRunner, ShotsWriteTheLastPresentedFrame) {
   TScriptOptions options;
   options.shotDir = dir + "shots";
   TProbe probe;
-  TScriptResult r = RunScripted(Parse("shot before\nkey Return\nwait 3\nshot after\n"), [&] { ProbeLoop(probe); }, options);
+  TScriptResult r = RunScripted(
+      Parse("shot before\nkey Return\nwait 3\nshot after\n"), [&] { ProbeLoop(probe); }, options);
   ASSERT_TRUE(r.finished);
   ASSERT_EQ(r.shots.size(), 2u);
   EXPECT_TRUE(r.errors.empty());

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -17,8 +16,8 @@ TEST(Stream, ReadsAndWritesBothByteOrders) {
   s.WriteIntBE(0x789ABCDE);
   s.WriteLine("line");
   s.WriteString("ab");
-  EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x34, 0x56, 0x78, 0x9A, 0xBC,
-                                             0xDE, 'l', 'i', 'n', 'e', '\r', '\n', 'a', 'b'}));
+  EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x34, 0x56, 0x78, 0x9A,
+                                             0xBC, 0xDE, 'l',  'i',  'n',  'e',  '\r', '\n', 'a',  'b'}));
   s.Seek(0);
   EXPECT_EQ(s.ReadByte(), 0x12);
   EXPECT_EQ(s.ReadShort(), 0x3456);

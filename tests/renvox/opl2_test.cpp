@@ -1,10 +1,11 @@
+#include "renvox/opl2.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "renvox/imf_reader.h"
-#include "renvox/opl2.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST(Opl2, KeyOffReleasesToSilence) {
 // The envelope follows the chip clock, not the sample rate.
 TEST(Opl2, EnvelopeTimingDoesNotDependOnTheSampleRate) {
   const std::vector<uint8_t> song = {
-      0x20, 0x01, 0, 0, 0x23, 0x01, 0, 0, 0x43, 0x00, 0, 0, 0x63, 0xA4, 0, 0,  // attack 10, decay 4
-      0x83, 0x26, 0, 0, 0xA0, 0x57, 0, 0, 0xB0, 0x31, 200, 0,                  // key on for 200 ticks
-      0xB0, 0x11, 0x20, 0x03};                                                 // key off, 800 ticks
+      0x20, 0x01, 0,    0,   0x23, 0x01, 0, 0, 0x43, 0x00, 0,   0, 0x63, 0xA4, 0, 0,  // attack 10, decay 4
+      0x83, 0x26, 0,    0,   0xA0, 0x57, 0, 0, 0xB0, 0x31, 200, 0,                    // key on for 200 ticks
+      0xB0, 0x11, 0x20, 0x03};                                                        // key off, 800 ticks
   auto lastSoundSeconds = [&song](uint32_t hertz) {
     std::vector<int16_t> s = RenderImfBytes(song, 560, hertz);
     auto last = std::find_if(s.rbegin(), s.rend(), [](int16_t v) { return std::abs(v) > 8; });

@@ -81,9 +81,10 @@ TEST(RenvoxProgram, FourCommandSongGives234Samples) {
   ASSERT_EQ(run.status, 0) << run.output;
   std::vector<uint8_t> wav = ReadFile(dir + "four.wav");
   ASSERT_EQ(wav.size(), 46u + 468u);
-  const std::vector<uint8_t> header = {'R', 'I', 'F', 'F', 0xFA, 0x01, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                       18, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,
-                                       2, 0, 16, 0, 0, 0, 'd', 'a', 't', 'a', 0xD4, 0x01, 0, 0};
+  const std::vector<uint8_t> header = {'R',  'I',  'F', 'F', 0xFA, 0x01, 0,    0,    'W', 'A', 'V', 'E',
+                                       'f',  'm',  't', ' ', 18,   0,    0,    0,    1,   0,   1,   0,
+                                       0x44, 0xAC, 0,   0,   0x88, 0x58, 0x01, 0,    2,   0,   16,  0,
+                                       0,    0,    'd', 'a', 't',  'a',  0xD4, 0x01, 0,   0};
   EXPECT_EQ(std::vector<uint8_t>(wav.begin(), wav.begin() + 46), header);
   EXPECT_EQ(RenderImfBytes(FourCommandSong(), 560, 44100).size(), 234u);
 }
@@ -169,7 +170,7 @@ TEST(RenvoxProgram, CommandCountsAndTruncatedFiles) {
 }
 
 TEST(RenvoxProgram, RippedChunkHeuristic) {
-  std::vector<uint8_t> lateRegisters(2 + 42 * 4, 0);  // only zeros in the 42 pairs looked at ...
+  std::vector<uint8_t> lateRegisters(2 + 42 * 4, 0);              // only zeros in the 42 pairs looked at ...
   lateRegisters.insert(lateRegisters.end(), {0xFF, 0xFF, 0, 0});  // ... so this pair does not count
   struct TCase {
     const char* what;

@@ -41,8 +41,8 @@ TReplayRun Replay(const std::string& scriptName, const std::string& ini) {
   run.dir = MakeTempDir();
   WriteTextFile(run.dir + "Krantel.ini", ini);
   std::string script = SourceDir() + "/tests/scripts/" + scriptName;
-  run.result = RunCommand("cd " + ShellQuote(run.dir) + " && env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) +
-                          " " + ShellQuote(script) + " --shots shots --frames 500");
+  run.result = RunCommand("cd " + ShellQuote(run.dir) + " && env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) + " " +
+                          ShellQuote(script) + " --shots shots --frames 500");
   return run;
 }
 
@@ -53,9 +53,15 @@ TEST(MainMenuReplay, WalksTheMenuAndItsBoxes) {
   EXPECT_NE(run.result.output.find("result: ended with status 0"), std::string::npos) << run.result.output;
   // Each stop shows the menu with the cursor where the script put it.
   const std::pair<const char*, int> cursors[] = {
-      {"main_menu", 0},        {"main_menu_quit", 11},         {"main_menu_czone", 1},
-      {"main_menu_hover", 6},  {"main_menu_empty_row_click", 6}, {"main_menu_after_entry", 6},
-      {"main_menu_extract", 9}, {"fullscreen", 10},            {"window_again", 10},
+      {"main_menu", 0},
+      {"main_menu_quit", 11},
+      {"main_menu_czone", 1},
+      {"main_menu_hover", 6},
+      {"main_menu_empty_row_click", 6},
+      {"main_menu_after_entry", 6},
+      {"main_menu_extract", 9},
+      {"fullscreen", 10},
+      {"window_again", 10},
       {"quit_selected", 11},
   };
   for (const auto& [shot, row] : cursors) EXPECT_EQ(MainMenuCursorRow(run.Shot(shot)), row) << shot;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/pixmap.h"
 #include "platform/requesters.h"
 #include "platform/script.h"
 #include "platform/system.h"
@@ -19,7 +20,6 @@
 #include "shell/program.h"
 #include "shell/screen.h"
 #include "shell/settings.h"
-#include "platform/pixmap.h"
 #include "support/test_support.h"
 
 // The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.

@@ -1,8 +1,9 @@
+#include "sound/audio_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sound/audio_entry.h"
 #include "support/test_support.h"
 
 namespace {
@@ -10,9 +11,9 @@ namespace {
 TInstrument SampleInstrument() {
   TInstrument ins;
   uint8_t v = 1;
-  for (uint8_t* f : {&ins.mChar, &ins.mScale, &ins.mAttack, &ins.mSus, &ins.mWave, &ins.cChar, &ins.cScale,
-                     &ins.cAttack, &ins.cSus, &ins.cWave, &ins.nConn, &ins.voice, &ins.mode, &ins.unused0,
-                     &ins.unused1, &ins.unused2})
+  for (uint8_t* f :
+       {&ins.mChar, &ins.mScale, &ins.mAttack, &ins.mSus, &ins.mWave, &ins.cChar, &ins.cScale, &ins.cAttack, &ins.cSus,
+        &ins.cWave, &ins.nConn, &ins.voice, &ins.mode, &ins.unused0, &ins.unused1, &ins.unused2})
     *f = v++;
   ins.Name = "Piano";
   return ins;
@@ -166,14 +167,10 @@ TEST(AudioEntries, AdlibNames) {
     const char* expected;
   };
   const TCase cases[] = {
-      {"SHORT", 0, "SHORT"},
-      {"EIGHTCHR", 0, "EIGHTCHR"},
-      {"NINECHARS", 0, "NINECHAR"},
-      {"   ", 0, "NO-NAME"},
-      {"", 0, "NO-NAME"},
-      {"LOST", 25, "NO-NAME"},  // chunk ends after the data: no terminator, no name
-      {"CUT", 30, "NO-NAME"},   // name field shorter than 9 bytes
-      {" PAD ", 0, " PAD "},    // kept untrimmed
+      {"SHORT", 0, "SHORT"},  {"EIGHTCHR", 0, "EIGHTCHR"}, {"NINECHARS", 0, "NINECHAR"}, {"   ", 0, "NO-NAME"},
+      {"", 0, "NO-NAME"},     {"LOST", 25, "NO-NAME"},  // chunk ends after the data: no terminator, no name
+      {"CUT", 30, "NO-NAME"},                           // name field shorter than 9 bytes
+      {" PAD ", 0, " PAD "},                            // kept untrimmed
   };
   for (const auto& c : cases) {
     ad.Instrument.Name = c.name;

@@ -1,8 +1,9 @@
+#include "sound/audiot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "sound/audiot.h"
 #include "support/test_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::shared_ptr<TAudioMusic> Song(std::vector<uint8_t> bytes) {
 TMuseAudioT FullArchive() {
   TMuseAudioT a;
   a.NumSounds = 2;
-  a.AudioEntries = {Pc({1, 2, 3}), Pc({9}),         Ad({5, 6}, "ONE"),         Ad({7}, "TWO"),
+  a.AudioEntries = {Pc({1, 2, 3}),    Pc({9}),         Ad({5, 6}, "ONE"),  Ad({7}, "TWO"),
                     Digi({128, 130}), Digi({1, 2, 3}), Song({0, 0, 0, 0}), Song({0x20, 1, 2, 0, 0xB0, 0, 0, 0})};
   a.NumSndChunks = static_cast<int32_t>(a.AudioEntries.size());
   return a;
@@ -114,8 +115,8 @@ TEST(MuseAudioT, SectionFoundAfterAnOrdinaryChunkOnly) {
   // Three PC sounds whose last one is ordinary: S must be 3, not 1 or 2.
   TMuseAudioT a;
   a.NumSounds = 3;
-  a.AudioEntries = {Pc({1}), Pc({2, 2}), Pc({3, 3, 3}), Ad({1}, "A"), Ad({2}, "B"), Ad({3}, "C"),
-                    Digi({1}), Digi({2}), Digi({3})};
+  a.AudioEntries = {Pc({1}),      Pc({2, 2}), Pc({3, 3, 3}), Ad({1}, "A"), Ad({2}, "B"),
+                    Ad({3}, "C"), Digi({1}),  Digi({2}),     Digi({3})};
   a.NumSndChunks = 9;
   auto back = Load(Save(a));
   ASSERT_TRUE(back);

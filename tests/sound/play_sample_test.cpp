@@ -1,4 +1,6 @@
 // The play operation under scripted input: what stops it and what it leaves.
+#include "sound/play_sample.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
@@ -6,7 +8,6 @@
 #include "platform/pixmap.h"
 #include "platform/script.h"
 #include "shell/screen.h"
-#include "sound/play_sample.h"
 #include "support/test_support.h"
 
 namespace {

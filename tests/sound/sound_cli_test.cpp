@@ -47,8 +47,8 @@ struct TGameFolder {
     adlib->Instrument.cSus = 0x0F;
     adlib->Instrument.Name = "BEEP";
     archive.NumSounds = 3;
-    archive.AudioEntries = {pc({40, 40, 0, 60}), pc({20}), pc({30, 31}), adlib, adlib->Clone(), nullptr,
-                            nullptr, nullptr, nullptr};
+    archive.AudioEntries = {
+        pc({40, 40, 0, 60}), pc({20}), pc({30, 31}), adlib, adlib->Clone(), nullptr, nullptr, nullptr, nullptr};
     archive.NumSndChunks = 9;
     EXPECT_TRUE(archive.SaveAudio(dir + "AUDIOT.MNI", false));
     EXPECT_TRUE(archive.SaveHeader(dir + "AUDIOHED.MNI"));
@@ -104,7 +104,8 @@ TEST(AudiotCli, ExportsEachVersionAsWav) {
   EXPECT_EQ(adlib->length, 6 * 315);  // six note bytes of one tick each, 315 frames a tick
   int loudest = 0;
   for (int i = 0; i < adlib->length; ++i)
-    loudest = std::max(loudest, std::abs(static_cast<int16_t>(adlib->samples[2 * i] | (adlib->samples[2 * i + 1] << 8))));
+    loudest =
+        std::max(loudest, std::abs(static_cast<int16_t>(adlib->samples[2 * i] | (adlib->samples[2 * i + 1] << 8))));
   EXPECT_GT(loudest, 500);  // the notes are heard
 }
 
@@ -116,13 +117,11 @@ TEST(AudiotCli, ExportErrors) {
     int status;
   };
   const TCase cases[] = {
-      {"3 adlib x.wav", 1},   // no AdLib version
-      {"2 digi x.wav", 1},    // no digitized version
-      {"4 pc x.wav", 1},      // no such sound
-      {"0 pc x.wav", 1},
-      {"1 midi x.wav", 2},    // unknown kind
-      {"one pc x.wav", 2},
-      {"1 pc", 2},
+      {"3 adlib x.wav", 1},                       // no AdLib version
+      {"2 digi x.wav", 1},                        // no digitized version
+      {"4 pc x.wav", 1},                          // no such sound
+      {"0 pc x.wav", 1},    {"1 midi x.wav", 2},  // unknown kind
+      {"one pc x.wav", 2},  {"1 pc", 2},
   };
   for (const auto& c : cases) {
     auto r = Cli("audiot export " + Q(game.dir) + " " + c.args, out);

@@ -95,9 +95,12 @@ TEST(DigitizedEntry, CopiesDataAtItsOwnRate) {
 
 std::vector<TCommand> SetupCommands(const TAudioAdlib& ad, bool useConnection) {
   const TInstrument& i = ad.Instrument;
-  return {{0x00, 0, 0},         {0xBD, 0, 0},         {0x08, 0, 0},         {0x20, i.mChar, 0},
-          {0x40, i.mScale, 0},  {0x60, i.mAttack, 0}, {0x80, i.mSus, 0},    {0xE0, i.mWave, 0},
-          {0x23, i.cChar, 0},   {0x43, i.cScale, 0},  {0x63, i.cAttack, 0}, {0x83, i.cSus, 0},
+  return {{0x00, 0, 0},         {0xBD, 0, 0},
+          {0x08, 0, 0},         {0x20, i.mChar, 0},
+          {0x40, i.mScale, 0},  {0x60, i.mAttack, 0},
+          {0x80, i.mSus, 0},    {0xE0, i.mWave, 0},
+          {0x23, i.cChar, 0},   {0x43, i.cScale, 0},
+          {0x63, i.cAttack, 0}, {0x83, i.cSus, 0},
           {0xE3, i.cWave, 0},   {0xC0, useConnection ? i.nConn : 0, 0}};
 }
 
@@ -115,12 +118,18 @@ TEST(AdlibToMusic, CommandSequences) {
     std::vector<TCommand> body;  // after the set-up
   };
   const TCase cases[] = {
-      {"all equal at 560", {0x80, 0x80, 0x80, 0x80, 0x80}, 560,
+      {"all equal at 560",
+       {0x80, 0x80, 0x80, 0x80, 0x80},
+       560,
        {{0xB0, keyOn, 0}, {0xA0, 0x80, 20}, {0xB0, 0, 0}, {0xB0, 0, 0}}},
       {"all equal at 140", {0x80, 0x80, 0x80}, 140, {{0xB0, keyOn, 0}, {0xA0, 0x80, 3}, {0xB0, 0, 0}, {0xB0, 0, 0}}},
-      {"leading silence", {0, 0, 0x40, 0x40}, 140,
+      {"leading silence",
+       {0, 0, 0x40, 0x40},
+       140,
        {{0xA0, 0, 2}, {0xB0, keyOn, 0}, {0xA0, 0x40, 2}, {0xB0, 0, 0}, {0xB0, 0, 0}}},
-      {"note to note, then off", {0x40, 0x50, 0}, 560,
+      {"note to note, then off",
+       {0x40, 0x50, 0},
+       560,
        {{0xB0, keyOn, 0}, {0xA0, 0x40, 4}, {0xA0, 0x50, 4}, {0xB0, 0, 0}, {0xA0, 0, 4}, {0xB0, 0, 0}, {0xB0, 0, 0}}},
       {"empty sound", {}, 140, {{0xB0, 0, 0}, {0xB0, 0, 0}}},
       {"below 140 Hz", {0x40, 0x40}, 100, {{0xB0, keyOn, 0}, {0xA0, 0x40, 0}, {0xB0, 0, 0}, {0xB0, 0, 0}}},
@@ -131,8 +140,10 @@ TEST(AdlibToMusic, CommandSequences) {
     ASSERT_TRUE(song);
     EXPECT_EQ(Commands(*song), Join(SetupCommands(ad, false), c.body)) << c.what;
     // The bound holds for every sound with notes; an empty one is 16 commands.
-    if (ad.length > 0) EXPECT_LE(song->length, 8 * ad.length + 60) << c.what;
-    else EXPECT_EQ(song->length, 64);
+    if (ad.length > 0)
+      EXPECT_LE(song->length, 8 * ad.length + 60) << c.what;
+    else
+      EXPECT_EQ(song->length, 64);
   }
 }
 

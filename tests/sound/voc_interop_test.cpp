@@ -74,7 +74,8 @@ TEST(VocInterop, HandMadeNewFormatBlockMatchesSoxAndFfmpeg) {
       "body = struct.pack('<IBBH4x', 16000, 8, 1, 0) + data\n"
       "f = b'Creative Voice File\\x1a' + struct.pack('<HHH', 26, 0x10A, 0x1129)\n"
       "f += bytes([9]) + struct.pack('<I', len(body))[:3] + body + b'\\0'\n"
-      "open('" + dir + "n.voc', 'wb').write(f)\n");
+      "open('" +
+      dir + "n.voc', 'wb').write(f)\n");
   ASSERT_EQ(py.status, 0) << py.output;
   auto sample = LoadAudioSample(dir + "n.voc");
   ASSERT_TRUE(sample);
@@ -111,9 +112,12 @@ TEST(WavInterop, OurWavReadBySoxAndPythonWave) {
   auto py = RunPython(
       "import wave\n"
       "for name in ('8', '16'):\n"
-      "    w = wave.open('" + dir + "' + name + '.wav', 'rb')\n"
+      "    w = wave.open('" +
+      dir +
+      "' + name + '.wav', 'rb')\n"
       "    print(name, w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), w.getcomptype())\n"
-      "    open('" + dir + "py' + name + '.raw', 'wb').write(w.readframes(w.getnframes()))\n");
+      "    open('" +
+      dir + "py' + name + '.raw', 'wb').write(w.readframes(w.getnframes()))\n");
   ASSERT_EQ(py.status, 0) << py.output;
   EXPECT_EQ(py.output, "8 1 1 22050 1000 NONE\n16 1 2 44100 700 NONE\n");
   EXPECT_EQ(ReadFile(dir + "py8.raw"), eight.samples);

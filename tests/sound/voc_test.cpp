@@ -1,9 +1,10 @@
+#include "sound/voc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/files.h"
-#include "sound/voc.h"
 #include "support/test_support.h"
 
 namespace {
@@ -78,8 +79,7 @@ TEST(VocReader, BlocksAndRates) {
       {"new-format 16-bit skipped", TVocBuilder().NewSound(22050, 16, 1, 4, {5, 6}).End(), 0, {}},
       {"new-format rate 0 skipped", TVocBuilder().NewSound(0, 8, 1, 0, {5, 6}).Sound(156, 0, {3}).End(), 10000, {3}},
       {"new-format negative rate skipped", TVocBuilder().NewSound(-8000, 8, 1, 0, {5, 6}).End(), 0, {}},
-      {"stereo skipped, mono kept",
-       TVocBuilder().NewSound(8000, 8, 2, 0, {1, 1}).Sound(131, 0, {7}).End(), 8000, {7}},
+      {"stereo skipped, mono kept", TVocBuilder().NewSound(8000, 8, 2, 0, {1, 1}).Sound(131, 0, {7}).End(), 8000, {7}},
       {"other blocks skipped",
        TVocBuilder().Block(5, {'h', 'i', 0}).Block(8, {0, 0, 0, 0}).Sound(206, 0, {4}).Block(2, {9, 9}).End(),
        20000,

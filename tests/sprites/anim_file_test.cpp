@@ -267,7 +267,7 @@ TEST(AnimFile, WarnsOfWideLinesAndLeftoverBytes) {
   f.WriteShort(12);
   f.WriteShort(0);
   f.WriteShort(1);
-  f.WriteByte(2);                                     // two packets
+  f.WriteByte(2);                                                  // two packets
   f.WriteByte(3), f.WriteByte(2), f.WriteByte(7), f.WriteByte(8);  // skip 3, two literals: x = 5
   f.WriteByte(0), f.WriteByte(1), f.WriteByte(9);                  // left unread
   std::vector<uint8_t> bytes = f.Bytes();

@@ -32,7 +32,8 @@ TImageInfoPtr ReadInfoBytes(const std::vector<uint8_t>& bytes) {
 // --- the table ------------------------------------------------------------------
 
 TEST(ActorInfo, ReadsRecordsAndFrameFields) {
-  auto bytes = MakeActorInfo({{{2, 3, 0x1234, -1, -2, static_cast<int32_t>(0xDEADBEEF)}}, {}, {{1, 1, 240}, {4, 2, 248}}});
+  auto bytes =
+      MakeActorInfo({{{2, 3, 0x1234, -1, -2, static_cast<int32_t>(0xDEADBEEF)}}, {}, {{1, 1, 240}, {4, 2, 248}}});
   auto set = ReadInfoBytes(bytes);
   ASSERT_TRUE(set);
   EXPECT_EQ(set->FCount, 3);
@@ -64,7 +65,7 @@ TEST(ActorInfo, RefusesOddEmptyAndShortTables) {
   auto odd = good;
   odd.push_back(0);
   auto cutRecord = std::vector<uint8_t>(good.begin(), good.end() - 2);  // last frame record short
-  std::vector<uint8_t> offsetsPastEnd = {0x10, 0x00, 0x02, 0x00};         // 16 sprites in 4 bytes
+  std::vector<uint8_t> offsetsPastEnd = {0x10, 0x00, 0x02, 0x00};       // 16 sprites in 4 bytes
   auto recordPastEnd = good;
   recordPastEnd[2] = 0xFF;  // sprite 1's record at word 255
   auto framesPastEnd = good;
@@ -132,9 +133,9 @@ TEST(SpriteFrames, FivePlaneCodingPutsTheMaskFirst) {
   EXPECT_EQ(entry->FOffX, 0);
   EXPECT_EQ(entry->FOffset, 0);
   std::vector<uint8_t> expected(40, 0);
-  expected[0] = 0x01;                // line 0 mask: the rightmost pixel
-  expected[1] = 0x80 | 0x01;         // colour bit 0: pixel 0 (5) and pixel 7 (1)
-  expected[3] = 0x80;                // colour bit 2: pixel 0
+  expected[0] = 0x01;                                    // line 0 mask: the rightmost pixel
+  expected[1] = 0x80 | 0x01;                             // colour bit 0: pixel 0 (5) and pixel 7 (1)
+  expected[3] = 0x80;                                    // colour bit 2: pixel 0
   for (int p = 1; p <= 4; ++p) expected[35 + p] = 0x10;  // line 7: pixel 3 in all colour planes
   EXPECT_EQ(entry->FRawData, expected);
 
@@ -227,7 +228,10 @@ TEST(LoadSprites, FailsOnMissingOrDamagedFiles) {
     std::string log;
   } cases[] = {
       {"odd table", {1, 0, 2}, {}, true, "Reading ACTRINFO.MNI ... ERROR\n"},
-      {"no ACTORS.MNI", MakeActorInfo({{{1, 1, 0}}}), {}, false,
+      {"no ACTORS.MNI",
+       MakeActorInfo({{{1, 1, 0}}}),
+       {},
+       false,
        "Reading ACTRINFO.MNI ... OK\nOpening ACTORS.MNI ... ERROR\n"},
       {"frame past the end", MakeActorInfo({{{1, 1, 0}, {2, 1, 40}}}), Pattern(100, 0), true,
        "Reading ACTRINFO.MNI ... OK\nOpening ACTORS.MNI ... OK\nReading data ... \n"
@@ -245,8 +249,8 @@ TEST(LoadSprites, FailsOnMissingOrDamagedFiles) {
     EXPECT_FALSE(LoadSprites()) << c.what;
     EXPECT_FALSE(SpriteState().sprites) << c.what;
     EXPECT_EQ(Logged(), c.log) << c.what;
-    EXPECT_EQ(game.errors, c.hasData ? std::vector<std::string>{}
-                                     : std::vector<std::string>{"ERROR: could not read ACTORS.MNI"})
+    EXPECT_EQ(game.errors,
+              c.hasData ? std::vector<std::string>{} : std::vector<std::string>{"ERROR: could not read ACTORS.MNI"})
         << c.what;
   }
 }
@@ -310,7 +314,9 @@ TEST(SaveSprites, LayoutChangeWritesFramesOneAfterAnother) {
   ASSERT_TRUE(SaveSprites());
   EXPECT_FALSE(SpriteState().layoutChanged);
   const auto& d = layout.data;
-  auto frame = [&](size_t at) { return std::vector<uint8_t>(d.begin() + static_cast<long>(at), d.begin() + static_cast<long>(at + 40)); };
+  auto frame = [&](size_t at) {
+    return std::vector<uint8_t>(d.begin() + static_cast<long>(at), d.begin() + static_cast<long>(at + 40));
+  };
   EXPECT_EQ(game.Loose("ACTORS.MNI"), Cat({frame(0), frame(50), frame(0), std::vector<uint8_t>(80, 0xCD)}));
   auto written = ReadInfoBytes(game.Loose("ACTRINFO.MNI"));
   ASSERT_TRUE(written);
@@ -415,7 +421,13 @@ TEST(SaveSprites, TableSizeLimits) {
       {"65535 saves after the size question", 3, 8191, 65535, {true, true}, true, {kExperimental, kLarge}, {}},
       {"65535 and no", 3, 8191, 65535, {true, false}, false, {kExperimental, kLarge}, {}},
       // 6 + 8 * 8190 + 2 * 5 = 65536.
-      {"65536 is refused", 6, 8190, 65536, {true}, false, {kExperimental},
+      {"65536 is refused",
+       6,
+       8190,
+       65536,
+       {true},
+       false,
+       {kExperimental},
        {"ERROR: Too many sprites or frames!\n\nThe sprites cannot be saved."}},
       // Total 5 + 2 + 8 * 8190 + 2 * 4 = 65535 words: no size question.
       {"small enough to ask nothing more", 5, 8190, 65533, {true}, true, {kExperimental}, {}},
@@ -498,7 +510,8 @@ TEST(PackSpriteFiles, PackedFilesLoadBackWithoutLayoutWarnings) {
     for (int f = 0; f < 2; ++f) {
       auto image = std::make_shared<TIndexedImage>();
       image->Init(8 * (f + 1), 8);
-      for (int i = 0; i < image->PixelCount(); ++i) image->fPixels[size_t(i)] = uint8_t((i * 5 + s) % (s == 29 ? 4 : 32));
+      for (int i = 0; i < image->PixelCount(); ++i)
+        image->fPixels[size_t(i)] = uint8_t((i * 5 + s) % (s == 29 ? 4 : 32));
       auto entry = SE_ImageToSprite(image, IsTwoPlaneSprite(s));
       ASSERT_TRUE(entry);
       entry->FOffX = static_cast<int16_t>(-f);

@@ -21,7 +21,7 @@ std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& s
 
 // Routes the sprite code's game files, folder and boxes to the test.
 struct TSpriteTestFolder {
-  std::string folder;  // a real temporary folder (saving writes there)
+  std::string folder;                                   // a real temporary folder (saving writes there)
   std::map<std::string, std::vector<uint8_t>> archive;  // files only "in the archive"
   std::vector<std::string> questions;
   std::vector<bool> answers;  // used in order; missing answers are yes

@@ -44,7 +44,8 @@ TEST(SpritesCli, ExportWritesEveryFrameAsIndexedPng) {
     size_t offset;
     bool twoPlane;
     int sprite;
-  } cases[] = {{"S0_F0.png", 16, 24, 0, false, 0}, {"S0_F1.png", 8, 8, 244, false, 0}, {"S29_F0.png", 16, 8, 284, true, 29}};
+  } cases[] = {
+      {"S0_F0.png", 16, 24, 0, false, 0}, {"S0_F1.png", 8, 8, 244, false, 0}, {"S29_F0.png", 16, 8, 284, true, 29}};
   for (const auto& c : cases) {
     auto image = LoadIndexedPNG(out + "/" + c.name);
     ASSERT_TRUE(image) << c.name;
@@ -181,10 +182,13 @@ TEST(SpritesCliInterop, PillowReadsExportedFrames) {
   ASSERT_EQ(RunCommand(Cli("sprites export " + ShellQuote(game.dir) + " " + ShellQuote(out))).status, 0);
   auto ours = LoadIndexedPNG(out + "S0_F0.png");
   ASSERT_TRUE(ours);
-  auto r = RunPython("from PIL import Image\n"
-                     "im = Image.open('" + out + "S0_F0.png')\n"
-                     "print(im.mode, im.size[0], im.size[1], len(im.getpalette()) // 3)\n"
-                     "print(' '.join(str(v) for v in im.getdata()))\n");
+  auto r = RunPython(
+      "from PIL import Image\n"
+      "im = Image.open('" +
+      out +
+      "S0_F0.png')\n"
+      "print(im.mode, im.size[0], im.size[1], len(im.getpalette()) // 3)\n"
+      "print(' '.join(str(v) for v in im.getdata()))\n");
   ASSERT_EQ(r.status, 0) << r.output;
   std::string expected = "P 16 24 32\n";
   for (size_t i = 0; i < ours->fPixels.size(); ++i) expected += (i ? " " : "") + std::to_string(ours->fPixels[i]);

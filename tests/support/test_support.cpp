@@ -69,8 +69,10 @@ TCommandResult RunCommand(const std::string& commandLine) {
 std::string ShellQuote(const std::string& word) {
   std::string q = "'";
   for (char c : word) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
