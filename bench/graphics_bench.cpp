@@ -3,10 +3,10 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "graphics/czone.h"
 #include "graphics/planar.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "gamedata/level_file.h"
 #include "platform/files.h"
-#include "shell/log.h"
 
 namespace {
 std::shared_ptr<TDuke2Map> FullLevel() {

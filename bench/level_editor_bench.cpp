@@ -4,6 +4,7 @@
 // 256x127 level.
 #include <benchmark/benchmark.h>
 
+#include "base/log.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "graphics/palette.h"
@@ -11,8 +12,7 @@
 #include "leveleditor/level_editor.h"
 #include "platform/input.h"
 #include "platform/script.h"
-#include "shell/log.h"
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 namespace {
 

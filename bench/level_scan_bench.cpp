@@ -5,11 +5,11 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "leveleditor/level_scan.h"
 #include "leveleditor/memory_estimate.h"
-#include "shell/log.h"
 #include "sprites/sprite_file.h"
 
 namespace {

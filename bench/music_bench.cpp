@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "music/midi_import.h"
 #include "platform/files.h"
-#include "shell/log.h"
 
 namespace {
 const char* kOpenMsxDir = "/usr/share/games/openttd/baseset/openmsx/";

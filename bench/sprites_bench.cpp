@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
 

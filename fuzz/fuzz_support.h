@@ -4,8 +4,8 @@
 // defines KRANTEL_FUZZ_OWN_INITIALIZE and calls PrepareFuzzing itself.
 #pragma once
 
+#include "base/log.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 #include "shell/startup.h"
 
 inline void PrepareFuzzing() {

@@ -2,8 +2,8 @@
 // writes reads back to the same file.
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "fuzz_support.h"
-#include "shell/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIniParser ini;

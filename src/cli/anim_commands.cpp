@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "cli/cli.h"
 #include "pictures/gif.h"
 #include "pictures/indexed_image.h"
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 #include "sprites/anim_file.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/settings.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "renvox/renvox.h"
-#include "shell/settings.h"
 #include "sound/audiot.h"
 #include "sound/voc.h"
 

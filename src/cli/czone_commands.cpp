@@ -1,11 +1,11 @@
 // czone export CZONE OUT.png|bmp|gif ; czone import PICTURE OUT [--attributes-from CZONE]
 #include <cstdio>
 
+#include "base/text_util.h"
 #include "cli/cli.h"
 #include "graphics/czone.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text_util.h"
 #include "cli/demo_game.h"
 #include "gamedata/cmp_writer.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 // 3x5 glyphs, one row per entry, bit 2 the left column.

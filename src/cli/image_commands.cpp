@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "cli/cli.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
@@ -11,7 +12,6 @@
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 struct TConvertOptions {

@@ -1,6 +1,7 @@
 // krantel-cli level info / level resave.
 #include <cstdio>
 
+#include "base/settings.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
@@ -11,9 +12,8 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/script.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
 #include "sprites/sprite_file.h"
+#include "ui/screen.h"
 
 namespace {
 std::shared_ptr<TDuke2Map> Load(const std::string& path) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "cli/cli.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 #include "shell/startup.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "cli/cli.h"
 #include "music/imf_song.h"
 #include "music/midi_import.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 constexpr int kMaxRate = 999999;  // ticks per second

@@ -1,10 +1,10 @@
 // krantel-cli sound convert: any sound the sample loaders read, to VOC or WAV.
 #include <cstdio>
 
+#include "base/text_util.h"
 #include "cli/cli.h"
 #include "platform/audio.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 #include "sound/voc.h"
 
 namespace {

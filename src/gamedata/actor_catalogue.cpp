@@ -1,9 +1,9 @@
 #include "gamedata/actor_catalogue.h"
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "platform/files.h"
 #include "platform/resources.h"
-#include "shell/log.h"
-#include "shell/text_util.h"
 
 namespace {
 // The decimal number before the first blank; false when it is not one.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
-#include "shell/text_util.h"
 
 std::optional<TCompFileEntry> ReadCmpEntry(TStream* stream) {
   if (!stream) return std::nullopt;

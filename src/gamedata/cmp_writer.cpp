@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 bool CanStoreInCmp(const std::vector<TCmpFile>& files) {
   std::set<std::string> seen;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/memory_stream.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 std::string Key(const std::string& name) { return UpperCase(Trim(name)); }

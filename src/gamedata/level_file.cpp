@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
-#include "shell/text_util.h"
 
 namespace {
 constexpr int kExtraEntries = 32768;  // room for every entry a full block can name

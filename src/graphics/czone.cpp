@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "graphics/planar.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
@@ -10,8 +11,7 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/system.h"
-#include "shell/log.h"
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "base/settings.h"
+#include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "shell/settings.h"
-#include "shell/text_util.h"
 
 // --- colour scales -----------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // Kept apart from the catalogue's header: both name the actor type count.
 #include "leveleditor/edit_view.h"
-#include "shell/screen.h"
 #include "sprites/actor_images.h"
+#include "ui/screen.h"
 
 void DrawActor(int type, float x, float y, bool sprites) {
   if (type < 0 || type >= kActorTypeCount) return;

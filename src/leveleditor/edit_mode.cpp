@@ -1,16 +1,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/log.h"
 #include "gamedata/actor_catalogue.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "leveleditor/map_settings.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/dialogs.h"
-#include "shell/log.h"
 #include "shell/program.h"
-#include "shell/screen.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
 
 namespace {
 struct TDrag {

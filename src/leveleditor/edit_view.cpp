@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/screen.h"
-#include "shell/text_util.h"
+#include "ui/screen.h"
 
 namespace {
 float Cell() { return 8.0f * LevelEditor().zoom; }

@@ -1,5 +1,7 @@
 #include "leveleditor/level_editor.h"
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
@@ -8,13 +10,11 @@
 #include "leveleditor/mapshot.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/dialogs.h"
-#include "shell/log.h"
-#include "shell/menu_list.h"
 #include "shell/program.h"
-#include "shell/screen.h"
-#include "shell/text_util.h"
 #include "sprites/actor_images.h"
+#include "ui/dialogs.h"
+#include "ui/menu_list.h"
+#include "ui/screen.h"
 
 namespace {
 std::unique_ptr<TLevelEditorState>& StatePtr() {

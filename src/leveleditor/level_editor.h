@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/undo_stack.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "platform/graphics.h"
-#include "shell/undo_stack.h"
 
 constexpr int kUndoLevels = 10;
 constexpr int kSideBarWidth = 328;

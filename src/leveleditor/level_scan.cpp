@@ -7,8 +7,8 @@
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "leveleditor/memory_estimate.h"
-#include "shell/dialogs.h"
 #include "sprites/sprite_file.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "graphics/czone.h"
 #include "graphics/planar.h"
@@ -14,10 +15,9 @@
 #include "music/imf_song.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/dialogs.h"
 #include "shell/program.h"
-#include "shell/screen.h"
-#include "shell/text_util.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
 
 namespace {
 constexpr int kRows = 10;

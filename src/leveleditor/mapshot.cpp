@@ -4,8 +4,8 @@
 
 #include "leveleditor/level_editor.h"
 #include "platform/graphics.h"
-#include "shell/dialogs.h"
 #include "sprites/actor_images.h"
+#include "ui/dialogs.h"
 
 namespace {
 constexpr int kCell = 8;

@@ -5,8 +5,8 @@
 
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
-#include "shell/dialogs.h"
 #include "sprites/sprite_file.h"
+#include "ui/dialogs.h"
 
 namespace {
 

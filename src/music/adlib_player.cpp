@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/log.h"
 #include "platform/resources.h"
-#include "shell/log.h"
 
 namespace {
 constexpr int kKeyOn = 0x2000;

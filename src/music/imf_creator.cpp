@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/log.h"
-#include "shell/text_util.h"
+#include "base/log.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "music/imf_playback.h"
 
+#include "base/log.h"
+#include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "shell/dialogs.h"
-#include "shell/log.h"
 #include "shell/program.h"
-#include "shell/settings.h"
-#include "sound/play_sample.h"
+#include "ui/dialogs.h"
+#include "ui/play_sample.h"
 
 namespace {
 constexpr int kGameSongRate = 280;

@@ -4,9 +4,9 @@
 #include <climits>
 #include <iostream>
 
+#include "base/text_util.h"
 #include "music/imf_creator.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "shell/log.h"
-#include "shell/text_util.h"
+#include "base/log.h"
+#include "base/text_util.h"
 
 namespace {
 constexpr int kMetaEndOfTrack = 0x2F;

@@ -1,13 +1,13 @@
 #include "pictures/picture_file.h"
 
+#include "base/text_util.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/png.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/requesters.h"
-#include "shell/dialogs.h"
-#include "shell/text_util.h"
+#include "ui/dialogs.h"
 
 namespace {
 std::vector<uint8_t> FirstBytes(const std::string& path, int count, int64_t* size = nullptr) {

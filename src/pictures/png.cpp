@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/crc32.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
-#include "shell/crc32.h"
 
 namespace {
 const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};

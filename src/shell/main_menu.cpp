@@ -9,10 +9,10 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
-#include "shell/dialogs.h"
-#include "shell/menu_list.h"
 #include "shell/program.h"
-#include "shell/screen.h"
+#include "ui/dialogs.h"
+#include "ui/menu_list.h"
+#include "ui/screen.h"
 
 namespace {
 struct TMainMenuEntry {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -14,13 +17,10 @@
 #include "platform/input.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
-#include "shell/dialogs.h"
-#include "shell/log.h"
 #include "shell/main_menu.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
-#include "shell/text_util.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
 
 namespace {
 struct TProgramEnd {};

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/requesters.h"
 #include "platform/script.h"
-#include "shell/log.h"
 #include "shell/program.h"
 
 namespace {

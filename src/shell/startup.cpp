@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
+#include "base/crc32.h"
 #include "graphics/palette.h"
 #include "music/adlib_player.h"
-#include "shell/crc32.h"
 #include "sound/voc.h"
 
 void StartModules() {

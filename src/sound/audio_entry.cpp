@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text_util.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
-#include "shell/settings.h"
 
 namespace {
 constexpr char kSectionTag[4] = {'!', 'I', 'D', '!'};

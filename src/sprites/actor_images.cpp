@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/log.h"
-#include "shell/screen.h"
+#include "base/log.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "platform/files.h"
-#include "shell/log.h"
-#include "shell/text_util.h"
 
 namespace {
 

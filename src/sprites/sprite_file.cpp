@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "graphics/planar.h"
 #include "platform/files.h"
-#include "shell/dialogs.h"
-#include "shell/log.h"
 #include "shell/program.h"
-#include "shell/text_util.h"
 #include "sprites/actor_images.h"
+#include "ui/dialogs.h"
 
 namespace {
 

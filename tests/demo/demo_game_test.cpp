@@ -17,13 +17,13 @@
 #include "music/imf_song.h"
 #include "platform/files.h"
 #include "platform/resources.h"
-#include "shell/screen.h"
 #include "sound/audiot.h"
 #include "sound/voc.h"
 #include "sprites/actor_images.h"
 #include "sprites/anim_file.h"
 #include "sprites/sprite_file.h"
 #include "support/test_support.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <map>
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "gamedata/level_file.h"
 #include "platform/files.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

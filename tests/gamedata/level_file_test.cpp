@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

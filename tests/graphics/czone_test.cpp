@@ -4,10 +4,10 @@
 
 #include <random>
 
+#include "base/log.h"
 #include "graphics/planar.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

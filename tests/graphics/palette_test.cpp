@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/png.h"
 #include "platform/stream.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "gamedata/level_file.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
-#include "shell/screen_fixture.h"
+#include "ui/screen_fixture.h"
 
 // Level L1.MNI of the folder (256 x 127, tileset TILES.MNI, backdrop
 // DROP1.MNI, music SONG.IMF): a frame of solid tile 5 around the empty

@@ -8,7 +8,7 @@
 #include "leveleditor/map_settings.h"
 #include "music/imf_playback.h"
 #include "platform/pixmap.h"
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/resources.h"
-#include "shell/log.h"
 
 namespace {
 using TWrite = std::pair<int, int>;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/log.h"
+#include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "shell/log.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {

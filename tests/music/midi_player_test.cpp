@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "music/midi_import.h"
 #include "music/music_test_support.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "pictures/picture_file.h"
-#include "shell/dialogs.h"
-#include "shell/screen_fixture.h"
+#include "ui/dialogs.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "shell/crc32.h"
+#include "base/crc32.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
+#include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
-#include "screen_fixture.h"
-#include "shell/dialogs.h"
-#include "shell/menu_list.h"
-#include "shell/text_util.h"
+#include "ui/screen_fixture.h"
+#include "ui/dialogs.h"
+#include "ui/menu_list.h"
 
 namespace {
 

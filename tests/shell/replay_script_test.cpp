@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pixmap.h"
-#include "screen_fixture.h"
+#include "ui/screen_fixture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/log.h"
-#include "shell/screen.h"
+#include "base/log.h"
 #include "sprite_test_support.h"
+#include "ui/screen.h"
 
 namespace {
 

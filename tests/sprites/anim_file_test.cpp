@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "support/test_support.h"
 
 namespace {

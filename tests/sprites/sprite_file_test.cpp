@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "shell/log.h"
 #include "sprite_test_support.h"
 #include "sprites/actor_images.h"
 #include "support/test_support.h"

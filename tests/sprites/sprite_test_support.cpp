@@ -1,7 +1,7 @@
 #include "sprite_test_support.h"
 
+#include "base/log.h"
 #include "platform/files.h"
-#include "shell/log.h"
 #include "support/test_support.h"
 
 std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites) {

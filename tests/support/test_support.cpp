@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/log.h"
 #include "platform/requesters.h"
-#include "shell/log.h"
 #include "shell/startup.h"
 
 namespace {

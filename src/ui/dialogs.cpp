@@ -1,19 +1,19 @@
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 
+#include "base/log.h"
+#include "base/text_util.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
-#include "shell/log.h"
-#include "shell/menu_list.h"
 #include "shell/program.h"
-#include "shell/screen.h"
-#include "shell/text_util.h"
+#include "ui/menu_list.h"
+#include "ui/screen.h"
 
 namespace {
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;

@@ -1,4 +1,4 @@
-#include "shell/menu_list.h"
+#include "ui/menu_list.h"
 
 #include <algorithm>
 

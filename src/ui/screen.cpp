@@ -1,4 +1,4 @@
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 #include <array>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/script.h"
-#include "shell/screen.h"
 #include "support/test_support.h"
+#include "ui/screen.h"
 
 namespace {
 

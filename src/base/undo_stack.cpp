@@ -1,4 +1,4 @@
-#include "shell/undo_stack.h"
+#include "base/undo_stack.h"
 
 TIntQueue::~TIntQueue() {
   while (first) first = std::move(first->nextPtr);

@@ -4,9 +4,9 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "shell/dialogs.h"
-#include "shell/menu_list.h"
-#include "shell/screen.h"
+#include "ui/dialogs.h"
+#include "ui/menu_list.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <filesystem>
 
-#include "screen_fixture.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 

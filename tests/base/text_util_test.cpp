@@ -1,4 +1,4 @@
-#include "shell/text_util.h"
+#include "base/text_util.h"
 
 #include <gtest/gtest.h>
 

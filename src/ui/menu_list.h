@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 struct TMenuList {
   std::vector<std::string> entries;

@@ -1,11 +1,11 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text_util.h"
 #include "platform/files.h"
-#include "shell/text_util.h"
 
 void TIniParser::Init() {
   fSectionMap = std::make_unique<std::map<std::string, TSection>>();

@@ -1,8 +1,8 @@
-#include "sound/play_sample.h"
+#include "ui/play_sample.h"
 
 #include "platform/input.h"
-#include "shell/dialogs.h"
-#include "shell/screen.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
 
 namespace {
 void FlushKeysAndMouse() {

@@ -1,9 +1,9 @@
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 #include <SDL.h>
 
 #include "platform/pixmap.h"
-#include "screen_fixture.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "base/log.h"
+#include "base/settings.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
@@ -16,11 +18,9 @@
 #include "platform/requesters.h"
 #include "platform/script.h"
 #include "platform/system.h"
-#include "shell/log.h"
 #include "shell/program.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
+#include "ui/screen.h"
 
 // The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.
 constexpr int kMainMenuLeft = 232, kMainMenuTop = 184;

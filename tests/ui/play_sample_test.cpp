@@ -1,5 +1,5 @@
 // The play operation under scripted input: what stops it and what it leaves.
-#include "sound/play_sample.h"
+#include "ui/play_sample.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "platform/input.h"
 #include "platform/pixmap.h"
 #include "platform/script.h"
-#include "shell/screen.h"
 #include "support/test_support.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 
+#include "base/text_util.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/resources.h"
-#include "shell/dialogs.h"
 #include "shell/program.h"
-#include "shell/screen.h"
-#include "shell/text_util.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
 
 int TextViewer(const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
