@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
+#include "platform/command_file.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "shell/program.h"
@@ -54,18 +55,7 @@ void ResetMusicPlayback() { MusicPlayback() = TMusicPlaybackState(); }
 
 std::string IMF_TempImfPath() { return TempPath("_temp.imf"); }
 std::string IMF_TempWavPath() { return TempPath("_temp.wav"); }
-std::string IMF_PlayerScriptPath() { return TempPath("play_imf.sh"); }
-
-std::string ShellQuoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
+std::string IMF_PlayerScriptPath() { return TempPath(CommandFileName("play_imf")); }
 
 TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   if (path.empty() || rate < 0) return nullptr;
@@ -115,17 +105,18 @@ bool StartPlayer(const std::string& path, int rate) {
     return false;
   }
   std::string script = IMF_PlayerScriptPath();
-  if (script.empty()) return false;
+  // Every path is quoted for the command file, so no name can change the command.
+  std::optional<std::string> playerWord = CommandFileWord(player), songWord = CommandFileWord(path);
+  if (script.empty() || !playerWord || !songWord) return false;
   auto stream = TFileStream::Open(script, TFileMode::Write);
   if (!stream) return false;
   LeaveFullscreen();
   ShowStrip("Starting IMFPlayer...");
   LogLine("Starting IMFPlayer:");
-  // Every path is quoted for the shell, so no name can change the command.
-  std::string line = ShellQuoted(player) + " " + ShellQuoted(path) + " " + std::to_string(rate);
-  stream->WriteString(line + "\n");
+  std::string line = *playerWord + " " + *songWord + " " + std::to_string(rate);
+  stream->WriteString(line + CommandFileLineEnd());
   LogLine("\t" + line);
-  stream->WriteString("rm -f -- \"$0\"\n");  // the script removes itself
+  stream->WriteString(CommandFileSelfDelete() + CommandFileLineEnd());
   LogBlankLine();
   stream->Close();
   bool failed = stream->WriteFailed();

@@ -26,7 +26,7 @@ void ResetMusicPlayback();
 
 std::string IMF_TempImfPath();       // PrivateTempDir() + "_temp.imf"
 std::string IMF_TempWavPath();       // PrivateTempDir() + "_temp.wav"
-std::string IMF_PlayerScriptPath();  // PrivateTempDir() + "play_imf.sh"
+std::string IMF_PlayerScriptPath();  // PrivateTempDir() + "play_imf.bat" (".sh" on POSIX)
 
 // Renders the IMF file with Renvox at rate ticks per second; null when the
 // path is empty, the rate negative, Renvox is not set or not found, or the
@@ -41,6 +41,3 @@ bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback);
 // A game song at 280 ticks per second with fallback: the loose file if the
 // game folder holds one, else the copy in the game archive.
 void IMF_PlayGameSong(const std::string& name);
-
-// Quotes a word for /bin/sh.
-std::string ShellQuoted(const std::string& word);

@@ -1,60 +1,53 @@
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
-TFileType FileType(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return TFileType::None;
-  if (S_ISDIR(st.st_mode)) return TFileType::Folder;
-  if (S_ISREG(st.st_mode)) return TFileType::File;
-  return TFileType::None;
+#include "platform/platform_internal.h"
+
+namespace {
+#ifdef _WIN32
+// Windows takes either slash; drive letters and UNC shares root a path.
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool HasDrive(const std::string& p) {
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
 }
 
-int64_t FileSize(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
-
-std::vector<std::string> ListFolder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return names;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(name);
+// Length of the part no folder step can leave: "C:\", "C:", "\", "\\server\share\".
+size_t RootLength(const std::string& p) {
+  if (HasDrive(p)) return p.size() > 2 && IsSeparator(p[2]) ? 3 : 2;
+  if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) {
+    size_t server = p.find_first_of("\\/", 2);
+    if (server == std::string::npos) return p.size();
+    size_t share = p.find_first_of("\\/", server + 1);
+    return share == std::string::npos ? p.size() : share + 1;
   }
-  ::closedir(dir);
-  return names;
+  return !p.empty() && IsSeparator(p[0]) ? 1 : 0;
 }
+#else
+bool IsSeparator(char c) { return c == '/'; }
+size_t RootLength(const std::string& p) { return !p.empty() && p[0] == '/' ? 1 : 0; }
+#endif
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-bool CreateFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return FileType(path) == TFileType::Folder;
+// Where the file name starts: after the last separator or the root.
+size_t NameStart(const std::string& path) {
+  size_t root = RootLength(path);
+  for (size_t i = path.size(); i > root; --i)
+    if (IsSeparator(path[i - 1])) return i;
+  return root;
 }
+}  // namespace
 
 std::string ExtractDir(const std::string& path) {
-  size_t p = path.find_last_of(kPathSeparator);
-  if (p == std::string::npos) return "";
-  if (p == 0) return "/";
-  return path.substr(0, p);
+  size_t start = NameStart(path);
+  size_t root = RootLength(path);
+  if (start <= root) return path.substr(0, root);
+  return path.substr(0, start - 1);
 }
 
-std::string StripDir(const std::string& path) {
-  size_t p = path.find_last_of(kPathSeparator);
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
+std::string StripDir(const std::string& path) { return path.substr(NameStart(path)); }
 
 std::string ExtractExt(const std::string& path) {
   std::string file = StripDir(path);
@@ -63,15 +56,26 @@ std::string ExtractExt(const std::string& path) {
 }
 
 std::string StripExt(const std::string& path) {
-  size_t slash = path.find_last_of(kPathSeparator);
+  size_t start = NameStart(path);
   size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  if (dot == std::string::npos || dot < start) return path;
   return path.substr(0, dot);
 }
 
 std::string WithTrailingSeparator(const std::string& folder) {
-  if (folder.empty() || folder.back() == kPathSeparator) return folder;
+  if (folder.empty() || IsSeparator(folder.back())) return folder;
   return folder + kPathSeparator;
+}
+
+std::string NativePath(std::string path) {
+  if (kPathSeparator != '/') std::replace(path.begin(), path.end(), '/', kPathSeparator);
+  return path;
+}
+
+bool CreateFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return FileType(path) == TFileType::Folder;
 }
 
 std::string CurrentDir() {
@@ -95,10 +99,9 @@ void RemoveTempDir() {
 void SetProgramArguments(int argc, char** argv) {
   gArguments.clear();
   for (int i = 0; i < argc; ++i) gArguments.emplace_back(argv[i]);
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    gProgramDir = WithTrailingSeparator(exe.parent_path().string());
+  std::string exe = platform_internal::ExecutablePath();
+  if (!exe.empty()) {
+    gProgramDir = WithTrailingSeparator(ExtractDir(exe));
   } else if (argc > 0) {
     gProgramDir = WithTrailingSeparator(ExtractDir(argv[0]));
   }
@@ -109,26 +112,20 @@ const std::vector<std::string>& ProgramArguments() { return gArguments; }
 
 std::string PrivateTempDir() {
   if (!gTempDir.empty() && FileType(gTempDir) == TFileType::Folder) return gTempDir;
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/krantel-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!::mkdtemp(buf.data())) return "";
+  std::string made =
+      platform_internal::CreateUniqueFolder(WithTrailingSeparator(platform_internal::TempBase()) + "krantel-");
+  if (made.empty()) return "";
   bool first = gTempDir.empty();
-  gTempDir = WithTrailingSeparator(buf.data());
+  gTempDir = WithTrailingSeparator(made);
   if (first) std::atexit(RemoveTempDir);
   return gTempDir;
 }
 
 bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer) {
   std::string dir = ExtractDir(path);
-  std::string pattern = (dir.empty() ? std::string(".") : dir) + "/." + StripDir(path) + ".tmp-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  std::string temp = buf.data();
+  std::string temp = platform_internal::CreateUniqueFile(WithTrailingSeparator(dir.empty() ? "." : dir) + "." +
+                                                         StripDir(path) + ".tmp-");
+  if (temp.empty()) return false;
   bool ok = false;
   {
     auto stream = TFileStream::Open(temp, TFileMode::Write);
@@ -139,22 +136,9 @@ bool SaveFileAtomically(const std::string& path, const std::function<bool(TStrea
     }
   }
   if (ok) {
-    // mkstemp makes the file private; a saved game file should look like any other.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
+    platform_internal::GiveUsualPermissions(temp);
     ok = RenameFile(temp, path);
   }
   if (!ok) DeleteFile(temp);
   return ok;
-}
-
-std::string FindFileNoCase(const std::string& folder, const std::string& name) {
-  if (name.empty()) return "";
-  std::string base = folder.empty() ? std::string("./") : WithTrailingSeparator(folder);
-  if (FileType(base + name) != TFileType::None) return name;
-  for (const std::string& entry : ListFolder(base)) {
-    if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return entry;
-  }
-  return "";
 }

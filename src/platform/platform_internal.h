@@ -1,6 +1,8 @@
 // Hooks between the platform's own parts (not for the rest of the program).
 #pragma once
 
+#include <string>
+
 #include "platform/pixmap.h"
 
 struct SDL_Window;
@@ -20,4 +22,25 @@ bool ScriptTakesShots();
 TPixmapPtr PresentedFrame();
 // One pass of simulated playback (headless runs play no sound).
 void AdvanceSimulatedAudio();
+
+// The operating system's side of files.cpp (files_posix.cpp, files_windows.cpp).
+// The running program's own file; "" when the system does not say.
+std::string ExecutablePath();
+// The folder temporary files go under.
+std::string TempBase();
+// A new folder or an empty new file whose name is prefix and a unique tail;
+// its path, or "" when none could be made.
+std::string CreateUniqueFolder(const std::string& prefix);
+std::string CreateUniqueFile(const std::string& prefix);
+// A finished temporary file gets the access a newly created file would have.
+void GiveUsualPermissions(const std::string& path);
+
+#ifdef _WIN32
+// The system's requesters and message boxes (requesters_windows.cpp).
+std::string WindowsFileRequester(const std::string& title, const std::string& filter, bool save,
+                                 const std::string& initialPath);
+std::string WindowsFolderRequester(const std::string& title, const std::string& initialPath);
+bool WindowsConfirm(const std::string& text, bool serious);
+void WindowsNotify(const std::string& text, bool serious);
+#endif
 }  // namespace platform_internal

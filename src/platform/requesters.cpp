@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/files.h"
+#include "platform/platform_internal.h"
 #include "platform/system.h"
 
 namespace {
@@ -65,8 +66,8 @@ struct TFilterGroup {
 };
 
 // "label:ext,ext;label:*" as glob patterns. Names on Linux keep their case, so
-// each extension is offered in lower and in upper case.
-std::vector<TFilterGroup> ParseFilter(const std::string& filter) {
+// there each extension is offered in lower and in upper case.
+std::vector<TFilterGroup> ParseFilter(const std::string& filter, bool bothCases) {
   std::vector<TFilterGroup> groups;
   size_t start = 0;
   while (start <= filter.size()) {
@@ -89,7 +90,8 @@ std::vector<TFilterGroup> ParseFilter(const std::string& filter) {
         g.patterns.push_back("*");
         continue;
       }
-      for (const std::string& v : {CaseOf(e, false), CaseOf(e, true)}) {
+      for (const std::string& v :
+           bothCases ? std::vector<std::string>{CaseOf(e, false), CaseOf(e, true)} : std::vector<std::string>{e}) {
         std::string pattern = "*." + v;
         bool seen = false;
         for (const auto& have : g.patterns) seen = seen || have == pattern;
@@ -115,7 +117,9 @@ std::string StartPath(const std::string& path) {
   return FileType(path) == TFileType::Folder ? WithTrailingSeparator(path) : path;
 }
 
+#ifndef _WIN32
 bool HasDisplay() { return !GetEnv("DISPLAY").empty() || !GetEnv("WAYLAND_DISPLAY").empty(); }
+#endif
 
 // Runs the tool; false when it could not be started (the caller falls back).
 bool RunTool(const std::vector<std::string>& argv, int& status, std::string& output) {
@@ -125,18 +129,39 @@ bool RunTool(const std::vector<std::string>& argv, int& status, std::string& out
 }
 }  // namespace
 
+std::string WindowsFilterSpec(const std::string& filter) {
+  std::string spec;
+  for (const auto& g : ParseFilter(filter, false)) {
+    std::vector<std::string> patterns = g.patterns;
+    for (auto& p : patterns)
+      if (p == "*") p = "*.*";
+    spec += g.label + '\0' + Joined(patterns, ";") + '\0';
+  }
+  return spec.empty() ? spec : spec + '\0';
+}
+
+std::string WindowsDefaultExtension(const std::string& filter) {
+  auto groups = ParseFilter(filter, false);
+  if (groups.empty() || groups[0].patterns[0] == "*") return "";
+  return groups[0].patterns[0].substr(2);
+}
+
 TDialogTool NativeDialogTool() {
+#ifdef _WIN32
+  return TDialogTool::None;  // Windows has requesters of its own
+#else
   if (HeadlessRun() || !HasDisplay()) return TDialogTool::None;
   bool zenity = !FindProgram("zenity").empty(), kdialog = !FindProgram("kdialog").empty();
   if (kdialog && GetEnv("XDG_CURRENT_DESKTOP").find("KDE") != std::string::npos) return TDialogTool::Kdialog;
   if (zenity) return TDialogTool::Zenity;
   if (kdialog) return TDialogTool::Kdialog;
   return TDialogTool::None;
+#endif
 }
 
 std::vector<std::string> FileRequesterCommand(TDialogTool tool, const std::string& title, const std::string& filter,
                                               bool save, const std::string& initialPath) {
-  auto groups = ParseFilter(filter);
+  auto groups = ParseFilter(filter, true);
   std::string start = StartPath(initialPath);
   if (tool == TDialogTool::Zenity) {
     std::vector<std::string> argv{"zenity", "--file-selection", "--title=" + title};
@@ -204,6 +229,9 @@ std::string RequestFile(const std::string& title, const std::string& filter, boo
                         const std::string& initialPath) {
   auto& s = State();
   if (s.scripted) return PopAnswer(s.files);
+#ifdef _WIN32
+  if (!HeadlessRun()) return platform_internal::WindowsFileRequester(title, filter, save, initialPath);
+#endif
   TDialogTool tool = NativeDialogTool();
   int status;
   std::string out;
@@ -216,6 +244,9 @@ std::string RequestFile(const std::string& title, const std::string& filter, boo
 std::string RequestDir(const std::string& title, const std::string& initialPath) {
   auto& s = State();
   if (s.scripted) return PopAnswer(s.dirs);
+#ifdef _WIN32
+  if (!HeadlessRun()) return platform_internal::WindowsFolderRequester(title, initialPath);
+#endif
   TDialogTool tool = NativeDialogTool();
   int status;
   std::string out;
@@ -233,6 +264,9 @@ bool Confirm(const std::string& text, bool serious) {
     s.confirms.pop_front();
     return a;
   }
+#ifdef _WIN32
+  if (!HeadlessRun()) return platform_internal::WindowsConfirm(text, serious);
+#endif
   TDialogTool tool = NativeDialogTool();
   int status;
   std::string out;
@@ -244,6 +278,13 @@ bool Confirm(const std::string& text, bool serious) {
 void Notify(const std::string& text, bool serious) {
   auto& s = State();
   if (!s.scripted) {
+#ifdef _WIN32
+    if (!HeadlessRun()) {
+      platform_internal::WindowsNotify(text, serious);
+      s.notifications.push_back({text, serious});
+      return;
+    }
+#endif
     TDialogTool tool = NativeDialogTool();
     int status;
     std::string out;

@@ -1,7 +1,8 @@
-// Native requesters and notifications. On Linux zenity or kdialog is used
-// when present, otherwise a requester drawn with the program's own font.
-// In scripted runs (and tests) answers come from a queue and notifications
-// are recorded instead of shown.
+// Native requesters and notifications. On Windows the system's own (file
+// dialogs, a folder picker, message boxes); on Linux zenity or kdialog when
+// present, otherwise a requester drawn with the program's own font. In
+// scripted runs (and tests) answers come from a queue and notifications are
+// recorded instead of shown; headless runs never open a native window.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,14 @@ struct TFallbackRequesters {
   std::function<void(const std::string& text, bool serious)> notify;
 };
 void SetFallbackRequesters(TFallbackRequesters fallback);
+
+// --- the Windows file dialogs' filter (exposed for tests) ------------------------
+// "label:ext,ext;label:*" as the dialogs take it: label, NUL, patterns
+// joined by ';', NUL for each group ("*" is "*.*"), and a closing NUL.
+std::string WindowsFilterSpec(const std::string& filter);
+// The extension a save dialog adds to a name typed without one: the first
+// group's first; "" when that group is all files.
+std::string WindowsDefaultExtension(const std::string& filter);
 
 // --- native dialog programs (exposed for tests) -----------------------------------
 enum class TDialogTool { None, Zenity, Kdialog };

@@ -58,7 +58,7 @@ int ButtonByName(const std::string& s) {
 // Normalised, so "answer-dir ." gives the script's folder itself (a chosen
 // game folder is stored and shown as given).
 std::string Resolve(const std::string& base, const std::string& path) {
-  if (base.empty() || path.empty() || path[0] == kPathSeparator) return path;
+  if (base.empty() || path.empty() || std::filesystem::path(path).has_root_path()) return path;
   return std::filesystem::path(WithTrailingSeparator(base) + path).lexically_normal().string();
 }
 
@@ -250,8 +250,8 @@ TScriptResult RunScripted(const TScript& script, const std::function<void()>& bo
   auto& r = Run();
   // Set before SDL starts a subsystem; a test binary that already runs SDL
   // runs it on these drivers too (ctest sets them).
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SetEnv("SDL_VIDEODRIVER", "dummy");
+  SetEnv("SDL_AUDIODRIVER", "dummy");
   // Whatever way the body leaves, the next run starts clean.
   struct TRestore {
     bool headless = HeadlessRun(), scripted = ScriptedRequesters();

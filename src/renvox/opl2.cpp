@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 namespace {
 
@@ -130,7 +131,7 @@ struct TOpl2Tables {
       }
     }
     for (int i = 0; i < kSinLen; ++i) {
-      double m = std::sin(((i * 2) + 1) * M_PI / kSinLen);
+      double m = std::sin(((i * 2) + 1) * std::numbers::pi / kSinLen);
       double o = (m > 0.0) ? 8 * std::log(1.0 / m) / std::log(2.0) : 8 * std::log(-1.0 / m) / std::log(2.0);
       o = o / (kEnvStep / 4);
       int n = static_cast<int>(2.0 * o);

@@ -30,12 +30,6 @@ TAppState& AppInstance() {
   return app;
 }
 
-// Windows settings spell folders with '\'; elsewhere they stay as chosen.
-std::string NativeSettingsPath(std::string path) {
-  if (kPathSeparator == '\\') std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 void SelectGraphicsDriver() {
   std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
   if (driver == "D3D7")
@@ -148,13 +142,7 @@ int Run() {
 }
 }  // namespace
 
-TDosBoxRequest DosBoxRequest() {
-  bool windows = kPathSeparator == '\\';
-  std::string start = GetEnv("programfiles");
-  // Executables on POSIX have no extension and live in /usr/bin.
-  if (start.empty()) return {windows ? "" : "/usr/bin/", windows ? "Executable Files:exe" : "Executable Files:*"};
-  return {WithTrailingSeparator(start), windows ? "Executable Files:exe" : "Executable Files:*"};
-}
+TDosBoxRequest DosBoxRequest() { return {ProgramsFolder(), ProgramFilter("Executable Files")}; }
 
 TAppState& App() { return AppInstance(); }
 void ResetApp() { AppInstance() = TAppState{}; }
@@ -215,7 +203,7 @@ bool ChangeGameFolder() {
   FlushInput();
   if (chosen.empty()) return false;
   const std::string folder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativeSettingsPath(folder));
+  Settings().SetString("GAME", "dir", NativePath(folder));
   SetGameFolder(folder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
   return true;
 }

@@ -174,6 +174,7 @@ TEST_F(GameFilesTest, LooseFileWins) {
   EXPECT_EQ(ListGameFiles(nullptr, -1, {}), (std::vector<std::string>{"NUKEM2.CMP", "ONLY.MNI", "abc.mni"}));
 }
 
+#ifndef _WIN32  // names that differ only in case need a file system that tells them apart
 TEST_F(GameFilesTest, ExactCaseMatchFirst) {
   WriteFile(dir + "Czone1.mni", Bytes("mixed"));
   WriteFile(dir + "CZONE1.MNI", Bytes("upper"));
@@ -186,6 +187,7 @@ TEST_F(GameFilesTest, ExactCaseMatchFirst) {
   EXPECT_EQ(Contents(OpenGameFile("missing.mni")), "<null>");
   EXPECT_EQ(GameFileSize("missing.mni"), -1);
 }
+#endif
 
 TEST_F(GameFilesTest, ArchiveNamesAreTrimmedAndLimitedToTwelveCharacters) {
   UseArchive({{"ABC.MNI", Bytes("abc")}, {"LONGNAME.MNI", Bytes("long")}});
@@ -232,8 +234,8 @@ TEST_F(GameFilesTest, SetGameFolderChecksTheArchive) {
   EXPECT_EQ(GameFileAccess().archivePath, "");
   EXPECT_TRUE(ReadCmpDirectory().empty());
 
-  WriteFile(dir + "nukem2.cmp", BuildArchive({{"ABC.MNI", Bytes("abc")}}));
   DeleteFile(dir + "NUKEM2.CMP");
+  WriteFile(dir + "nukem2.cmp", BuildArchive({{"ABC.MNI", Bytes("abc")}}));
   SetGameFolder(dir.substr(0, dir.size() - 1), "NUKEM2.CMP");  // no trailing separator given
   EXPECT_EQ(GameFileAccess().gameFolder, dir);
   EXPECT_EQ(GameFileAccess().archivePath, dir + "nukem2.cmp");

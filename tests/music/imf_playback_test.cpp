@@ -1,7 +1,9 @@
 #include "music/imf_playback.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
+#include "platform/command_file.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/test_support.h"
@@ -46,7 +49,7 @@ std::vector<uint8_t> Archive(const std::string& name, const std::vector<uint8_t>
 class ImfPlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetEnv("SDL_AUDIODRIVER", "dummy");
     ResetSettings();
     ResetGameFileAccess();
     ResetMusicPlayback();
@@ -95,7 +98,12 @@ TEST_F(ImfPlaybackTest, MissingProgramsAreOnlyLogged) {
 
   // A renderer that writes nothing.
   ResetLog();
+#ifdef _WIN32
+  TEchoOn echo(MakeTempDir() + "args.txt");
+  Settings().SetString("IMFCONVERTER", "path", EchoProgram());
+#else
   Settings().SetString("IMFCONVERTER", "path", "/bin/true");
+#endif
   EXPECT_FALSE(IMF_SongToSample(TestSong(), 280));
   EXPECT_TRUE(Logged("ERROR: Could not load wave file!"));
 }
@@ -108,6 +116,7 @@ TEST_F(ImfPlaybackTest, FallsBackToRenderingWhenNoPlayerStarts) {
   EXPECT_TRUE(Logged("Wave file loaded successfully."));
 }
 
+#ifndef _WIN32
 TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   // Names a shell would otherwise act on.
   std::string dir = MakeTempDir() + "it's $HOME `id`; x/";
@@ -138,6 +147,37 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the script removes itself
 }
+#else
+TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromABatchFileWithQuotedPaths) {
+  // Names cmd.exe would otherwise act on.
+  std::string dir = MakeTempDir() + "100% & (x) ^! %TEMP%\\";
+  ASSERT_TRUE(CreateFolder(dir));
+  std::string record = dir + "args.txt";
+  std::string song = dir + "my song.imf";
+  TestSong().WriteIMF(song);
+  Settings().SetString("IMFPLAYER", "path", EchoProgram());
+  bool windowed = false;
+  std::vector<std::string> strips;
+  MusicPlayback().leaveFullscreen = [&] { windowed = true; };
+  MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
+  {
+    TEchoOn echo(record);
+    ASSERT_TRUE(IMF_PlayFile(song, 560, false));
+    for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(windowed);
+  EXPECT_EQ(strips, std::vector<std::string>{"Starting IMFPlayer..."});
+  EXPECT_TRUE(Logged("\t" + *BatchQuoted(EchoProgram()) + " " + *BatchQuoted(song) + " 560"));
+  std::vector<uint8_t> args = ReadFile(record);
+  std::string text(args.begin(), args.end());
+  EXPECT_TRUE(text.ends_with("\n" + song + "\n560\n")) << text;  // after the player's working folder
+  EXPECT_EQ(ExtractExt(IMF_PlayerScriptPath()), "bat");
+  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the batch file removes itself
+}
+#endif
 
 TEST_F(ImfPlaybackTest, GameSongsPlayFromTheGameFolder) {
   Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);

@@ -12,7 +12,7 @@ namespace {
 class InputEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SetEnv("SDL_VIDEODRIVER", "dummy");
     SetHeadlessRun(true);
     ASSERT_TRUE(OpenGraphics(64, 48, 0, 60));
     PollSystem();

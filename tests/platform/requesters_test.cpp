@@ -9,6 +9,8 @@ namespace {
 
 using TArgs = std::vector<std::string>;
 
+// The dialog programs of Linux desktops (Windows has requesters of its own).
+#ifndef _WIN32
 TEST(Requesters, ZenityFilterAndPaths) {
   std::string dir = MakeTempDir();
   EXPECT_EQ(FileRequesterCommand(TDialogTool::Zenity, "Open CMP file",
@@ -60,9 +62,9 @@ TEST(Requesters, SpawnsTheToolAndReadsItsAnswer) {
                 "case \"$1\" in --question) exit 1;; --file-selection) echo '/picked/a b.cmp';; esac\n");
   ASSERT_EQ(RunProcess({"chmod", "+x", dir + "zenity"}), 0);
   std::string oldPath = GetEnv("PATH"), oldDisplay = GetEnv("DISPLAY"), oldDesktop = GetEnv("XDG_CURRENT_DESKTOP");
-  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
-  setenv("DISPLAY", ":99", 1);
-  setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+  SetEnv("PATH", dir + ":" + oldPath);
+  SetEnv("DISPLAY", ":99");
+  SetEnv("XDG_CURRENT_DESKTOP", "GNOME");
   SetHeadlessRun(false);
   SetScriptedRequesters(false);
   TDialogTool tool = NativeDialogTool();
@@ -70,15 +72,15 @@ TEST(Requesters, SpawnsTheToolAndReadsItsAnswer) {
   bool yes = Confirm("really?");
   SetScriptedRequesters(true);
   SetHeadlessRun(true);
-  setenv("PATH", oldPath.c_str(), 1);
+  SetEnv("PATH", oldPath);
   if (oldDisplay.empty())
-    unsetenv("DISPLAY");
+    UnsetEnv("DISPLAY");
   else
-    setenv("DISPLAY", oldDisplay.c_str(), 1);
+    SetEnv("DISPLAY", oldDisplay);
   if (oldDesktop.empty())
-    unsetenv("XDG_CURRENT_DESKTOP");
+    UnsetEnv("XDG_CURRENT_DESKTOP");
   else
-    setenv("XDG_CURRENT_DESKTOP", oldDesktop.c_str(), 1);
+    SetEnv("XDG_CURRENT_DESKTOP", oldDesktop);
   EXPECT_EQ(tool, TDialogTool::Zenity);
   EXPECT_EQ(file, "/picked/a b.cmp");
   EXPECT_FALSE(yes);
@@ -86,6 +88,21 @@ TEST(Requesters, SpawnsTheToolAndReadsItsAnswer) {
   EXPECT_EQ(std::string(args.begin(), args.end()),
             "--file-selection\n--title=Open; $(x)\n--file-filter=CMP | *.cmp *.CMP\n"
             "--question\n--no-markup\n--title=Krantel\n--text=really?\n");
+}
+#endif
+
+// What the Windows file dialogs get: label and patterns as NUL-separated
+// pairs (the case stays as given: Windows matches names without it).
+TEST(Requesters, WindowsFilterSpec) {
+  using namespace std::string_literals;
+  EXPECT_EQ(WindowsFilterSpec("Duke Nukem II CMP Files (*.CMP):CMP;All files:*"),
+            "Duke Nukem II CMP Files (*.CMP)\0*.CMP\0All files\0*.*\0\0"s);
+  EXPECT_EQ(WindowsFilterSpec("Pictures:bmp, Gif,png"), "Pictures\0*.bmp;*.Gif;*.png\0\0"s);
+  EXPECT_EQ(WindowsFilterSpec(":mni;Empty:"), "*.mni\0*.mni\0\0"s);  // no label: the pattern; no patterns: dropped
+  EXPECT_EQ(WindowsFilterSpec(""), "");
+  EXPECT_EQ(WindowsDefaultExtension("IMF Files:IMF,WLF;All Files:*"), "IMF");
+  EXPECT_EQ(WindowsDefaultExtension("All Files:*;IMF Files:IMF"), "");
+  EXPECT_EQ(WindowsDefaultExtension(""), "");
 }
 
 TEST(Requesters, ScriptedAnswersComeInOrder) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
@@ -148,7 +149,7 @@ TEST(ScriptRunner, OneStepPerPassAnswersShareThePass) {
                                              "Return ", "click@5,6 ", "wheel-1 ", "close"};
   EXPECT_EQ(probe.passes, expected);
   EXPECT_EQ(r.frames, 9);
-  EXPECT_EQ(probe.answers, (std::vector<std::string>{"/base/x/y.cmp", "yes"}));
+  EXPECT_EQ(probe.answers, (std::vector<std::string>{NativePath("/base/x/y.cmp"), "yes"}));
   EXPECT_TRUE(ScriptedRequesters());  // restored to what the test environment set
 }
 
@@ -161,8 +162,8 @@ TEST(ScriptRunner, AnswerPathsAreTakenRelativeToTheScript) {
     got = {RequestDir("d", ""), RequestDir("d", ""), RequestFile("f", "All:*", false, ""),
            RequestFile("f", "All:*", false, "")};
   });
-  EXPECT_EQ(got,
-            (std::vector<std::string>{"/base/scripts/", "/base/scripts/other", "/base/scripts/a b.cmp", "/abs/x.cmp"}));
+  EXPECT_EQ(got, (std::vector<std::string>{NativePath("/base/scripts/"), NativePath("/base/scripts/other"),
+                                           NativePath("/base/scripts/a b.cmp"), "/abs/x.cmp"}));
 }
 
 TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
@@ -176,7 +177,7 @@ TEST(ScriptRunner, LeadingAnswersReachRequestersBeforeTheFirstPoll) {
     while (!AppTerminate()) PollSystem();
   });
   EXPECT_TRUE(r.finished);
-  EXPECT_EQ(folder, "/base/games/duke");
+  EXPECT_EQ(folder, NativePath("/base/games/duke"));
   EXPECT_FALSE(confirmed);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -67,7 +69,7 @@ TEST(Files, PathHelpers) {
     EXPECT_EQ(ExtractExt(c.path), c.ext) << c.path;
     EXPECT_EQ(StripExt(c.path), c.stripped) << c.path;
   }
-  EXPECT_EQ(WithTrailingSeparator("x"), "x/");
+  EXPECT_EQ(WithTrailingSeparator("x"), std::string("x") + kPathSeparator);
   EXPECT_EQ(WithTrailingSeparator("x/"), "x/");
   EXPECT_EQ(WithTrailingSeparator(""), "");
 }
@@ -89,10 +91,13 @@ TEST(Files, TypesSizesAndListing) {
   EXPECT_FALSE(DeleteFile(dir + "two.txt"));
   std::string temp = PrivateTempDir();
   ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(FileType(temp), TFileType::Folder);
+  EXPECT_EQ(temp.back(), kPathSeparator);
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(stat(temp.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);  // private, not a guessable shared path
-  EXPECT_EQ(temp.back(), '/');
+#endif
 }
 
 TEST(Files, SaveFileAtomicallyKeepsTheOldFileOnFailure) {
@@ -109,9 +114,11 @@ TEST(Files, SaveFileAtomicallyKeepsTheOldFileOnFailure) {
     return true;
   }));
   EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{'n', 'e', 'w'}));
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u);  // readable like any other file, not mkstemp's 0600
+#endif
   EXPECT_FALSE(SaveFileAtomically(dir + "no/such/folder/x", [](TStream&) { return true; }));
 }
 
@@ -120,11 +127,13 @@ TEST(Files, FindFileNoCasePrefersTheExactName) {
   WriteTextFile(dir + "NUKEM2.CMP", "a");
   EXPECT_EQ(FindFileNoCase(dir, "nukem2.cmp"), "NUKEM2.CMP");
   EXPECT_EQ(FindFileNoCase(dir, "NUKEM2.CMP"), "NUKEM2.CMP");
+  EXPECT_EQ(FindFileNoCase(dir, "missing"), "");
+  EXPECT_EQ(FindFileNoCase(dir, ""), "");
+#ifndef _WIN32  // names that differ only in case need a file system that tells them apart
   WriteTextFile(dir + "nukem2.cmp", "b");
   EXPECT_EQ(FindFileNoCase(dir, "nukem2.cmp"), "nukem2.cmp");
   EXPECT_EQ(FindFileNoCase(dir, "Nukem2.Cmp").size(), 10u);
-  EXPECT_EQ(FindFileNoCase(dir, "missing"), "");
-  EXPECT_EQ(FindFileNoCase(dir, ""), "");
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace {
 
+// POSIX programs stand in here; the Windows tests start the test program itself.
+#ifndef _WIN32
 TEST(Processes, RunByArgumentVectorNeverThroughAShell) {
   std::string dir = MakeTempDir();
   std::string out;
@@ -32,6 +34,26 @@ TEST(Processes, OpenWithSystemRunsTheScriptDetached) {
               dir + "done.txt"});
   EXPECT_EQ(ReadFile(dir + "done.txt"), (std::vector<uint8_t>{'r', 'a', 'n', '\n'}));
   EXPECT_FALSE(OpenWithSystem(dir + "missing.sh"));
+}
+#endif
+
+// What a Windows program's C runtime splits the line into must be the
+// vector again: quotes around blanks, backslashes doubled only before a quote.
+TEST(Processes, WindowsCommandLineQuotesForTheRuntimesParser) {
+  struct TCase {
+    std::vector<std::string> argv;
+    const char* line;
+  } cases[] = {
+      {{"renvox.exe", "C:\\songs\\a.imf", "280"}, "renvox.exe C:\\songs\\a.imf 280"},
+      {{"C:\\Program Files\\x.exe", "my song.imf"}, "\"C:\\Program Files\\x.exe\" \"my song.imf\""},
+      {{"p", ""}, "p \"\""},
+      {{"p", "say \"hi\""}, "p \"say \\\"hi\\\"\""},
+      {{"p", "C:\\a b\\"}, "p \"C:\\a b\\\\\""},  // the closing quote keeps its meaning
+      {{"p", "a\\\\\"b"}, "p \"a\\\\\\\\\\\"b\""},
+      {{"p", "tab\there"}, "p \"tab\there\""},
+      {{"p", "%PATH%&|<>^"}, "p %PATH%&|<>^"},  // no shell reads this line
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsCommandLine(c.argv), c.line) << c.line;
 }
 
 TEST(System, DateTimeAndRandom) {

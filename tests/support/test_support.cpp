@@ -1,16 +1,23 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "base/log.h"
+#include "platform/files.h"
+#include "platform/platform_internal.h"
 #include "platform/requesters.h"
+#include "platform/system.h"
 #include "shell/startup.h"
 
 namespace {
@@ -36,19 +43,36 @@ class TKrantelEnvironment : public ::testing::Environment {
   }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TKrantelEnvironment);
+
+#ifdef _WIN32
+// A folder of the run's own under %TEMP%; the number tells runs apart.
+std::string MakeRootTemp() {
+  std::string base = WithTrailingSeparator(GetEnv("TEMP").empty() ? std::string(".") : GetEnv("TEMP"));
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::error_code ec;
+    std::string dir = base + "krantel-test-" + std::to_string(std::random_device{}() % 1000000000u);
+    if (std::filesystem::create_directory(dir, ec)) return dir;
+  }
+  return "";
+}
+#else
+std::string MakeRootTemp() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/krantel-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data()) ? std::string(buf.data()) : "";
+}
+#endif
 }  // namespace
 
 std::string MakeTempDir() {
   if (RootTemp().empty()) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/krantel-test-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "/tmp/";
-    RootTemp() = buf.data();
+    RootTemp() = MakeRootTemp();
+    if (RootTemp().empty()) return WithTrailingSeparator(CurrentDir());
   }
   static int counter = 0;
-  std::string dir = RootTemp() + "/t" + std::to_string(++counter) + "/";
+  std::string dir = WithTrailingSeparator(RootTemp()) + "t" + std::to_string(++counter) + kPathSeparator;
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -56,16 +80,28 @@ std::string MakeTempDir() {
 TCommandResult RunCommand(const std::string& commandLine) {
   TCommandResult result;
   std::string cmd = commandLine + " 2>&1";
+#ifdef _WIN32
+  FILE* p = _popen(cmd.c_str(), "rb");
+#else
   FILE* p = popen(cmd.c_str(), "r");
+#endif
   if (!p) return result;
   std::array<char, 4096> buf;
   size_t n;
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) result.output.append(buf.data(), n);
+#ifdef _WIN32
+  result.status = _pclose(p);  // the exit code itself
+#else
   int status = pclose(p);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   return result;
 }
 
+#ifdef _WIN32
+// cmd.exe takes a double-quoted word as one; Windows names hold no quote.
+std::string ShellQuote(const std::string& word) { return "\"" + word + "\""; }
+#else
 std::string ShellQuote(const std::string& word) {
   std::string q = "'";
   for (char c : word) {
@@ -76,6 +112,7 @@ std::string ShellQuote(const std::string& word) {
   }
   return q + "'";
 }
+#endif
 
 TCommandResult RunPython(const std::string& script) {
   std::string path = MakeTempDir() + "script.py";
@@ -97,6 +134,12 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
 }
+
+#ifdef _WIN32
+std::string EchoProgram() { return platform_internal::ExecutablePath(); }
+TEchoOn::TEchoOn(const std::string& target) { SetEnv(kEchoVariable, target); }
+TEchoOn::~TEchoOn() { UnsetEnv(kEchoVariable); }
+#endif
 
 std::string SharedDir() { return KRANTEL_SHARED_DIR; }
 std::string SourceDir() { return KRANTEL_SOURCE_DIR; }

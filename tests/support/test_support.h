@@ -12,11 +12,11 @@ struct TCommandResult {
   int status = -1;
   std::string output;  // stdout and stderr together
 };
-// Runs a command line through /bin/sh (test fixtures only).
+// Runs a command line through /bin/sh (cmd.exe on Windows; test fixtures only).
 TCommandResult RunCommand(const std::string& commandLine);
 // Runs a Python snippet with Debian's interpreter (which has Pillow and mido).
 TCommandResult RunPython(const std::string& script);
-// Quotes a word for /bin/sh.
+// Quotes a word for /bin/sh (for cmd.exe on Windows).
 std::string ShellQuote(const std::string& word);
 
 std::vector<uint8_t> ReadFile(const std::string& path);
@@ -24,3 +24,21 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string SharedDir();  // ../shared next to the source tree
 std::string SourceDir();
+
+#ifdef _WIN32
+// The Windows test program also stands in for a program that the process
+// tests start: with kEchoVariable set, it writes its working folder and then
+// each of its arguments on a line, to the file the variable names or, for
+// "-", to standard output, and ends with kEchoStatus.
+constexpr const char* kEchoVariable = "KRANTEL_TEST_ECHO";
+constexpr int kEchoStatus = 3;
+std::string EchoProgram();  // the test program's own path
+// Sets kEchoVariable while it lives: only then does the program echo.
+class TEchoOn {
+ public:
+  explicit TEchoOn(const std::string& target);
+  TEchoOn(const TEchoOn&) = delete;
+  TEchoOn& operator=(const TEchoOn&) = delete;
+  ~TEchoOn();
+};
+#endif
