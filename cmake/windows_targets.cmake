@@ -1,9 +1,12 @@
-# The Windows build's own targets: the editor as a windowed program and a
-# test executable of the format and model tests, which scripts/test-windows
-# runs under Wine. Screen, replay and CLI tests, and those that drive a
-# program or an interop peer through a POSIX shell, stay with the Linux build.
+# The Windows build's own settings for the targets: the editor as a windowed
+# program, the package (scripts/build-windows zips it), and a test program of
+# the format and model tests that scripts/test-windows runs under Wine.
 
 set_target_properties(krantel PROPERTIES WIN32_EXECUTABLE ON)
+# The file dialogs, the folder picker and ShellExecute.
+target_link_libraries(krantel_platform PUBLIC comdlg32 ole32 shell32 uuid)
+# Scripted runs of the editor are the Linux build's tests; not in the package.
+set_target_properties(krantel-replay PROPERTIES EXCLUDE_FROM_ALL ON)
 
 add_custom_target(krantel_windows_dlls ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
@@ -11,15 +14,22 @@ add_custom_target(krantel_windows_dlls ALL
   COMMENT "Copying the DLLs beside the programs"
   VERBATIM)
 
-# The package: the three programs and their DLLs (scripts/build-windows zips it).
 install(TARGETS krantel krantel-cli renvox RUNTIME DESTINATION .)
 install(FILES ${KRANTEL_WINDOWS_DLLS} DESTINATION .)
-# The file dialogs, the folder picker and ShellExecute.
-target_link_libraries(krantel_platform PUBLIC comdlg32 ole32 shell32 uuid)
 
+option(KRANTEL_WINDOWS_TESTS "Build the Windows test program" ON)
+if(NOT KRANTEL_WINDOWS_TESTS)
+  return()
+endif()
+
+# The tests of the formats, the models and the platform. Screen, replay and
+# CLI tests stay with the Linux build, and so do those that drive a program
+# through a POSIX shell (the CLI round trips of scripts/test-windows cover
+# the programs) or only talk to an interop peer.
 find_package(GTest CONFIG REQUIRED)
 set(KRANTEL_WINDOWS_TEST_DIRS base gamedata pictures graphics sprites sound music renvox platform)
-set(KRANTEL_WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp
+set(KRANTEL_WINDOWS_TEST_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/windows_test_main.cpp)
 foreach(dir ${KRANTEL_WINDOWS_TEST_DIRS})
   file(GLOB dir_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
@@ -42,5 +52,5 @@ target_compile_definitions(krantel_windows_tests PRIVATE
   KRANTEL_SHARED_DIR="Z:${CMAKE_SOURCE_DIR}/../shared"
   KRANTEL_CLI_PATH="Z:$<TARGET_FILE:krantel-cli>"
   RENVOX_PATH="Z:$<TARGET_FILE:renvox>")
-add_dependencies(krantel_windows_tests renvox krantel-cli)
+add_dependencies(krantel_windows_tests renvox krantel-cli krantel_windows_dlls)
 krantel_warnings(krantel_windows_tests)
