@@ -4,12 +4,13 @@
 #include "base/log.h"
 #include "gamedata/actor_catalogue.h"
 #include "leveleditor/edit_view.h"
+#include "leveleditor/level_check.h"
 #include "leveleditor/level_editor.h"
 #include "leveleditor/map_settings.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "shell/program.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/screen.h"
 
 namespace {
@@ -217,10 +218,7 @@ void EditMode() {
       return;
     }
     if (KeyHit(KEY_F1 + 1) > 0) {
-      if (s.scanResults.empty()) {
-        int errors = 0, warnings = 0;
-        RunLevelScan(errors, warnings);
-      }
+      if (s.scanResults.empty()) RunLevelScan();
       TextViewer(s.scanResults);
       redraw = true;
     }

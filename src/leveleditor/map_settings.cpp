@@ -15,9 +15,10 @@
 #include "music/imf_song.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/program.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/song_playback.h"
 
 namespace {
 constexpr int kRows = 10;

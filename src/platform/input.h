@@ -35,6 +35,8 @@ int MouseZSpeed();  // notches since the last call
 void FlushMouse();  // hits, held buttons and the wheel
 
 bool AppTerminate();  // a close request since the last call
+// The next AppTerminate() reports the request it took once more.
+void KeepCloseRequest();
 bool AppSuspended();  // window not focused
 
 // --- injected input (script runner, tests) -------------------------------------

@@ -5,13 +5,14 @@
 #include <iostream>
 
 #include "base/log.h"
+#include "base/report.h"
 #include "base/text_util.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
-#include "shell/program.h"
+#include "ui/frame_loop.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
@@ -191,13 +192,10 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
 namespace {
 template <class TAsk>
 std::string AskNative(const char* crashNote, TAsk ask) {
-  bool wasFullscreen = InFullscreen();
-  if (wasFullscreen) ToggleFullscreen();
+  TWindowedWhileRequester windowed;
   SetCrashNote(crashNote);
   std::string path = ask();
   ClearCrashNote();
-  if (wasFullscreen) ToggleFullscreen();
-  FlushInput();
   return path;
 }
 }  // namespace
@@ -370,4 +368,12 @@ void InstallDrawnRequesters() {
       std::fprintf(stderr, "%s\n", text.c_str());
   };
   SetFallbackRequesters(std::move(fallback));
+}
+
+void InstallBoxReporter() {
+  TReporter reporter;
+  reporter.message = [](const std::string& text, bool error) { OkBox(text, error); };
+  reporter.ask = [](const std::string& text, bool warning) { return YesNoBox(text, warning); };
+  reporter.progress = [](const std::string& text) { MessageStrip(text); };
+  SetReporter(std::move(reporter));
 }

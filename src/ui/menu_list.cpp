@@ -4,7 +4,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "shell/program.h"
+#include "ui/frame_loop.h"
 
 TMenuList CenteredMenuList(std::vector<std::string> entries, int cols) {
   TMenuList menu;

@@ -4,8 +4,8 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/resources.h"
-#include "shell/program.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/screen.h"
 
 int TextViewer(const std::vector<std::string>& lines) {
