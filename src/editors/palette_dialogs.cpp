@@ -5,6 +5,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
@@ -28,7 +29,7 @@ int ChooseExportFormat() {
       chosen = menu.selected;
       break;
     }
-    if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || AppTerminate()) break;
+    if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || BoxCloseRequested()) break;
     if (menu.redraw) {
       Cls();
       DrawMenuBackdrop();

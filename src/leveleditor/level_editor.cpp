@@ -146,10 +146,8 @@ bool NewLevel() {
   auto oldLevel = s.level;
   bool oldModified = s.modified;
   TUndoStack<TDuke2Map> oldUndo, oldRedo;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   s.level = NewMap();
   if (MapSettingsDialog(true)) {
     CurrentLevelPath().clear();
@@ -162,10 +160,8 @@ bool NewLevel() {
   }
   s.level = oldLevel;
   s.modified = oldModified;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   // Only the dialog's OK replaces the graphics; when it failed on an
   // unreadable tileset the old level's graphics are gone and come back.
   if (s.level && !s.tileImage) LoadGraphics();

@@ -83,7 +83,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     } else if (KeyHit(KEY_ESCAPE) > 0) {
       result = -1;
     }
-    if (AppTerminate()) EndProgram();
+    if (result == -2 && BoxCloseRequested()) result = -1;  // as Escape
     if (result != -2) break;
     if (redraw) {
       if (wholeScreen) {
@@ -157,7 +157,7 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
   bool result = false;
   for (;;) {
     PollSystem();
-    if (KeyHit(KEY_ESCAPE) > 0) break;
+    if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
     if (KeyHit(KEY_RETURN) > 0) {
       text = buffer;
       result = true;
@@ -291,8 +291,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
     while (next.empty()) {
       PollSystem();
       TMenuEvent event = UpdateMenuList(menu);
-      if (AppTerminate()) EndProgram();
-      if (event == TMenuEvent::Cancelled) {
+      if (event == TMenuEvent::Cancelled || BoxCloseRequested()) {
         FlushInput();
         return "";
       }

@@ -39,7 +39,7 @@ int TextViewer(const std::vector<std::string>& lines) {
     if (KeyHit(KEY_END) > 0) t = maxTop;
     t = std::clamp(t, 0, maxTop);
     if (t != old) redraw = true;
-    if (KeyHit(KEY_ESCAPE) > 0 || AppTerminate()) break;
+    if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
     if (redraw) {
       if (wholeScreen) {
         Cls();
