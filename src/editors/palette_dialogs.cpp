@@ -30,16 +30,12 @@ int ChooseExportFormat() {
       break;
     }
     if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || BoxCloseRequested()) break;
-    if (menu.redraw) {
+    PresentOrIdle(menu.redraw, [&] {
       Cls();
       DrawMenuBackdrop();
       DrawMenuList(menu);
       DrawFontText("Export Palette as:", menu.left + 16, menu.top + 8);
-      Flip();
-      menu.redraw = false;
-    } else {
-      menu.redraw = IdleWait(16);
-    }
+    });
   }
   FlushInput();
   return chosen;

@@ -284,10 +284,7 @@ void EditMode() {
       s.showSprites = (state & 2) != 0;
       redraw = true;
     }
-    if (KeyDown(KEY_LALT) && KeyHit(KEY_RETURN) > 0) {
-      ToggleFullscreen();
-      redraw = true;
-    }
+    if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = true;
     const int step = ShiftDown() ? std::min(s.visibleColumns, s.visibleRows) & 0xFF : 2;
     if (KeyRepeat(KEY_LEFT, 20, 1)) s.scrollX -= step, redraw = true;
     if (KeyRepeat(KEY_RIGHT, 20, 1)) s.scrollX += step, redraw = true;
@@ -296,17 +293,13 @@ void EditMode() {
 
     leftPrev = left;
     rightPrev = right;
-    if (redraw) {
+    PresentOrIdle(redraw, [&] {
       Cls();
       DrawEditorScreen();
       if (drag.Active())
         DrawDragFrame(drag);
       else if (InLevelView())
         DrawBrushPreview();
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    });
   }
 }

@@ -75,8 +75,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
       }
       redraw = true;
     }
-    if (enter && AltDown()) {
-      ToggleFullscreen();
+    if (AltEnterToggled(enter)) {
       redraw = wholeScreen = true;  // a new screen holds nothing yet
     } else if (enter || accepted) {
       result = selected;
@@ -85,7 +84,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     }
     if (result == -2 && BoxCloseRequested()) result = -1;  // as Escape
     if (result != -2) break;
-    if (redraw) {
+    PresentOrIdle(redraw, [&] {
       if (wholeScreen) {
         Cls();
         DrawMenuBackdrop();
@@ -103,11 +102,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
           DrawGlyph(GLYPH_ARROW_LEFT, bx + 8 + 8 * static_cast<int>(row.labels[static_cast<size_t>(i)].size()), y);
         }
       }
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    });
   }
   FlushInput();
   return result;
@@ -319,7 +314,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
         menu.redraw = true;
       }
       if (!next.empty()) break;
-      if (menu.redraw) {
+      PresentOrIdle(menu.redraw, [&] {
         DrawMenuList(menu);
         DrawFontText(title.substr(0, static_cast<size_t>(cols - 2)), left + 8, top);
         size_t room = static_cast<size_t>(cols - 2);
@@ -330,11 +325,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
         DrawFontText(
             chooseFolder ? "ENTER: Open/Choose  ESCAPE: Cancel" : "ENTER: Open  TAB: Type a name  ESCAPE: Cancel",
             left + 8, top + 8 * (rows - 1));
-        Flip();
-        menu.redraw = false;
-      } else {
-        menu.redraw = IdleWait(16);
-      }
+      });
     }
     folder = next;
   }
