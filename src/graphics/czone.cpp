@@ -217,13 +217,7 @@ TPixmapPtr LoadFontSheet() {
 }
 
 TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
-  TIndexedImagePtr image;
-  if (IsPNGFile(path))
-    image = LoadIndexedPNG(path);
-  else if (IsBMPFile(path))
-    image = LoadIndexedBMP(path);
-  else if (IsGIFFile(path))
-    image = LoadIndexedGIF(path, 0);
+  TIndexedImagePtr image = LoadIndexedPicture(path);
   // Fewer than 32 colours cannot say which pixels are transparent.
   if (image && image->fColorTable.size() >= 32) return image;
   TPixmapPtr pixmap = LoadPixmap(path);
