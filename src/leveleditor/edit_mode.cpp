@@ -88,7 +88,7 @@ void EndDrag(TDrag& drag) {
     LogLine("selection ended in masked tiles field at position: " + Position(c));
     s.activePlane = kPlaneMasked;
     s.selections[kPlaneMasked] = RectangleSelection(
-        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kFirstMaskedTile + x + 40 * y); });
+        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kCZoneSolidTiles + x + 40 * y); });
     where = "";
   } else if (drag.area == TDragArea::ActorPalette && InActorPalette()) {
     TCell c = SectionCell(kActorPaletteTop);
