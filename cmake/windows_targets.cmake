@@ -4,7 +4,7 @@
 
 set_target_properties(krantel PROPERTIES WIN32_EXECUTABLE ON)
 # The file dialogs, the folder picker and ShellExecute.
-target_link_libraries(krantel_platform PUBLIC comdlg32 ole32 shell32 uuid)
+target_link_libraries(krantel_platform PRIVATE comdlg32 ole32 shell32 uuid)
 # Scripted runs of the editor are the Linux build's tests; not in the package.
 set_target_properties(krantel-replay PROPERTIES EXCLUDE_FROM_ALL ON)
 
@@ -30,7 +30,9 @@ find_package(GTest CONFIG REQUIRED)
 set(KRANTEL_WINDOWS_TEST_DIRS base gamedata pictures graphics sprites sound music renvox platform)
 set(KRANTEL_WINDOWS_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/windows_test_main.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/windows_test_main.cpp
+  # The level check is a model too: the batch commands link it without screens.
+  ${CMAKE_SOURCE_DIR}/tests/leveleditor/level_scan_test.cpp)
 foreach(dir ${KRANTEL_WINDOWS_TEST_DIRS})
   file(GLOB dir_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   list(APPEND KRANTEL_WINDOWS_TEST_SOURCES ${dir_tests})
@@ -45,7 +47,7 @@ list(REMOVE_ITEM KRANTEL_WINDOWS_TEST_SOURCES
 add_executable(krantel_windows_tests ${KRANTEL_WINDOWS_TEST_SOURCES})
 target_include_directories(krantel_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 # Its own main (tests/support/windows_test_main.cpp), not GoogleTest's.
-target_link_libraries(krantel_windows_tests PRIVATE krantel_core renvox_lib GTest::gtest GTest::gmock)
+target_link_libraries(krantel_windows_tests PRIVATE ${KRANTEL_ALL} renvox_lib PkgConfig::SDL2 GTest::gtest GTest::gmock)
 # The tests run under Wine, which shows the build machine's / as drive Z:.
 target_compile_definitions(krantel_windows_tests PRIVATE
   KRANTEL_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}"

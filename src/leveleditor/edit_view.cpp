@@ -5,6 +5,7 @@
 
 #include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
+#include "leveleditor/actor_drawing.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -64,7 +65,7 @@ void DrawIcon(int type, int x, int y) {
 // " =" + four digits after a tile or icon drawn at x (it fills the blank).
 void TileLine(uint16_t value, int x, int y) {
   SetColorRGB(kWhite);
-  if (value < kTileFrames) DrawTile(value, x, y);
+  if (value < kCZoneTiles) DrawTile(value, x, y);
   Text(" =" + DecDigits(value, 4), x, y);
 }
 
@@ -141,14 +142,14 @@ void PrepareCache() {
   c.chunkColumns = (map.Width + kChunkCells - 1) / kChunkCells;
   int chunkRows = (map.Height + kChunkCells - 1) / kChunkCells;
   c.chunks.resize(static_cast<size_t>(c.chunkColumns) * static_cast<size_t>(chunkRows));
-  c.tilePixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
-  for (int t = 0; t < kTileFrames; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
+  c.tilePixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
+  for (int t = 0; t < kCZoneTiles; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
   if (c.info) {
-    c.overlayPixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
+    c.overlayPixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
     c.foreground.assign(64, 0);
     if (font) CopyFrame(*font, GLYPH_ATTRIBUTES + 5, c.foreground.data());
     std::vector<uint32_t> glyph(64);
-    for (int t = 0; t < kTileFrames; ++t) {
+    for (int t = 0; t < kCZoneTiles; ++t) {
       uint32_t* out = &c.overlayPixels[static_cast<size_t>(t) * 64];
       if (s.attributeImage) {
         CopyFrame(*s.attributeImage, t, out);
@@ -176,8 +177,8 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
       uint16_t sv = chunk.solid[k], mv = chunk.masked[k];
       for (int i = 0; i < 64; ++i) {
         uint32_t p = 0;
-        if (sv != 0 && sv < kTileFrames) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
-        if (mv != 0 && mv < kTileFrames)
+        if (sv != 0 && sv < kCZoneTiles) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
+        if (mv != 0 && mv < kCZoneTiles)
           p = Over(c.tilePixels[static_cast<size_t>(mv) * 64 + static_cast<size_t>(i)], p);
         cell[static_cast<size_t>(i)] = p;
       }
@@ -187,7 +188,7 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
           if (Attributes(mv) & 0x20) overlay = c.foreground.data();
         } else {
           uint16_t tile = mv != 0 ? mv : sv;
-          if (tile < kTileFrames && Attributes(tile) != 0) overlay = &c.overlayPixels[static_cast<size_t>(tile) * 64];
+          if (tile < kCZoneTiles && Attributes(tile) != 0) overlay = &c.overlayPixels[static_cast<size_t>(tile) * 64];
         }
         if (overlay)
           for (int i = 0; i < 64; ++i) cell[static_cast<size_t>(i)] = Over(overlay[i], cell[static_cast<size_t>(i)]);
@@ -398,7 +399,7 @@ void DrawLevelView() {
       size_t i = index(column, row);
       if (i >= cells) break;
       uint16_t a = actors[i];
-      if (a < kIconFrames) DrawActor(a, cellX(column), cellY(row), s.showSprites);
+      if (a < kActorTypeCount) DrawActor(a, cellX(column), cellY(row), s.showSprites);
     }
 
   SetBlend(TBlend::Mask);
@@ -435,12 +436,12 @@ void DrawStatusArea() {
     Text(" =" + DecDigits(t, 4), 160, row1);
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InMaskedTiles()) {
-    uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + x / 8 + 40 * ((y - kMaskedTilesTop) / 8));
+    uint16_t t = static_cast<uint16_t>(kCZoneSolidTiles + x / 8 + 40 * ((y - kMaskedTilesTop) / 8));
     TileLine(t, 160, row2);
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InActorPalette()) {
     uint16_t type = ActorPaletteEntry(x / 8 + 40 * ((y - kActorPaletteTop) / 8));
-    if (type < kIconFrames) ActorLine(type, 160, row3);
+    if (type < kActorTypeCount) ActorLine(type, 160, row3);
   } else if (InLevelView(x, y) && s.level) {
     TCell c = LevelCellAt(x, y);
     if (CellInsideLevel(c)) {
@@ -452,7 +453,7 @@ void DrawStatusArea() {
       uint16_t av = i < s.level->Planes[kPlaneActors].size() ? s.level->Planes[kPlaneActors][i] : kNoActor;
       if (sv != 0) TileLine(sv, 160, row1);
       if (mv != 0) TileLine(mv, 160, row2);
-      if (av < kIconFrames) ActorLine(av, 160, row3);
+      if (av < kActorTypeCount) ActorLine(av, 160, row3);
       if (sv != 0 && mv != 0) {
         uint16_t mw = Attributes(mv);
         bool conflict = (mw & ~0x20) != 0 || Attributes(sv) != 0;
@@ -478,20 +479,20 @@ void DrawSideBar() {
     }
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 40; ++j)
-      DrawTile(static_cast<uint16_t>(kFirstMaskedTile + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
+      DrawTile(static_cast<uint16_t>(kCZoneSolidTiles + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
   if (s.showTileInfo) {
-    for (int t = 1; t < kFirstMaskedTile; ++t)
+    for (int t = 1; t < kCZoneSolidTiles; ++t)
       DrawAttributeSymbols(static_cast<uint16_t>(t), Attributes(static_cast<uint16_t>(t)),
                            static_cast<float>(8 * (t % 40)), static_cast<float>(kSolidTilesTop + 8 * (t / 40)));
     for (int m = 0; m < 160; ++m) {
-      uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + m);
+      uint16_t t = static_cast<uint16_t>(kCZoneSolidTiles + m);
       DrawAttributeSymbols(t, Attributes(t), static_cast<float>(8 * (m % 40)),
                            static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
     }
   }
   const auto& palette = ActorPalette();
   for (size_t e = 0; e < palette.size(); ++e)
-    if (palette[e] < kIconFrames)
+    if (palette[e] < kActorTypeCount)
       DrawIcon(palette[e], 8 * static_cast<int>(e % 40), kActorPaletteTop + 8 * static_cast<int>(e / 40));
 
   // Map settings text.
@@ -585,7 +586,7 @@ void DrawBrushPreview() {
       float x = static_cast<float>(px) + cell * static_cast<float>(j),
             y = static_cast<float>(py) + cell * static_cast<float>(i);
       if (s.activePlane == kPlaneActors) {
-        if (v < kIconFrames) DrawActor(v, x, y, s.showSprites);
+        if (v < kActorTypeCount) DrawActor(v, x, y, s.showSprites);
       } else if (v != 0) {
         DrawImage(*s.tileImage, x, y, v);
         if (s.showTileInfo) DrawAttributeSymbols(v, Attributes(v), x, y);

@@ -52,7 +52,10 @@ TScanRun Scan(const TDuke2Map& map, int32_t m0 = 1000, int32_t m1 = 1000, const 
     return it == files.end() ? -1 : it->second;
   };
   TScanRun run;
-  run.lines = ScanLevel(map, tiles, services, run.errors, run.warnings);
+  TLevelScanReport report = ScanLevel(map, tiles, services);
+  run.lines = std::move(report.lines);
+  run.errors = report.errors;
+  run.warnings = report.warnings;
   return run;
 }
 
@@ -81,13 +84,13 @@ TEST(LevelScan, Findings) {
       {"clean", [](TDuke2Map&) {}, 0, 0, "Found 0 ERRORS and 0 WARNINGS"},
       {"exit at X=1 only",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 139, 1, 5);
        },
        1, 1, "WARNING: Exit at X=1, Y=5 has no effect!"},
       {"a boss and no exit",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 265, 8, 8);
        },
        0, 0, ""},
