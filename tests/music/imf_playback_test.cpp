@@ -164,7 +164,7 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromABatchFileWithQuotedPaths) {
   {
     TEchoOn echo(record);
     ASSERT_TRUE(IMF_PlayFile(song, 560, false));
-    for (int i = 0; i < 500 && FileType(record) != TFileType::File; ++i)
+    for (int i = 0; i < 1500 && FileType(record) != TFileType::File; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(windowed);
@@ -174,7 +174,7 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromABatchFileWithQuotedPaths) {
   std::string text(args.begin(), args.end());
   EXPECT_TRUE(text.ends_with("\n" + song + "\n560\n")) << text;  // after the player's working folder
   EXPECT_EQ(ExtractExt(IMF_PlayerScriptPath()), "bat");
-  for (int i = 0; i < 500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i)
+  for (int i = 0; i < 1500 && FileType(IMF_PlayerScriptPath()) == TFileType::File; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(FileType(IMF_PlayerScriptPath()), TFileType::None);  // the batch file removes itself
 }

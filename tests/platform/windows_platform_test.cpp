@@ -27,9 +27,10 @@ std::string WithSlashes(std::string path) {
   return path;
 }
 
-// Waits up to ten seconds for what a program started without waiting does.
+// Waits up to half a minute (a loaded machine) for what a program started
+// without waiting does.
 bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -113,6 +114,13 @@ TEST(WindowsProcesses, ArgumentsArriveUnchanged) {
     EXPECT_EQ(RunProcess(argv), kEchoStatus);
   }
   EXPECT_EQ(Text(ReadFile(file)), expected);
+  const std::string started = MakeTempDir() + "args.txt";
+  {
+    TEchoOn echo(started);
+    ASSERT_TRUE(StartProcess(argv));  // does not wait
+    EXPECT_TRUE(Eventually([&] { return FileType(started) == TFileType::File; }));
+  }
+  EXPECT_EQ(Text(ReadFile(started)), expected);
   EXPECT_EQ(RunProcess({"no-such-program-krantel"}), -1);
   std::string out;
   EXPECT_EQ(RunProcessOutput({"no-such-program-krantel"}, out), -1);

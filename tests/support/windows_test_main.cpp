@@ -32,6 +32,10 @@ int EchoArguments(int argc, char** argv, const std::string& file) {
 int main(int argc, char** argv) {
   std::string echo = GetEnv(kEchoVariable);
   if (!echo.empty()) return EchoArguments(argc, argv, echo);
+  // A test that starts this program without the echo set must not get a
+  // second test run, which would start a third.
+  if (!GetEnv("KRANTEL_WINDOWS_TESTS_RUNNING").empty()) return 99;
+  SetEnv("KRANTEL_WINDOWS_TESTS_RUNNING", "1");
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
