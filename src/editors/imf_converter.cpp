@@ -347,7 +347,10 @@ void RunImfConverter() {
     }
     menu.entries[ENTRY_RATE] = RateEntryText();
     menu.redraw = menu.redraw || event != TMenuEvent::None;
-    if (AppTerminate() && ImfConverterSavePrompt()) EndProgram();
+    if (AppTerminate()) {
+      if (ImfConverterSavePrompt()) EndProgram();
+      menu.redraw = true;  // the question was drawn over the screen
+    }
     PresentMenuScreen(menu);
   }
 }
