@@ -1,3 +1,5 @@
+#include "leveleditor/edit_mode.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 namespace {
 struct TDrag {
@@ -85,7 +88,7 @@ void EndDrag(TDrag& drag) {
     LogLine("selection ended in masked tiles field at position: " + Position(c));
     s.activePlane = kPlaneMasked;
     s.selections[kPlaneMasked] = RectangleSelection(
-        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kFirstMaskedTile + x + 40 * y); });
+        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kCZoneSolidTiles + x + 40 * y); });
     where = "";
   } else if (drag.area == TDragArea::ActorPalette && InActorPalette()) {
     TCell c = SectionCell(kActorPaletteTop);
