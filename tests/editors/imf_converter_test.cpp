@@ -479,7 +479,7 @@ TEST_F(ImfConverterTest, ExternalPlayerAdplayWritesTheSongToDisk) {
   // adplay takes the song and writes what it plays to a WAV file; the
   // wrapper is there because the player is started with the song and the
   // rate, and adplay needs its output options instead of the rate.
-  if (FindProgram("adplay").empty()) GTEST_SKIP() << "adplay is installed by scripts/setup";
+  ASSERT_NE(FindProgram("adplay"), "") << "scripts/setup installs adplay";
   const std::string wrapper = dir + "adplay-to-disk";
   WriteTextFile(wrapper,
                 "#!/bin/sh\n"
