@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files.h"
@@ -186,6 +187,15 @@ bool SaveAudioSampleVOC(const TAudioSample& sample, const std::string& path, int
   return SaveFileAtomically(path, [&](TStream& stream) { return SaveAudioSampleVOC(sample, stream, codec); });
 }
 
+uint8_t VocTimeConstant(int hertz) { return hertz > 0 ? static_cast<uint8_t>((256 - 1000000 / hertz) & 0xFF) : 0; }
+
+int VocStoredRate(int hertz) { return hertz > 0 ? RateFromTimeConstant(VocTimeConstant(hertz)) : 0; }
+
+bool VocRateDiffers(int hertz) {
+  const int64_t off = std::abs(int64_t{VocStoredRate(hertz)} - hertz);
+  return off * 100 > int64_t{hertz};
+}
+
 bool SaveAudioSampleVOC(const TAudioSample& sample, TStream& stream, int codec) {
   if (sample.format != SF_MONO8 || sample.hertz <= 0) return false;
   const int64_t count = std::min<int64_t>(std::max(sample.length, 0), static_cast<int64_t>(sample.samples.size()));
@@ -193,7 +203,7 @@ bool SaveAudioSampleVOC(const TAudioSample& sample, TStream& stream, int codec) 
   stream.WriteShort(kVocHeaderSize);
   stream.WriteShort(kVocVersion);
   stream.WriteShort(0x1233 - kVocVersion);
-  const uint8_t tc = static_cast<uint8_t>((256 - 1000000 / sample.hertz) & 0xFF);
+  const uint8_t tc = VocTimeConstant(sample.hertz);
   // One block normally; a sample too long for the 24-bit size goes on in
   // further blocks of the same rate, which readers join.
   int64_t done = 0;

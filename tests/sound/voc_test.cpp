@@ -229,6 +229,28 @@ TEST(VocWriter, HeaderBlockAndRoundTrip) {
   EXPECT_EQ(ReadFile(dir + "x.voc"), b);
 }
 
+TEST(VocWriter, StoredRateIsTheRateReadBack) {
+  struct TCase {
+    int hertz, stored;
+    bool differs;
+  };
+  const TCase cases[] = {
+      {8000, 8000, false},   {11025, 11111, false}, {22050, 22222, false}, {44100, 45454, true},
+      {48000, 50000, true},  {4000, 4000, false},   {3000, 12987, true},  // 1000000 / 3000 passes a byte
+      {2000000, 3906, true},                                              // the time constant 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VocStoredRate(c.hertz), c.stored) << c.hertz;
+    EXPECT_EQ(VocRateDiffers(c.hertz), c.differs) << c.hertz;
+    TBytesStream out;
+    ASSERT_TRUE(SaveAudioSampleVOC(*Mono8({1, 2, 3}, c.hertz), out, 0));
+    auto back = Load(out.Bytes());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hertz, c.stored) << c.hertz;
+  }
+  EXPECT_EQ(VocStoredRate(0), 0);
+}
+
 struct TWavHeader {
   std::vector<uint8_t> b;
   uint32_t U32(size_t at) const { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24); }

@@ -66,6 +66,23 @@ TCommandResult RunCommand(const std::string& commandLine) {
   return result;
 }
 
+TCommandOutputs RunCommandOutputs(const std::string& commandLine) {
+  const std::string errPath = MakeTempDir() + "stderr.txt";
+  TCommandOutputs result;
+  // A group, so a redirection inside the command line stays its own.
+  const std::string cmd = "{ " + commandLine + "; } 2>" + ShellQuote(errPath);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return result;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) result.out.append(buf.data(), n);
+  const int status = pclose(p);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<uint8_t> err = ReadFile(errPath);
+  result.err.assign(err.begin(), err.end());
+  return result;
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string q = "'";
   for (char c : word) {
