@@ -297,6 +297,38 @@ TEST(GifReader, ChainFramesShowTheColoursOfTheirOwnTable) {
   EXPECT_EQ(colour(second, 1), 0xFF020406u);  // global entry 2
 }
 
+TEST(GifReader, FrameDelaysComeFromTheControlExtensionBeforeEachImage) {
+  // Written by the writer: each frame's delay survives.
+  auto first = Image(3, 2, 4, 1);
+  auto second = Image(3, 2, 4, 2);
+  first->fDelayHundredths = 25;
+  second->fDelayHundredths = 300;
+  first->fNextFrame = second;
+  auto chain = Load(Save(*first), -1);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  EXPECT_EQ(chain->fDelayHundredths, 25);
+  EXPECT_EQ(chain->fNextFrame->fDelayHundredths, 300);
+
+  // By hand: an extension applies to the next image only; a short one gives no delay.
+  const std::vector<uint8_t> delay7 = {0x21, 0xF9, 4, 0, 7, 0, 0, 0};
+  const std::vector<uint8_t> shortOne = {0x21, 0xF9, 2, 0, 9, 0};
+  const auto file = Gif(2, 1, 0x81,
+                        Concat({delay7,
+                                Frame(0, 0, 2, 1, 0, {1, 1}),
+                                Frame(1, 0, 1, 1, 0, {2}),
+                                shortOne,
+                                Frame(0, 0, 1, 1, 0, {3}),
+                                {0x3B}}));
+  chain = Load(file, -1);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 3);
+  EXPECT_EQ(chain->fDelayHundredths, 7);
+  EXPECT_EQ(chain->fNextFrame->fDelayHundredths, 0);
+  EXPECT_EQ(chain->fNextFrame->fNextFrame->fDelayHundredths, 0);
+  EXPECT_EQ(chain->fNextFrame->fNextFrame->fPixels, (std::vector<uint8_t>{3, 2}));
+}
+
 TEST(GifReader, MessagesOnStandardOutputAndError) {
   struct TCase {
     const char* name;
