@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/console.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
 
@@ -489,7 +490,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (label == kGraphicControlLabel) {
         delay = ReadFrameDelay(s);
       } else {
-        std::printf("GIF Warning: skipping extension block (Code: %d)\n", label);
+        ConsoleNote("GIF Warning: skipping extension block (Code: " + std::to_string(label) + ")\n");
         SkipSubBlocks(s);
       }
     } else if (c != 0) {
@@ -497,7 +498,8 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
     }
   }
   if (frame >= 0 && !reached)
-    std::printf("GIF Warning: desired frame was %d but extracted frame is %d\n", frame, count - 1);
+    ConsoleNote("GIF Warning: desired frame was " + std::to_string(frame) + " but extracted frame is " +
+                std::to_string(count - 1) + "\n");
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
 #include "platform/files.h"
 
 namespace {
@@ -148,8 +149,8 @@ TAudioSamplePtr TVocLoader::LoadAudioSample(TStream& stream) const {
       // skipped like a block of another format.
       if (type != 3 && bits == 8 && channels == 1 && rate > 0) {
         if (codec > 3) {
-          std::printf("VOC Warning: skipping unknown CompressionType %d (%lld bytes)\n", codec,
-                      static_cast<long long>(dataSize));
+          ConsoleNote("VOC Warning: skipping unknown CompressionType " + std::to_string(codec) + " (" +
+                      std::to_string(dataSize) + " bytes)\n");
         } else if (codec == 0 || dataSize >= 1) {
           const int64_t count = codec == 0 ? dataSize : (dataSize - 1) * (codec + 1);
           if (static_cast<int64_t>(frames.size()) + count > kMaxFrames) return nullptr;

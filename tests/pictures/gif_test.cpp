@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/console.h"
 #include "support/test_support.h"
 
 namespace {
@@ -329,12 +330,12 @@ TEST(GifReader, FrameDelaysComeFromTheControlExtensionBeforeEachImage) {
   EXPECT_EQ(chain->fNextFrame->fNextFrame->fPixels, (std::vector<uint8_t>{3, 2}));
 }
 
-TEST(GifReader, MessagesOnStandardOutputAndError) {
+TEST(GifReader, WarningNotesAndErrorLines) {
   struct TCase {
     const char* name;
     std::vector<uint8_t> file;
     int frame;
-    const char* out;
+    const char* out;  // the warnings, standard output's unless the program says otherwise
     const char* err;
     std::vector<uint8_t> pixels;
   };
@@ -374,12 +375,11 @@ TEST(GifReader, MessagesOnStandardOutputAndError) {
        {0, 0}},
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStdout();
+    ResetConsoleNotes();
     testing::internal::CaptureStderr();
     auto image = Load(c.file, c.frame);
-    std::fflush(stdout);
     std::fflush(stderr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
+    EXPECT_EQ(CapturedConsoleNotes(), c.out) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.name;
     ASSERT_NE(image, nullptr) << c.name;
     EXPECT_EQ(image->fPixels, c.pixels) << c.name;

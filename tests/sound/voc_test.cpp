@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/console.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -118,10 +119,9 @@ TEST(VocReader, BrokenFilesGiveNothing) {
 }
 
 TEST(VocReader, UnknownCodecIsSkippedWithAWarning) {
-  testing::internal::CaptureStdout();
+  ResetConsoleNotes();
   auto sample = Load(TVocBuilder().Sound(156, 7, {1, 2, 3}).Sound(156, 0, {8}).End());
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "VOC Warning: skipping unknown CompressionType 7 (3 bytes)\n");
+  EXPECT_EQ(CapturedConsoleNotes(), "VOC Warning: skipping unknown CompressionType 7 (3 bytes)\n");
   ASSERT_TRUE(sample);
   EXPECT_EQ(sample->samples, std::vector<uint8_t>{8});
 }

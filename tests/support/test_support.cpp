@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/console.h"
 #include "base/log.h"
 #include "platform/requesters.h"
 #include "shell/startup.h"
@@ -26,6 +27,10 @@ class TKrantelEnvironment : public ::testing::Environment {
     SetScriptedRequesters(true);
     SetLogPath(MakeTempDir() + "log.txt");
     SetLogCapture(true);
+    // The readers' warning notes are kept for the tests that check them
+    // and printed nowhere.
+    SetConsoleNoteStream(nullptr);
+    SetConsoleNoteCapture(true);
     StartModules();
   }
   void TearDown() override {
