@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/glyphs.h"
 #include "base/log.h"
 #include "graphics/planar.h"
 #include "pictures/bmp.h"
@@ -11,7 +12,6 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/system.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -197,10 +197,10 @@ TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
 TPixmapPtr TCZone::ExportAttributePixmap() {
   // The font the screen already uses, else the font file itself.
   TPixmapPtr sheet;
-  if (TImagePtr font = FontImage(); font && font->Frames() >= 272) {
+  if (TImagePtr font = FontImage(); font && font->Frames() >= kFontFrames) {
     sheet = TPixmap::Create(128, 136);
     for (int j = 0; j < 16; ++j)
-      if (TPixmapPtr glyph = font->FramePixmap(256 + j)) sheet->Paste(*glyph, 8 * j, 128);
+      if (TPixmapPtr glyph = font->FramePixmap(GLYPH_ATTRIBUTES + j)) sheet->Paste(*glyph, 8 * j, 128);
   } else {
     sheet = LoadFontSheet();
   }

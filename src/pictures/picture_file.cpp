@@ -1,13 +1,11 @@
 #include "pictures/picture_file.h"
 
+#include "base/report.h"
 #include "base/text_util.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "platform/graphics.h"
-#include "platform/requesters.h"
-#include "ui/dialogs.h"
 
 namespace {
 std::vector<uint8_t> FirstBytes(const std::string& path, int count, int64_t* size = nullptr) {
@@ -58,15 +56,6 @@ bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path) 
   if (upper == "PNG") return SaveIndexedPNG(image, path, true);
   if (upper == "BMP") return SaveIndexedBMP(image, path, 8, true);
   if (upper == "GIF") return SaveIndexedGIF(image, path, true);
-  ShowPictureError("Wrong extension: " + ext);
+  ReportMessage("Wrong extension: " + ext, true);
   return false;
-}
-
-// The error box needs the screen; without one (batch commands) the message
-// becomes a serious notification instead.
-void ShowPictureError(const std::string& text) {
-  if (GraphicsOpen())
-    OkBox(text, true);
-  else
-    Notify(text, true);
 }

@@ -15,10 +15,6 @@ bool IsGIFFile(const std::string& path);
 TIndexedImagePtr LoadIndexedPicture(const std::string& path);
 
 // By the path's extension (any case): PNG with transparency, BMP at 8 bits
-// with promotion, GIF. Any other extension shows "Wrong extension: EXT"
-// through ShowPictureError and writes nothing. Returns whether a file was written.
+// with promotion, GIF. Any other extension reports "Wrong extension: EXT"
+// as an error and writes nothing. Returns whether a file was written.
 bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path);
-
-// The error box (red) on the screen; a serious notification when no screen
-// is open.
-void ShowPictureError(const std::string& text);

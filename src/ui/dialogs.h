@@ -29,6 +29,9 @@ std::string AskFolder(const std::string& title, const std::string& initialPath);
 
 // Requesters drawn with the font, for systems without zenity or kdialog.
 void InstallDrawnRequesters();
+// The program's reporter for the code below the screens: its messages and
+// questions become these boxes, its progress notices the message strip.
+void InstallBoxReporter();
 
 // Box geometry shared by the boxes (tests check it against the pixels).
 struct TBoxLayout {

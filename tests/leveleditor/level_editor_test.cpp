@@ -9,6 +9,7 @@
 #include "music/imf_playback.h"
 #include "platform/pixmap.h"
 #include "ui/dialogs.h"
+#include "ui/song_playback.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "sprite_test_support.h"
 #include "sprites/actor_images.h"
+#include "sprites/sprite_set.h"
 #include "support/test_support.h"
 
 namespace {
@@ -257,7 +258,7 @@ TEST(LoadSprites, FailsOnMissingOrDamagedFiles) {
 
 TEST(LoadSprites, NeedsTheGameFolder) {
   TSpriteTestFolder game;
-  SpriteHooks().ensureGameFolder = [] { return false; };
+  SpriteHooks().gameFolder = [] { return std::string(); };
   game.archive["ACTRINFO.MNI"] = MakeActorInfo({});
   EXPECT_FALSE(LoadSprites());
   EXPECT_EQ(Logged(), "");
