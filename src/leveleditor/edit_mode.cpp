@@ -1,3 +1,5 @@
+#include "leveleditor/edit_mode.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 namespace {
 struct TDrag {

@@ -2,6 +2,7 @@
 
 #include "leveleditor/level_editor.h"
 #include "ui/dialogs.h"
+#include "ui/text_viewer.h"
 
 TLevelScanReport RunLevelScan() {
   auto& s = LevelEditor();

@@ -20,6 +20,7 @@
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 #include "ui/song_playback.h"
+#include "ui/text_viewer.h"
 
 namespace {
 constexpr int kRows = 10;

@@ -10,6 +10,7 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"

@@ -8,6 +8,7 @@
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "ui/dialogs.h"
 #include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
