@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
+#include "graphics/planar.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/picture_file.h"
@@ -154,7 +155,7 @@ TPalettePtr ReadACTPalette(TStream& s, int64_t size) {
 }
 
 TPalettePtr ReadDukePalette(TStream& s, int64_t size) {
-  if (size == 32048) s.Seek(32000);
+  if (size == kFullScreenPictureSize) s.Seek(kBackdropPictureSize);
   auto p = std::make_shared<TPalette>();
   p->Init(16);
   for (int i = 0; i < 16; ++i) SetFromDuke(*p, i, ReadVector(s));
@@ -183,8 +184,8 @@ TPalettePtr ReadPaletteFile(const std::string& path) {
   int64_t size = s->Size();
   if (IsRIFFPaletteFile(path)) return ReadRIFFPalette(*s);
   if (size == 768 || size == 772) return ReadACTPalette(*s, size);
-  if (size == 48 || size == 32048) return ReadDukePalette(*s, size);
-  if (size == 64768) return ReadVGAPalette(*s);
+  if (size == 48 || size == kFullScreenPictureSize) return ReadDukePalette(*s, size);
+  if (size == kVGAPictureSize) return ReadVGAPalette(*s);
   return nullptr;
 }
 
@@ -352,7 +353,7 @@ const TColorTable& EndPalette() {
 TColorTable GameFilePalette(const std::string& name) {
   std::unique_ptr<TStream> file = OpenGameFile(name);
   if (!file) return {};
-  if (file->Size() == 32048) file->Seek(32000);
+  if (file->Size() == kFullScreenPictureSize) file->Seek(kBackdropPictureSize);
   TColorTable table = LoadPaletteFile(*file);
   file->Close();
   return table;
