@@ -12,6 +12,7 @@
 #include "platform/stream.h"
 
 constexpr int kMapCells = 32750;
+constexpr uint8_t kEarthquakeFlag = 0x20;  // in the level flags
 constexpr int kPlaneSolid = 0;
 constexpr int kPlaneMasked = 1;
 constexpr int kPlaneActors = 2;
