@@ -19,8 +19,14 @@ std::shared_ptr<TDuke2Map> Load(const std::string& path) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return nullptr;
   }
+  // Checked here so the loader's own message (a box in the editor) does not
+  // say it a second time.
+  if (!IsValidMapFile(path)) {
+    std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+    return nullptr;
+  }
   auto map = LoadMap(path);
-  if (!map) std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+  if (!map) std::fprintf(stderr, "%s cannot be loaded (see --log)\n", path.c_str());
   return map;
 }
 

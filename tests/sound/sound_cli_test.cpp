@@ -159,6 +159,40 @@ TEST(SoundCli, ConvertsToEightBitMonoVocAndWav) {
   EXPECT_EQ(ReadFile(dir + "again.voc"), ReadFile(dir + "SB_5.MNI"));
 }
 
+TEST(SoundCli, ConvertPrintsTheStoredRateAndWarnsWhenItIsOff) {
+  struct TCase {
+    int hertz;
+    const char* out;
+    int stored;
+    bool warned;  // more than 1 % away
+  };
+  const TCase cases[] = {
+      {8000, "x.voc", 8000, false},
+      {22050, "x.voc", 22222, false},
+      {44100, "x.mni", 45454, true},
+      {44100, "x.wav", 44100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hertz) + " " + c.out);
+    const std::string dir = MakeTempDir();
+    TAudioSample source;
+    source.format = SF_MONO8;
+    source.hertz = c.hertz;
+    source.length = 100;
+    source.samples.assign(100, 140);
+    ASSERT_TRUE(SaveAudioSampleWAV(source, dir + "in.wav"));
+    auto r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert " + Q(dir + "in.wav") + " " + Q(dir + c.out));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, dir + c.out + ": 100 frames at " + std::to_string(c.stored) + " Hz\n");
+    EXPECT_EQ(r.err.find("warning: a VOC file cannot hold " + std::to_string(c.hertz) + " Hz") != std::string::npos,
+              c.warned)
+        << r.err;
+    auto back = LoadAudioSample(dir + c.out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hertz, c.stored);
+  }
+}
+
 TEST(SoundCli, ConvertErrors) {
   std::string dir = MakeTempDir();
   WriteTextFile(dir + "text.voc", "not a sound");
