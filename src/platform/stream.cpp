@@ -1,5 +1,8 @@
 #include "platform/stream.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -131,7 +134,19 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMod
   return std::unique_ptr<TFileStream>(new TFileStream(f));
 }
 
+std::unique_ptr<TFileStream> TFileStream::FromDescriptor(int fd, TFileMode mode) {
+  const char* how = mode == TFileMode::Read ? "rb" : mode == TFileMode::Write ? "wb" : "r+b";
+  std::FILE* f = ::fdopen(fd, how);
+  if (!f) return nullptr;
+  return std::unique_ptr<TFileStream>(new TFileStream(f));
+}
+
 TFileStream::~TFileStream() { Close(); }
+
+void TFileStream::Failed() {
+  fWriteFailed = true;
+  if (fErrorNumber == 0) fErrorNumber = errno != 0 ? errno : EIO;
+}
 
 int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(std::ftell(fFile)) : -1; }
 
@@ -152,12 +167,23 @@ int64_t TFileStream::Seek(int64_t pos) {
 }
 
 void TFileStream::Flush() {
-  if (fFile) std::fflush(fFile);
+  if (!fFile) return;
+  errno = 0;
+  if (std::fflush(fFile) != 0) Failed();
+}
+
+bool TFileStream::Sync() {
+  if (!fFile) return false;
+  Flush();
+  errno = 0;
+  if (!fWriteFailed && ::fsync(::fileno(fFile)) != 0) Failed();
+  return !fWriteFailed;
 }
 
 void TFileStream::Close() {
   if (fFile) {
-    if (std::fclose(fFile) != 0) fWriteFailed = true;
+    errno = 0;
+    if (std::fclose(fFile) != 0) Failed();
     fFile = nullptr;
   }
 }
@@ -169,7 +195,10 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (!fFile || count <= 0) return 0;
-  return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), fFile));
+  errno = 0;
+  auto written = static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), fFile));
+  if (written != count) Failed();
+  return written;
 }
 
 // --- TBytesStream ------------------------------------------------------------------

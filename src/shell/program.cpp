@@ -25,6 +25,10 @@
 namespace {
 struct TProgramEnd {};
 
+// The settings file keeps one value a line.
+constexpr const char* kUnstorablePath =
+    "ERROR: The chosen path holds a line break and cannot be stored in Krantel.ini!";
+
 TAppState& AppInstance() {
   static TAppState app;
   return app;
@@ -69,7 +73,7 @@ void AskForDosBox() {
     return;
   TDosBoxRequest request = DosBoxRequest();
   std::string chosen = AskFile("Select your DOSBOX.EXE", request.filter, false, request.startFolder);
-  if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
+  if (!chosen.empty() && !Settings().SetString("DOSBOX", "path", chosen)) OkBox(kUnstorablePath, true);
 }
 
 // A file named on the command line: a level file opens the level editor (the
@@ -85,7 +89,9 @@ void OpenStartupFile() {
 }
 
 void EndSteps() {
-  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile);
+  std::string why;
+  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile, &why);
+  if (!why.empty()) LogLine("ERROR: settings not saved: " + why);
   CloseGraphics();
   CloseLog();
 }
@@ -101,9 +107,12 @@ int Run() {
   const auto& args = ProgramArguments();
   if (args.size() == 2 && FileType(args[1]) == TFileType::File) app.startupFile = args[1];
   if (!app.startupFile.empty() && IsValidCmpFile(app.startupFile)) {
-    ExtractCmpFile(app.startupFile, "");
+    TExtractReport report;
+    ExtractCmpFile(app.startupFile, "", true, &report);
+    std::string text = ExtractReportText(report);
+    if (!text.empty()) Notify(text, true);
     CloseLog();
-    return 0;
+    return report.failed.empty() ? 0 : 1;
   }
 
   // 5-6: settings and graphics driver.
@@ -215,7 +224,10 @@ bool ChangeGameFolder() {
   FlushInput();
   if (chosen.empty()) return false;
   const std::string folder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativeSettingsPath(folder));
+  if (!Settings().SetString("GAME", "dir", NativeSettingsPath(folder))) {
+    OkBox(kUnstorablePath, true);
+    return false;
+  }
   SetGameFolder(folder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
   return true;
 }

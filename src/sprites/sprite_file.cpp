@@ -331,28 +331,15 @@ bool SaveSprites() {
   TFrameOffsets offsets;
   if (!BuildSpriteFiles(set, state.layoutChanged, dataPath, info, data, offsets)) return false;
 
-  // Both files go through temporary files; ACTORS.MNI is renamed into place
-  // inside the ACTRINFO.MNI save, and put back when that save then fails,
-  // so the two never disagree.
-  std::vector<uint8_t> oldData;
-  bool hadData = FileType(dataPath) == TFileType::File && ReadFileBytes(dataPath, oldData);
-  bool dataWritten = false, dataFailed = false;
-  bool saved = SaveFileAtomically(infoPath, [&](TStream& stream) {
-    if (!WriteBytes(stream, info)) return false;
-    stream.Flush();
-    if (stream.WriteFailed()) return false;
-    dataWritten = SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, data); });
-    dataFailed = !dataWritten;
-    return dataWritten;
-  });
-  if (!saved) {
-    if (dataWritten) {
-      if (hadData)
-        SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, oldData); });
-      else
-        DeleteFile(dataPath);
-    }
-    if (dataFailed) hooks.okBox(kWriteDataError, true);
+  // One save for both files, so the table never points into data of
+  // another layout.
+  std::string why;
+  int failed = -1;
+  if (!SaveFilesAtomically({{dataPath, [&](TStream& out) { return WriteBytes(out, data); }},
+                            {infoPath, [&](TStream& out) { return WriteBytes(out, info); }}},
+                           &why, &failed)) {
+    if (!why.empty()) LogLine("ERROR: " + why);
+    hooks.okBox(std::string("ERROR: could not write ") + (failed == 1 ? kActorInfoFile : kActorDataFile), true);
     return false;
   }
   // The frames now lie where the new table says. A later in-place save

@@ -326,8 +326,8 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   PutEntry(bytes, (files.size() + 1) * 20, "LAST.MNI", 4000, 4);
   WriteFile(archive, bytes);
 
-  std::vector<std::string> skipped;
-  EXPECT_EQ(ExtractCmpFile(archive, out, false, &skipped), 2);
+  TExtractReport report;
+  EXPECT_EQ(ExtractCmpFile(archive, out, false, &report), 2);
   EXPECT_EQ(ReadFile(out + "/GOOD.MNI"), Bytes("good"));
   EXPECT_EQ(ReadFile(out + "/LAST.MNI"), Bytes("evil"));
   std::vector<std::string> outNames = ListFolder(out);
@@ -336,7 +336,10 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   EXPECT_EQ(FileType(root + "/ESCAPE.MN"), TFileType::None);
   EXPECT_EQ(FileType("/tmp/ABS.MNI"), TFileType::None);
   // The entry not in use is passed over silently: it names no file.
-  EXPECT_EQ(skipped, evil);
+  std::vector<std::string> expected;
+  for (const std::string& name : evil) expected.push_back("skipped unsafe entry name \"" + name + "\"");
+  EXPECT_EQ(report.skipped, expected);
+  EXPECT_TRUE(report.failed.empty());
   EXPECT_NE(LoggedText().find("  skipping archive entry with unsafe name \"../ESCAPE.MN\"\r\n"), std::string::npos);
   EXPECT_EQ(LoggedText().find("unsafe name \"\""), std::string::npos);
 }
