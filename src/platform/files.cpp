@@ -221,6 +221,40 @@ void Discard(const TPendingSave& p) {
   if (!p.backup.empty()) ::unlink(p.backup.c_str());
 }
 
+// What puts the old file back if a later file of the same save fails: its
+// bytes for a file written in place, else a second name for it.
+bool KeepWayBack(TPendingSave& p, bool needBackup, std::string& why) {
+  if (p.inPlace) {
+    if (ReadFileBytes(p.target, p.oldBytes)) return true;
+    why = WithReason("cannot read " + p.shown, errno);
+    return false;
+  }
+  if (!needBackup || !p.existed) return true;
+  int fd = MakeSibling(p.target, ".old", p.backup);
+  if (fd < 0) {
+    why = WithReason("cannot make a file in the folder " + FolderOf(p.target), errno);
+    return false;
+  }
+  ::close(fd);
+  // A second name costs no space; a copy where the file system has no hard
+  // links.
+  ::unlink(p.backup.c_str());
+  if (::link(p.target.c_str(), p.backup.c_str()) == 0) return true;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(p.target, bytes)) {
+    why = WithReason("cannot read " + p.shown, errno);
+    p.backup.clear();
+    return false;
+  }
+  auto copy = [&](TStream& s) {
+    s.WriteVector(bytes);
+    return !s.WriteFailed();
+  };
+  if (SaveFileAtomically(p.backup, copy, &why, TSaveLinks::Replace)) return true;
+  p.backup.clear();
+  return false;
+}
+
 // Everything that can fail before the target is touched: the checks, the
 // temporary file with the new data, and for several files a way back.
 bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links,
@@ -271,6 +305,10 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
+  if (!KeepWayBack(p, needBackup, why)) {
+    ::close(fd);
+    return false;
+  }
   auto stream = TFileStream::FromDescriptor(fd, TFileMode::Write);
   if (!stream) {
     ::close(fd);
@@ -286,7 +324,7 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
   }
 
   if (p.inPlace) {
-    if (!ReadFileBytes(p.temp, p.newBytes) || !ReadFileBytes(p.target, p.oldBytes)) {
+    if (!ReadFileBytes(p.temp, p.newBytes)) {
       why = WithReason("cannot read " + path, errno);
       return false;
     }
@@ -303,28 +341,6 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
     if (reserved != 0 && error != EOPNOTSUPP && error != ENOSYS) {
       why = WithReason("could not write " + path, error);
       return false;
-    }
-  } else if (needBackup && p.existed) {
-    int b = MakeSibling(p.target, ".old", p.backup);
-    if (b < 0) {
-      why = WithReason("cannot make a file in the folder " + FolderOf(p.target), errno);
-      return false;
-    }
-    ::close(b);
-    // A second name for the old file costs no space; a copy where the file
-    // system has no hard links.
-    ::unlink(p.backup.c_str());
-    if (::link(p.target.c_str(), p.backup.c_str()) != 0) {
-      std::vector<uint8_t> bytes;
-      std::string copyWhy;
-      if (!ReadFileBytes(p.target, bytes) ||
-          !SaveFileAtomically(
-              p.backup, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); },
-              &copyWhy, TSaveLinks::Replace)) {
-        p.backup.clear();
-        why = copyWhy.empty() ? WithReason("cannot read " + path, errno) : copyWhy;
-        return false;
-      }
     }
   }
   return true;

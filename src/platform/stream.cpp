@@ -1,5 +1,6 @@
 #include "platform/stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,6 +132,12 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMod
   std::FILE* f = std::fopen(path.c_str(), how);
   if (!f && mode == TFileMode::ReadWrite) f = std::fopen(path.c_str(), "w+b");
   if (!f) return nullptr;
+  // A folder opens for reading here, but its size is nonsense (LONG_MAX).
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
   return std::unique_ptr<TFileStream>(new TFileStream(f));
 }
 
