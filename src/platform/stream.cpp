@@ -169,14 +169,17 @@ int64_t TFileStream::Size() {
 int64_t TFileStream::Seek(int64_t pos) {
   if (!fFile) return -1;
   if (pos < 0) pos = 0;
-  std::fseek(fFile, static_cast<long>(pos), SEEK_SET);
+  errno = 0;
+  // A seek writes out what is buffered; that write can fail too.
+  if (std::fseek(fFile, static_cast<long>(pos), SEEK_SET) != 0 && std::ferror(fFile)) Failed();
   return Pos();
 }
 
 void TFileStream::Flush() {
   if (!fFile) return;
   errno = 0;
-  if (std::fflush(fFile) != 0) Failed();
+  // ferror keeps a failure of an earlier implicit flush (a seek's).
+  if (std::fflush(fFile) != 0 || std::ferror(fFile)) Failed();
 }
 
 bool TFileStream::Sync() {

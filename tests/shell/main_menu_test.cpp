@@ -2,15 +2,18 @@
 
 #include <filesystem>
 
+#include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
-#include "ui/screen_fixture.h"
+#include "platform/requesters.h"
+#include "shell/program.h"
 #include "ui/dialogs.h"
 #include "ui/menu_list.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 
@@ -125,6 +128,56 @@ TEST_F(MainMenuTest, ExtractCmpFileFromTheMenu) {
   Run("", [&] {
     OpenScreen();
     box = LayoutBox("plain.txt is not a valid CMP file!", 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(MainMenuTest, ExtractionThatFailsSaysSoInARedBox) {
+  MakeArchive(dir + "game.cmp");
+  // A folder where the first file should go: it cannot be replaced, even by root.
+  ASSERT_TRUE(CreateFolder(dir + "out/KRTEST1.TXT"));
+  int status = RunProgram(Ini(),
+                          "key Up\nkey Up\nkey Up\nanswer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\n"
+                          "wait 1\nshot failed\nkey Return\nkey Down\nkey Down\nkey Return\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir + "out/KRTEST2.BIN"), (std::vector<uint8_t>{1, 2, 3}));  // the others still come out
+  EXPECT_EQ(FileType(dir + "out/KRTEST1.TXT"), TFileType::Folder);
+  const std::string failure = dir + "out/KRTEST1.TXT is a folder";
+  EXPECT_NE(LoggedText().find("  " + failure + "\r\n"), std::string::npos) << LoggedText();
+  auto shot = LoadPixmap(Shot("failed"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("ERROR: Some files could not be extracted!\n\n" + failure, 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(lastRun.frames, 10);
+}
+
+TEST_F(MainMenuTest, AFolderNameWithALineBreakIsRefusedWhereItIsChosen) {
+  // Stored raw it would add keys of its own at the next start.
+  const std::string chosen = dir + "x\n[GAME]\ndir=/elsewhere";
+  bool changed = true;
+  Run(
+      "wait 1\nshot refused\nkey Return\n",
+      [&] {
+        OpenScreen();
+        QueueDirAnswer(chosen);
+        changed = ChangeGameFolder();
+      },
+      dir + "shots");
+  EXPECT_FALSE(changed);
+  EXPECT_FALSE(Settings().Modified());
+  EXPECT_EQ(Settings().GetString("GAME", "dir", "unset"), "unset");
+  EXPECT_EQ(GameFileAccess().gameFolder, "");
+  auto shot = LoadPixmap(Shot("refused"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("ERROR: The chosen path holds a line break and cannot be stored in Krantel.ini!", 4, 5);
   });
   EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
 }

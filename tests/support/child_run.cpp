@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -75,7 +76,18 @@ TChildResult RunInChild(const TChildOptions& options, const std::function<std::s
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         failure = std::string("cannot limit the file size: ") + std::strerror(errno);
     }
-    WriteAll(pipeFds[1], failure.empty() ? "R" + body() : "S" + failure);
+    std::string text = "S" + failure;
+    if (failure.empty()) {
+      // Nothing may unwind into the parent's copy of the test runner.
+      try {
+        text = "R" + body();
+      } catch (const std::exception& e) {
+        text = std::string("Rexception: ") + e.what();
+      } catch (...) {
+        text = "Rexception";
+      }
+    }
+    WriteAll(pipeFds[1], text);
     ::close(pipeFds[1]);
     ::_exit(0);
   }
@@ -103,7 +115,9 @@ TChildResult RunInChild(const TChildOptions& options, const std::function<std::s
 }
 
 TChildFolder::TChildFolder() {
-  const char* base = std::getenv("TMPDIR");
+  // The unprivileged child must reach it: a private $TMPDIR of root's would
+  // keep it out.
+  const char* base = ::geteuid() == 0 ? nullptr : std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/krantel-child-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
