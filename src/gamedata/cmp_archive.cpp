@@ -133,7 +133,8 @@ int ExtractCmpFile(const std::string& archivePath, const std::string& destinatio
     }
     // Copy what the archive holds of the entry; never more than its size.
     int64_t size = 0;
-    if (e.Offset >= 0 && e.Size > 0 && e.Offset <= archiveSize) size = std::min<int64_t>(e.Size, archiveSize - e.Offset);
+    if (e.Offset >= 0 && e.Size > 0 && e.Offset <= archiveSize)
+      size = std::min<int64_t>(e.Size, archiveSize - e.Offset);
     std::string why;
     bool ok = SaveFileAtomically(
         target,

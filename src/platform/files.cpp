@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 TFileType FileType(const std::string& path) {
@@ -257,8 +257,8 @@ bool KeepWayBack(TPendingSave& p, bool needBackup, std::string& why) {
 
 // Everything that can fail before the target is touched: the checks, the
 // temporary file with the new data, and for several files a way back.
-bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links,
-             bool needBackup, TPendingSave& p, std::string& why) {
+bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links, bool needBackup,
+             TPendingSave& p, std::string& why) {
   p.shown = path;
   p.target = links == TSaveLinks::Follow ? FollowLinks(path) : path;
   if (p.target.empty()) {
@@ -427,8 +427,7 @@ bool IsSameFile(const std::string& path, const std::string& other) {
 }
 
 bool FolderWritable(const std::string& folder) {
-  return FileType(folder) == TFileType::Folder &&
-         ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return FileType(folder) == TFileType::Folder && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name) {

@@ -146,8 +146,7 @@ void TMuseAudioT::SaveHeader(TStream& stream) const {
   for (int32_t offset : Offsets) stream.WriteInt(static_cast<uint32_t>(offset));
 }
 
-bool TMuseAudioT::SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare,
-                              std::string* why) {
+bool TMuseAudioT::SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare, std::string* why) {
   TBytesStream data;
   std::vector<int32_t> offsets;
   if (!WriteChunks(data, bare, offsets)) {

@@ -34,8 +34,7 @@ class TMuseAudioT {
   // before either replaces its old file, and when the second cannot, the
   // first gets its old contents back. Offsets change only once both are in
   // place; on failure *why tells what went wrong.
-  bool SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare,
-                   std::string* why = nullptr);
+  bool SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare, std::string* why = nullptr);
 
   // Header and data into a fresh archive; null when either fails, so a
   // caller's current archive is only replaced by a complete one.

@@ -133,7 +133,9 @@ TEST(Files, SaveFileAtomicallyRefusesWhatIsNotAPlainFile) {
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_FALSE(SaveFileAtomically(dir + c.name, [](TStream&) { return true; }, &why)) << c.name;
+    EXPECT_FALSE(SaveFileAtomically(
+        dir + c.name, [](TStream&) { return true; }, &why))
+        << c.name;
     EXPECT_EQ(why, c.why);
   }
   EXPECT_EQ(FileType(dir + "folder"), TFileType::Folder);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/pixmap.h"
-#include "ui/screen_fixture.h"
 #include "support/test_support.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 
