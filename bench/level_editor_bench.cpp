@@ -8,6 +8,7 @@
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/input.h"

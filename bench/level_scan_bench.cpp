@@ -60,9 +60,8 @@ void BM_ScanLevel(benchmark::State& state) {
   services.fileSize = [](const std::string&) -> int64_t { return 20000; };
   services.memory = [&](bool weapons) { return EstimateMemoryUsage(*map, set, weapons, services.fileSize); };
   for (auto _ : state) {
-    int errors = 0, warnings = 0;
-    auto lines = ScanLevel(*map, &tiles, services, errors, warnings);
-    benchmark::DoNotOptimize(lines);
+    auto report = ScanLevel(*map, &tiles, services);
+    benchmark::DoNotOptimize(report);
   }
 }
 BENCHMARK(BM_ScanLevel)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ const TGameSprites& Sprites() {
 void Setup() {
   SetLogPath("/dev/null");
   ResetSpriteState();
-  SpriteHooks().ensureGameFolder = [] { return true; };
-  SpriteHooks().messageStrip = [](const std::string&) {};
+  SpriteHooks().gameFolder = [] { return std::string("/bench/"); };
   SpriteHooks().openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
     if (name == kActorInfoFile) return std::make_unique<TBytesStream>(Sprites().info);
     if (name == kActorDataFile) return std::make_unique<TBytesStream>(Sprites().data);

@@ -6,25 +6,27 @@
 #include <memory>
 #include <vector>
 
+#include "base/report.h"
 #include "fuzz_support.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 std::vector<uint8_t> gInfo, gData;
 
 void InstallHooks() {
   auto& hooks = SpriteHooks();
-  hooks.ensureGameFolder = [] { return true; };
   hooks.gameFolder = [] { return std::string("/nonexistent/"); };
   hooks.openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
     if (name == kActorInfoFile) return std::make_unique<TBytesStream>(gInfo);
     if (name == kActorDataFile) return std::make_unique<TBytesStream>(gData);
     return nullptr;
   };
-  hooks.yesNo = [](const std::string&, bool) { return false; };
-  hooks.okBox = [](const std::string&, bool) {};
-  hooks.messageStrip = [](const std::string&) {};
+  TReporter quiet;
+  quiet.ask = [](const std::string&, bool) { return false; };
+  quiet.message = [](const std::string&, bool) {};
+  SetReporter(std::move(quiet));
 }
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "base/settings.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "platform/audio.h"
@@ -17,68 +16,21 @@ namespace {
 constexpr int kPcSpeakerHertz = 44100;
 constexpr int kAdlibImfRate = 140;  // one tick per note byte, as the sound list plays them
 
-// Sound names come from the editor's settings when the working folder has them.
-void LoadSettingsIfPresent() {
-  if (FileType("Krantel.ini") == TFileType::File) Settings().LoadIniFile("Krantel.ini", true);
-}
-
-std::shared_ptr<TMuseAudioT> OpenArchive(const std::string& gameDir) {
-  if (FileType(gameDir) != TFileType::Folder) {
-    std::fprintf(stderr, "%s is not a folder\n", gameDir.c_str());
-    return nullptr;
-  }
-  SetGameFolder(WithTrailingSeparator(gameDir), "NUKEM2.CMP");
+std::shared_ptr<TMuseAudioT> OpenArchive(const std::string& command, const std::string& gameDir) {
+  if (!PrepareGameFolder(command, gameDir)) return nullptr;
   auto archive = LoadGameAudioT();
   if (!archive) std::fprintf(stderr, "cannot load AUDIOHED.MNI and AUDIOT.MNI from %s\n", gameDir.c_str());
   return archive;
 }
 
-template <typename T>
-const T* EntryAt(const TMuseAudioT& archive, int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(archive.AudioEntries.size())) return nullptr;
-  return dynamic_cast<const T*>(archive.AudioEntries[static_cast<size_t>(index)].get());
-}
-
-// The digitized version: the game's SB_ file, else a digitized chunk of the archive.
-TAudioSamplePtr DigitizedSample(const TMuseAudioT& archive, int sound) {
-  std::string name = DigitizedSoundFile(sound);
-  if (!name.empty()) {
-    if (auto stream = OpenGameFile(name)) {
-      auto sample = LoadAudioSample(*stream);
-      stream->Close();
-      if (sample) return sample;
-    }
-  }
-  if (const auto* digi = EntryAt<TAudioSampled>(archive, 2 * int64_t{archive.NumSounds} + sound))
-    return digi->ToAudioSample(0);
-  return nullptr;
-}
-
-bool HasDigitized(const TMuseAudioT& archive, int sound, std::string& label) {
-  std::string name = DigitizedSoundFile(sound);
-  if (!name.empty() && GameFileSize(name) > 0) {
-    label = name;
-    return true;
-  }
-  if (EntryAt<TAudioSampled>(archive, 2 * int64_t{archive.NumSounds} + sound)) {
-    label = "digi";
-    return true;
-  }
-  label = "-";
-  return false;
-}
-
 int RunList(const std::vector<std::string>& args) {
   if (args.size() != 1) return CliUsage("audiot", "list");
-  LoadSettingsIfPresent();
-  auto archive = OpenArchive(args[0]);
+  auto archive = OpenArchive("audiot list", args[0]);
   if (!archive) return 1;
-  const int s = archive->NumSounds;
-  for (int i = 0; i < s; ++i) {
-    std::string digi;
-    HasDigitized(*archive, i, digi);
-    std::printf("%d %s %s %s %s\n", i + 1, SoundName(i).c_str(), EntryAt<TAudioPCSpeaker>(*archive, i) ? "pc" : "-",
-                EntryAt<TAudioAdlib>(*archive, int64_t{s} + i) ? "adlib" : "-", digi.c_str());
+  for (int i = 0; i < archive->NumSounds; ++i) {
+    std::string digi = DigitizedSoundSource(*archive, i);
+    std::printf("%d %s %s %s %s\n", i + 1, SoundName(i).c_str(), archive->PCSpeakerSound(i) ? "pc" : "-",
+                archive->AdlibSound(i) ? "adlib" : "-", digi.empty() ? "-" : digi.c_str());
   }
   return 0;
 }
@@ -110,7 +62,7 @@ int RunExport(const std::vector<std::string>& args) {
   char* end = nullptr;
   long number = std::strtol(args[1].c_str(), &end, 10);
   if (args[1].empty() || *end != 0) return CliUsage("audiot", "export");
-  auto archive = OpenArchive(args[0]);
+  auto archive = OpenArchive("audiot export", args[0]);
   if (!archive) return 1;
   if (number < 1 || number > archive->NumSounds) {
     std::fprintf(stderr, "no sound %s: the archive has sounds 1 to %d\n", args[1].c_str(), archive->NumSounds);
@@ -119,9 +71,9 @@ int RunExport(const std::vector<std::string>& args) {
   const int sound = static_cast<int>(number - 1);
   TAudioSamplePtr sample;
   if (kind == "pc") {
-    if (const auto* pc = EntryAt<TAudioPCSpeaker>(*archive, sound)) sample = pc->ToAudioSample(kPcSpeakerHertz);
+    if (const auto* pc = archive->PCSpeakerSound(sound)) sample = pc->ToAudioSample(kPcSpeakerHertz);
   } else if (kind == "adlib") {
-    const auto* adlib = EntryAt<TAudioAdlib>(*archive, int64_t{archive->NumSounds} + sound);
+    const auto* adlib = archive->AdlibSound(sound);
     if (adlib) {
       sample = RenderAdlib(*adlib);
       if (!sample) {
@@ -130,7 +82,7 @@ int RunExport(const std::vector<std::string>& args) {
       }
     }
   } else {
-    sample = DigitizedSample(*archive, sound);
+    sample = DigitizedSoundSample(*archive, sound);
   }
   if (!sample) {
     std::fprintf(stderr, "sound %ld has no %s version\n", number, kind.c_str());

@@ -28,3 +28,9 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
 bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 // A decimal number from 1 to max written with digits only; 0 for anything else.
 int ParsePositiveNumber(const std::string& text, int max);
+
+// The game folder of a command, prepared as the editor prepares it: DIR must
+// be a folder; the working folder's Krantel.ini, when there is one, is read
+// first (sound names, [GAME] cmp). False with "COMMAND: DIR is not a folder"
+// on stderr.
+bool PrepareGameFolder(const std::string& command, const std::string& dir);

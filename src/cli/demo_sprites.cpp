@@ -11,7 +11,7 @@
 #include "sprites/sprite_file.h"
 
 namespace {
-constexpr int kDemoSprites = 304;
+constexpr int kDemoSprites = kActorTypeCount;  // a sprite for every type number
 
 enum : uint8_t {
   kBlack,

@@ -1,19 +1,17 @@
 // krantel-cli level info / level resave.
 #include <cstdio>
 
-#include "base/settings.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_graphics.h"
 #include "leveleditor/level_scan.h"
 #include "leveleditor/mapshot.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/script.h"
-#include "sprites/sprite_file.h"
-#include "ui/screen.h"
+#include "sprites/actor_images.h"
 
 namespace {
 std::shared_ptr<TDuke2Map> Load(const std::string& path) {
@@ -72,53 +70,47 @@ int RunResave(const std::vector<std::string>& args) {
 int RunScan(std::vector<std::string> args) {
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 1) return CliUsage("level", "scan");
-  if (FileType(game) != TFileType::Folder) {
-    std::fprintf(stderr, "level scan: %s is not a folder\n", game.c_str());
-    return 1;
-  }
+  if (!PrepareGameFolder("level scan", game)) return 1;
   auto map = Load(args[0]);
   if (!map) return 1;
-  SetGameFolder(WithTrailingSeparator(game), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
-  // The game folder was given on the command line: nothing to ask for.
-  SpriteHooks().ensureGameFolder = [] { return true; };
   TCZonePtr tileset;
   if (auto stream = OpenGameFile(map->CZoneName)) tileset = LoadCZone(*stream);
   if (!tileset)
     std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
                  game.c_str());
-  int errors = 0, warnings = 0;
-  ScanLevel(*map, tileset.get(), errors, warnings);
-  for (const std::string& line : LatestScanResults()) std::printf("%s\n", line.c_str());
-  return errors > 0 ? 1 : 0;
+  const TLevelScanReport report = ScanLevel(*map, tileset.get());
+  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  return report.errors > 0 ? 1 : 0;
 }
 
 int RunMapshot(std::vector<std::string> args) {
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 2) return CliUsage("level", "mapshot");
-  if (FileType(game) != TFileType::Folder) {
-    std::fprintf(stderr, "level mapshot: %s is not a folder\n", game.c_str());
-    return 1;
-  }
-  if (!Load(args[0])) return 1;
-  SetGameFolder(WithTrailingSeparator(game), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
-  SpriteHooks().ensureGameFolder = [] { return true; };
+  if (!PrepareGameFolder("level mapshot", game)) return 1;
+  auto map = Load(args[0]);
+  if (!map) return 1;
   // The picture is drawn the way the editor draws it, on a screen that is
-  // never shown. A box that would wait for an answer ends the run instead.
-  bool saved = false;
+  // never shown.
+  bool loaded = false, saved = false;
   TScript none;
   TScriptOptions options;
   options.maxFrames = 100;
-  TScriptResult run = RunScripted(
+  RunScripted(
       none,
       [&] {
-        if (!OpenGraphics(640, 480, 0, 60) || !LoadGlyphImages() || !LoadLevel(args[0])) return;
-        saved = SaveMapshot(args[1]);
+        if (!OpenGraphics(640, 480, 0, 60)) return;
+        TLevelGraphics graphics = LoadLevelGraphics(*map);
+        if (!graphics.tileImage) return;
+        LoadLevelEditorSprites();
+        loaded = true;
+        saved = SaveMapshot(*map, *graphics.tileImage, args[1]);
+        CloseGraphics();
       },
       options);
   if (!saved) {
-    std::fprintf(stderr, "level mapshot: %s\n",
-                 run.timedOut ? "the level or its graphics could not be loaded (see the log)"
-                              : ("cannot write " + args[1]).c_str());
+    std::fprintf(
+        stderr, "level mapshot: %s\n",
+        loaded ? ("cannot write " + args[1]).c_str() : "the level or its graphics could not be loaded (see the log)");
     return 1;
   }
   return 0;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/settings.h"
 #include "cli/cli.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
 #include "shell/startup.h"
@@ -98,6 +100,16 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
     }
   }
   return false;
+}
+
+bool PrepareGameFolder(const std::string& command, const std::string& dir) {
+  if (FileType(dir) != TFileType::Folder) {
+    std::fprintf(stderr, "%s: %s is not a folder\n", command.c_str(), dir.c_str());
+    return false;
+  }
+  if (FileType("Krantel.ini") == TFileType::File) Settings().LoadIniFile("Krantel.ini", true);
+  UseGameFolder(dir);
+  return true;
 }
 
 int main(int argc, char** argv) {

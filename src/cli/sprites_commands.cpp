@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
-#include "sprites/sprite_file.h"
 #include "sprites/sprite_pictures.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 
@@ -16,24 +17,17 @@ namespace {
 // on the console: errors to stderr, questions answered yes (the command
 // line is the user's answer).
 bool LoadGameSprites(const std::string& command, const std::string& gameDir) {
-  if (FileType(gameDir) != TFileType::Folder) {
-    std::fprintf(stderr, "sprites %s: %s is not a folder\n", command.c_str(), gameDir.c_str());
-    return false;
-  }
-  const std::string folder = WithTrailingSeparator(gameDir);
-  SetGameFolder(folder, "NUKEM2.CMP");
-  auto& hooks = SpriteHooks();
-  hooks.ensureGameFolder = [] { return true; };
-  hooks.gameFolder = [folder] { return folder; };
-  hooks.yesNo = [command](const std::string& text, bool) {
+  if (!PrepareGameFolder("sprites " + command, gameDir)) return false;
+  TReporter reporter;
+  reporter.ask = [command](const std::string& text, bool) {
     if (text.rfind("WARNING: The ACTRINFO.MNI", 0) == 0)
       std::fprintf(stderr, "sprites %s: warning: ACTRINFO.MNI becomes larger than 131070 bytes\n", command.c_str());
     return true;
   };
-  hooks.okBox = [command](const std::string& text, bool) {
+  reporter.message = [command](const std::string& text, bool) {
     std::fprintf(stderr, "sprites %s: %s\n", command.c_str(), text.c_str());
   };
-  hooks.messageStrip = [](const std::string&) {};
+  SetReporter(reporter);
   if (!LoadSprites()) {
     std::fprintf(stderr, "sprites %s: cannot read ACTRINFO.MNI and ACTORS.MNI from %s (see the log)\n", command.c_str(),
                  gameDir.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/memory_stream.h"
@@ -122,4 +123,8 @@ bool NameInList(const std::string& name, const std::vector<std::string>& names) 
   for (const std::string& n : names)
     if (Key(n) == key) return true;
   return false;
+}
+
+void UseGameFolder(const std::string& folder) {
+  SetGameFolder(WithTrailingSeparator(folder), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
 }

@@ -22,6 +22,9 @@ void ResetGameFileAccess();
 // passes the archive test. The archive name is matched without regard to
 // case (an exact match first).
 void SetGameFolder(const std::string& folder, const std::string& archiveName);
+// The folder with the archive name the settings give ([GAME] cmp, default
+// NUKEM2.CMP): what the editor and every batch command use.
+void UseGameFolder(const std::string& folder);
 
 // Loose names are looked up without regard to case on case-sensitive file
 // systems, an exact match first. Archive entries match trimmed and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/glyphs.h"
 #include "base/log.h"
 #include "graphics/planar.h"
 #include "pictures/bmp.h"
@@ -9,9 +10,9 @@
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "platform/resources.h"
 #include "platform/system.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -197,10 +198,10 @@ TPixmapPtr TCZone::ExportAttributePixmap(const TPixmap& fontSheet) const {
 TPixmapPtr TCZone::ExportAttributePixmap() {
   // The font the screen already uses, else the font file itself.
   TPixmapPtr sheet;
-  if (TImagePtr font = FontImage(); font && font->Frames() >= 272) {
+  if (TImagePtr font = FontImage(); font && font->Frames() >= kFontFrames) {
     sheet = TPixmap::Create(128, 136);
     for (int j = 0; j < 16; ++j)
-      if (TPixmapPtr glyph = font->FramePixmap(256 + j)) sheet->Paste(*glyph, 8 * j, 128);
+      if (TPixmapPtr glyph = font->FramePixmap(GLYPH_ATTRIBUTES + j)) sheet->Paste(*glyph, 8 * j, 128);
   } else {
     sheet = LoadFontSheet();
   }
@@ -217,13 +218,7 @@ TPixmapPtr LoadFontSheet() {
 }
 
 TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
-  TIndexedImagePtr image;
-  if (IsPNGFile(path))
-    image = LoadIndexedPNG(path);
-  else if (IsBMPFile(path))
-    image = LoadIndexedBMP(path);
-  else if (IsGIFFile(path))
-    image = LoadIndexedGIF(path, 0);
+  TIndexedImagePtr image = LoadIndexedPicture(path);
   // Fewer than 32 colours cannot say which pixels are transparent.
   if (image && image->fColorTable.size() >= 32) return image;
   TPixmapPtr pixmap = LoadPixmap(path);

@@ -5,6 +5,7 @@
 
 #include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
+#include "leveleditor/actor_drawing.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -398,7 +399,7 @@ void DrawLevelView() {
       size_t i = index(column, row);
       if (i >= cells) break;
       uint16_t a = actors[i];
-      if (a < kIconFrames) DrawActor(a, cellX(column), cellY(row), s.showSprites);
+      if (a < kActorTypeCount) DrawActor(a, cellX(column), cellY(row), s.showSprites);
     }
 
   SetBlend(TBlend::Mask);
@@ -440,7 +441,7 @@ void DrawStatusArea() {
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InActorPalette()) {
     uint16_t type = ActorPaletteEntry(x / 8 + 40 * ((y - kActorPaletteTop) / 8));
-    if (type < kIconFrames) ActorLine(type, 160, row3);
+    if (type < kActorTypeCount) ActorLine(type, 160, row3);
   } else if (InLevelView(x, y) && s.level) {
     TCell c = LevelCellAt(x, y);
     if (CellInsideLevel(c)) {
@@ -452,7 +453,7 @@ void DrawStatusArea() {
       uint16_t av = i < s.level->Planes[kPlaneActors].size() ? s.level->Planes[kPlaneActors][i] : kNoActor;
       if (sv != 0) TileLine(sv, 160, row1);
       if (mv != 0) TileLine(mv, 160, row2);
-      if (av < kIconFrames) ActorLine(av, 160, row3);
+      if (av < kActorTypeCount) ActorLine(av, 160, row3);
       if (sv != 0 && mv != 0) {
         uint16_t mw = Attributes(mv);
         bool conflict = (mw & ~0x20) != 0 || Attributes(sv) != 0;
@@ -491,7 +492,7 @@ void DrawSideBar() {
   }
   const auto& palette = ActorPalette();
   for (size_t e = 0; e < palette.size(); ++e)
-    if (palette[e] < kIconFrames)
+    if (palette[e] < kActorTypeCount)
       DrawIcon(palette[e], 8 * static_cast<int>(e % 40), kActorPaletteTop + 8 * static_cast<int>(e / 40));
 
   // Map settings text.
@@ -585,7 +586,7 @@ void DrawBrushPreview() {
       float x = static_cast<float>(px) + cell * static_cast<float>(j),
             y = static_cast<float>(py) + cell * static_cast<float>(i);
       if (s.activePlane == kPlaneActors) {
-        if (v < kIconFrames) DrawActor(v, x, y, s.showSprites);
+        if (v < kActorTypeCount) DrawActor(v, x, y, s.showSprites);
       } else if (v != 0) {
         DrawImage(*s.tileImage, x, y, v);
         if (s.showTileInfo) DrawAttributeSymbols(v, Attributes(v), x, y);

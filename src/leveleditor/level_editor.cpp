@@ -5,14 +5,18 @@
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
+#include "leveleditor/level_check.h"
+#include "leveleditor/level_graphics.h"
 #include "leveleditor/map_settings.h"
 #include "leveleditor/mapshot.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "shell/program.h"
 #include "sprites/actor_images.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
+#include "ui/game_folder.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
@@ -37,14 +41,6 @@ enum TMenuEntry {
   ENTRY_EDIT,
   ENTRY_BACK,
 };
-
-TImagePtr ImageFromGameFile(const std::string& name) {
-  auto stream = OpenGameFile(name);
-  if (!stream) return nullptr;
-  TPixmapPtr pixmap = LoadBackdropPixmap(*stream);
-  stream->Close();
-  return pixmap ? TImage::FromPixmap(pixmap) : nullptr;
-}
 
 void LoadActorImagesOnce() {
   auto& s = LevelEditor();
@@ -85,7 +81,22 @@ void ResetLevelEditor() {
   ResetLevelViewCache();
 }
 
-std::string& CurrentLevelPath() { return App().startupFile; }
+std::string& CurrentLevelPath() { return LevelEditor().path; }
+
+TPixmapPtr ComposeMapshot() {
+  auto& s = LevelEditor();
+  if (!s.level || !s.tileImage) return nullptr;
+  return ComposeMapshot(*s.level, *s.tileImage);
+}
+
+bool ExportMapshot() {
+  auto& s = LevelEditor();
+  std::string path = AskFile("Save Mapshot...", "Portable Network Graphics (*.PNG):PNG", true, "");
+  if (path.empty()) return false;
+  MessageStrip("Creating Mapshot...");
+  if (s.level && s.tileImage) SaveMapshot(*s.level, *s.tileImage, path);
+  return true;
+}
 
 bool LevelViewReady() {
   auto& s = LevelEditor();
@@ -96,23 +107,12 @@ namespace {
 // The graphics of the current level; false when its tileset cannot be read.
 bool LoadGraphics() {
   auto& s = LevelEditor();
-  ResetGamePalette();
-  s.backdropImage = ImageFromGameFile(s.level->BackdropName);
-  s.altBackdropImage =
-      s.level->AltBackdrop != 0 ? ImageFromGameFile("drop" + std::to_string(s.level->AltBackdrop) + ".mni") : nullptr;
-  s.tileset = nullptr;
-  s.tileImage = nullptr;
-  s.attributeImage = nullptr;
-  if (auto stream = OpenGameFile(s.level->CZoneName)) {
-    s.tileset = LoadCZone(*stream);
-    stream->Close();
-  }
-  if (s.tileset) {
-    if (TPixmapPtr attributes = s.tileset->ExportAttributePixmap())
-      s.attributeImage = TImage::FromPixmap(attributes, 8, 8, kTileFrames);
-    if (TPixmapPtr tiles = s.tileset->ExportPixmap()) s.tileImage = TImage::FromPixmap(tiles, 8, 8, kTileFrames);
-  }
-  if (!s.tileImage) s.tileset = nullptr;
+  TLevelGraphics g = LoadLevelGraphics(*s.level);
+  s.tileset = g.tileset;
+  s.tileImage = g.tileImage;
+  s.attributeImage = g.attributeImage;
+  s.backdropImage = g.backdropImage;
+  s.altBackdropImage = g.altBackdropImage;
   return s.tileImage != nullptr;
 }
 }  // namespace
@@ -147,10 +147,8 @@ bool NewLevel() {
   auto oldLevel = s.level;
   bool oldModified = s.modified;
   TUndoStack<TDuke2Map> oldUndo, oldRedo;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   s.level = NewMap();
   if (MapSettingsDialog(true)) {
     CurrentLevelPath().clear();
@@ -163,10 +161,8 @@ bool NewLevel() {
   }
   s.level = oldLevel;
   s.modified = oldModified;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   // Only the dialog's OK replaces the graphics; when it failed on an
   // unreadable tileset the old level's graphics are gone and come back.
   if (s.level && !s.tileImage) LoadGraphics();
@@ -222,9 +218,8 @@ bool SaveLevel(const std::string& requested) {
     path = AskFile("Save level as...", kLevelFilter, true, CurrentLevelPath());
     if (path.empty()) return false;
   }
-  int errors = 0, warnings = 0;
-  RunLevelScan(errors, warnings);
-  if (errors > 0 && !YesNoBox("Errors were found in the level!\n\nDo you want to save it anyway?", true)) return false;
+  if (RunLevelScan().errors > 0 && !YesNoBox("Errors were found in the level!\n\nDo you want to save it anyway?", true))
+    return false;
   MessageStrip("Saving level...");
   LogLine("Saving level to " + path);
   LogLine("");

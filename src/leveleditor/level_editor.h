@@ -12,7 +12,10 @@
 #include "base/undo_stack.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
+#include "leveleditor/level_edits.h"
+#include "leveleditor/level_graphics.h"
 #include "platform/graphics.h"
+#include "platform/pixmap.h"
 
 constexpr int kUndoLevels = 10;
 constexpr int kSideBarWidth = 328;
@@ -23,23 +26,12 @@ constexpr uint32_t kLevelBackground = 0x800080;
 constexpr uint32_t kBrushFrameColour = 0xC0C0C0;
 constexpr uint32_t kDisabledGrey = 0x808080;
 constexpr uint32_t kConflictColour = 0xFF5555;
-constexpr int kTileFrames = 1160;
-constexpr int kFirstMaskedTile = 1000;
-
-// A brush: width x height plane values in row-major order.
-struct TSelection {
-  int32_t width = 1;
-  int32_t height = 1;
-  std::vector<uint16_t> cells{0};
-  uint16_t At(int column, int row) const {
-    return cells[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
-  }
-};
 
 enum class TDragArea { None, Level, SolidTiles, MaskedTiles, ActorPalette };
 
 struct TLevelEditorState {
   std::shared_ptr<TDuke2Map> level;
+  std::string path;  // the level's file; "" for a new level
   bool modified = false;
   TCZonePtr tileset;
   TImagePtr tileImage;       // 1160 frames of 8x8
@@ -74,8 +66,7 @@ TLevelEditorState& LevelEditor();
 // Tests: a fresh state (no level, initial view, reset brushes).
 void ResetLevelEditor();
 
-// The current level's file; "" for a new level. Shared with the start-up
-// file of the command line.
+// The current level's file; "" for a new level.
 std::string& CurrentLevelPath();
 
 void LevelEditorMenu(bool preloaded);
@@ -88,10 +79,10 @@ void PushUndo();
 void Undo();
 void Redo();
 
-// The level check as the editor uses it (errors and warnings counted, the
-// latest results stored) and the check with its question.
-void RunLevelScan(int& errors, int& warnings);
-void RunLevelScanAndAsk();
+// The mapshot of the current level; null without a level or its graphics.
+TPixmapPtr ComposeMapshot();
+// Asks for the file, composes and saves it.
+bool ExportMapshot();
 
 // True when the level view can be drawn: a level with its tileset and tile
 // image, and the actor images have been loaded.

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "leveleditor/memory_estimate.h"
-#include "sprites/sprite_file.h"
-#include "ui/dialogs.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 
-constexpr int kActorTypes = 304;
 constexpr int32_t kMemoryWarning = 225000;
 constexpr int32_t kMemoryError = 230840;
 constexpr int kMaxActors = 450;
@@ -39,11 +38,6 @@ bool In(const int (&list)[N], int value) {
 
 std::string Plural(int count) { return count == 1 ? "" : "S"; }
 
-std::vector<std::string>& Latest() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
 struct TCounts {
   int objects = 0, actors = 0, medium = 0, hard = 0, exitFlags = 0, validExits = 0, radars = 0, bosses = 0, enemies = 0,
       health = 0, players = 0, wallBlocks = 0, companion103 = 0, companion104 = 0;
@@ -57,9 +51,8 @@ std::string ScanSummary(int errors, int warnings) {
          " WARNING" + Plural(warnings);
 }
 
-std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services,
-                                   int& errors, int& warnings) {
-  errors = warnings = 0;
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services) {
+  int errors = 0, warnings = 0;
   std::vector<std::string> out = {
       "This is a list of warnings and errors for the current level.",
       "You can re-view this listing by pressing F2 while you are in",
@@ -147,7 +140,7 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
         largestWindow = std::max(largestWindow, window);
       }
 
-      if (a >= kActorTypes) continue;
+      if (a >= kActorTypeCount) continue;
       ++c.objects;
       if (a != 82 && a != 83 && a != 103 && a != 104) ++c.actors;
       if (a == 82) ++c.medium;
@@ -253,10 +246,10 @@ std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset
   out.push_back(" ");
   out.push_back("Predicted Memory Usage : " + std::to_string(m0) + " bytes");
   out[summaryLine] = ScanSummary(errors, warnings);
-  return out;
+  return {std::move(out), errors, warnings};
 }
 
-void ScanLevel(const TDuke2Map& level, const TCZone* tileset, int& errors, int& warnings) {
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset) {
   TLevelScanServices services;
   // Without a sprite set the first estimate has said so; the second would
   // only try to load it again and repeat the message.
@@ -267,17 +260,5 @@ void ScanLevel(const TDuke2Map& level, const TCZone* tileset, int& errors, int& 
     return sum;
   };
   services.fileSize = [](const std::string& name) -> int64_t { return GameFileSize(name); };
-  Latest() = ScanLevel(level, tileset, services, errors, warnings);
+  return ScanLevel(level, tileset, services);
 }
-
-void ScanLevelAndAsk(const TDuke2Map& level, const TCZone* tileset) {
-  int errors = 0, warnings = 0;
-  ScanLevel(level, tileset, errors, warnings);
-  const std::string question = ScanSummary(errors, warnings) +
-                               "\n\nDo you want to view the results?\n\nNOTE: In Edit Mode, you can press\nF2 to view "
-                               "the latest results.";
-  if (YesNoBox(question, errors > 0)) TextViewer(Latest());
-}
-
-const std::vector<std::string>& LatestScanResults() { return Latest(); }
-void ResetLatestScanResults() { Latest().clear(); }

@@ -1,6 +1,6 @@
 // The check of a level against the game's limits: errors (data loss,
 // freezes, crashes, unbeatable levels), warnings and statistics, as lines
-// for the list viewer. The latest result stays for F2 in edit mode.
+// for the list viewer and the batch command.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +18,19 @@ struct TLevelScanServices {
   std::function<int64_t(const std::string& name)> fileSize;
 };
 
+// What the check found: the lines for the list viewer, with the summary
+// line among them, and the two counts.
+struct TLevelScanReport {
+  std::vector<std::string> lines;
+  int errors = 0;
+  int warnings = 0;
+};
+
 // The scan itself over explicit services (tests, benchmarks, the CLI).
 // tileset null: every attribute word reads 0.
-std::vector<std::string> ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services,
-                                   int& errors, int& warnings);
-// Over the game files and the sprite editor's set; stores the latest results.
-void ScanLevel(const TDuke2Map& level, const TCZone* tileset, int& errors, int& warnings);
-// Scans, then offers to show the results.
-void ScanLevelAndAsk(const TDuke2Map& level, const TCZone* tileset);
-
-const std::vector<std::string>& LatestScanResults();
-void ResetLatestScanResults();
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services);
+// Over the game files and the sprite set (loaded when missing).
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset);
 
 // "Found 1 ERROR and 0 WARNINGS"
 std::string ScanSummary(int errors, int warnings);

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
-#include "leveleditor/level_editor.h"
-#include "platform/graphics.h"
+#include "base/report.h"
+#include "gamedata/actor_catalogue.h"
+#include "platform/pixmap_io.h"
 #include "sprites/actor_images.h"
-#include "ui/dialogs.h"
 
 namespace {
 constexpr int kCell = 8;
-constexpr int kActorTypes = 304;
 }  // namespace
 
-TPixmapPtr ComposeMapshot() {
-  auto& s = LevelEditor();
-  if (!GraphicsOpen() || !s.level || !s.tileImage || s.level->Width == 0) return nullptr;
-  const TDuke2Map& level = *s.level;
+TPixmapPtr ComposeMapshot(const TDuke2Map& level, const TImage& tileImage) {
+  if (!GraphicsOpen() || level.Width == 0) return nullptr;
   const int w = level.Width, h = level.Height;
   const int bw = GraphicsWidth() / kCell, bh = GraphicsHeight() / kCell;
   if (bw <= 0 || bh <= 0) return nullptr;
@@ -43,15 +40,15 @@ TPixmapPtr ComposeMapshot() {
           const size_t i = size_t(y) * size_t(w) + size_t(x);
           if (i >= cells) continue;
           const float px = float(kCell * (x - x0)), py = float(kCell * (y - y0));
-          if (solid[i] != 0) DrawImage(*s.tileImage, px, py, solid[i]);
-          if (masked[i] != 0) DrawImage(*s.tileImage, px, py, masked[i]);
+          if (solid[i] != 0) DrawImage(tileImage, px, py, solid[i]);
+          if (masked[i] != 0) DrawImage(tileImage, px, py, masked[i]);
         }
       // Every block draws every actor, so one that stands across a block
       // border is whole in the picture.
       SetBlend(TBlend::Alpha);
       for (size_t i = 0; i < cells && i < size_t(w) * size_t(h); ++i) {
         const uint16_t type = actors[i];
-        if (type >= kActorTypes || type >= layers.size()) continue;
+        if (type >= kActorTypeCount || type >= layers.size()) continue;
         const int x = int(i % size_t(w)), y = int(i / size_t(w));
         for (const TImagePtr& layer : layers[type])
           if (layer) DrawImage(*layer, float(kCell * (x - x0)), float(kCell * (y - y0)), 0);
@@ -65,17 +62,9 @@ TPixmapPtr ComposeMapshot() {
   return picture;
 }
 
-bool SaveMapshot(const std::string& path) {
-  TPixmapPtr picture = ComposeMapshot();
+bool SaveMapshot(const TDuke2Map& level, const TImage& tileImage, const std::string& path) {
+  TPixmapPtr picture = ComposeMapshot(level, tileImage);
   if (!picture) return false;
-  MessageStrip("Saving Mapshot as PNG...");
+  ReportProgress("Saving Mapshot as PNG...");
   return SavePixmapPNG(*picture, path, 5);
-}
-
-bool ExportMapshot() {
-  std::string path = AskFile("Save Mapshot...", "Portable Network Graphics (*.PNG):PNG", true, "");
-  if (path.empty()) return false;
-  MessageStrip("Creating Mapshot...");
-  SaveMapshot(path);
-  return true;
 }

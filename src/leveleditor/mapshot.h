@@ -1,15 +1,15 @@
-// A picture of the whole current level, one pixel per level pixel, composed
-// from screen-sized blocks that are drawn and read back.
+// A picture of a whole level, one pixel per level pixel, composed from
+// screen-sized blocks that are drawn and read back.
 #pragma once
 
 #include <string>
 
+#include "gamedata/level_file.h"
+#include "platform/graphics.h"
 #include "platform/pixmap.h"
 
-// The picture of the level editor's current level with its tile image and
-// actor image set; null without a level or tile image, or without graphics.
-TPixmapPtr ComposeMapshot();
-// Asks for the file, composes and saves it (PNG, compression 5).
-bool ExportMapshot();
-// The same into a given file, without asking (the batch command).
-bool SaveMapshot(const std::string& path);
+// The level drawn with its tile image and the actor image set; null without
+// graphics or for a level of width 0.
+TPixmapPtr ComposeMapshot(const TDuke2Map& level, const TImage& tileImage);
+// Composes and saves it as PNG (compression 5); false when either fails.
+bool SaveMapshot(const TDuke2Map& level, const TImage& tileImage, const std::string& path);

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdio>
 
+#include "base/report.h"
+#include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
-#include "sprites/sprite_file.h"
-#include "ui/dialogs.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 
-constexpr int kActorTypes = 304;
 constexpr int kAlwaysNeeded[] = {77, 290, 291, 292, 293, 294};
 constexpr int kWeaponTypes[] = {19, 20, 23};
 
@@ -21,8 +21,8 @@ struct TDependencyRow {
   std::vector<int> sprites;
 };
 
-const std::array<std::vector<int>, kActorTypes>& DependencyTable() {
-  static const std::array<std::vector<int>, kActorTypes> table = [] {
+const std::array<std::vector<int>, kActorTypeCount>& DependencyTable() {
+  static const std::array<std::vector<int>, kActorTypeCount> table = [] {
     const TDependencyRow rows[] = {
         {{0, 115}, {0, 12, 13, 96}},
         {{5, 6}, {5, 6, 26, 27, 33, 34, 35, 36, 71}},
@@ -72,7 +72,7 @@ const std::array<std::vector<int>, kActorTypes>& DependencyTable() {
         {{279}, {280}},
         {{299}, {300}},
     };
-    std::array<std::vector<int>, kActorTypes> t;
+    std::array<std::vector<int>, kActorTypeCount> t;
     for (const auto& row : rows)
       for (int type : row.types) t[size_t(type)] = row.sprites;
     return t;
@@ -84,25 +84,25 @@ const std::array<std::vector<int>, kActorTypes>& DependencyTable() {
 
 const std::vector<int>& SpriteDependencies(int actorType) {
   static const std::vector<int> none;
-  if (actorType < 0 || actorType >= kActorTypes) return none;
+  if (actorType < 0 || actorType >= kActorTypeCount) return none;
   return DependencyTable()[size_t(actorType)];
 }
 
 int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, bool withWeapons,
                             const std::function<int64_t(const std::string&)>& fileSize) {
   enum : uint8_t { kUnused, kByWeapons, kPlaced };
-  std::array<uint8_t, kActorTypes> used{};
-  std::array<bool, kActorTypes> needed{};
+  std::array<uint8_t, kActorTypeCount> used{};
+  std::array<bool, kActorTypeCount> needed{};
   if (withWeapons)
     for (int k : kWeaponTypes) used[size_t(k)] = kByWeapons;
   bool boss = false;
   // Every cell of the plane counts, also those beyond the level rectangle.
   for (uint16_t value : level.Planes[kPlaneActors]) {
-    if (value < kActorTypes) used[value] = kPlaced;
+    if (value < kActorTypeCount) used[value] = kPlaced;
     if (IsBoss(value)) boss = true;
   }
   for (int s : kAlwaysNeeded) needed[size_t(s)] = true;
-  for (int i = 0; i < kActorTypes; ++i) {
+  for (int i = 0; i < kActorTypeCount; ++i) {
     if (used[size_t(i)] == kUnused) continue;
     needed[size_t(i)] = true;
     for (int s : SpriteDependencies(i)) needed[size_t(s)] = true;
@@ -117,7 +117,7 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, b
   if (boss)
     if (int64_t calm = fileSize("CALM.IMF"); calm > 0) sum += calm;
   const int count = static_cast<int>(sprites.FImageEntries.size());
-  for (int s = 0; s < kActorTypes && s < count; ++s) {
+  for (int s = 0; s < kActorTypeCount && s < count; ++s) {
     if (!needed[size_t(s)]) continue;
     for (const auto& frame : sprites.FImageEntries[size_t(s)])
       if (frame) sum += frame->DataSize(IsTwoPlaneSprite(s));
@@ -128,7 +128,7 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, b
 int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons) {
   if (!SpriteState().sprites) LoadSprites();
   if (!SpriteState().sprites) {
-    OkBox("Cannot load sprites to calculate memory usage!", false);
+    ReportMessage("Cannot load sprites to calculate memory usage!", false);
     return 0;
   }
   const int32_t sum = EstimateMemoryUsage(level, *SpriteState().sprites, withWeapons,

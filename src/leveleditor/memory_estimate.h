@@ -15,7 +15,7 @@ class TImageInfo;
 int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, bool withWeapons,
                             const std::function<int64_t(const std::string&)>& fileSize);
 // Over the sprite editor's set (loaded when missing) and the game files;
-// 0 after the message box when no sprite set can be had. Prints
+// 0 after a message when no sprite set can be had. Prints
 // "Memory Usage: N bytes" to standard output.
 int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons);
 

@@ -1,16 +1,13 @@
 #include "music/imf_playback.h"
 
 #include "base/log.h"
+#include "base/report.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "shell/program.h"
-#include "ui/dialogs.h"
-#include "ui/play_sample.h"
 
 namespace {
-constexpr int kGameSongRate = 280;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -18,25 +15,7 @@ void ShowStrip(const std::string& text) {
   if (MusicPlayback().showMessageStrip)
     MusicPlayback().showMessageStrip(text);
   else
-    MessageStrip(text);
-}
-
-void LeaveFullscreen() {
-  if (MusicPlayback().leaveFullscreen)
-    MusicPlayback().leaveFullscreen();
-  else if (InFullscreen())
-    ToggleFullscreen();  // the player needs the desktop
-}
-
-std::string LooseGameFile(const std::string& name) {
-  if (MusicPlayback().gameFilePath) return MusicPlayback().gameFilePath(name);
-  const std::string& folder = GameFileAccess().gameFolder;
-  std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
-  return found.empty() ? "" : folder + found;
-}
-
-std::unique_ptr<TStream> OpenSongFile(const std::string& name) {
-  return MusicPlayback().openGameFile ? MusicPlayback().openGameFile(name) : OpenGameFile(name);
+    ReportProgress(text);
 }
 
 std::string TempPath(const std::string& name) {
@@ -101,10 +80,18 @@ TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate) {
   return sample;
 }
 
-namespace {
-// Writes the player script and starts it; false when no player is set,
-// found, or the script cannot be written.
-bool StartPlayer(const std::string& path, int rate) {
+std::string IMF_LooseGameSong(const std::string& name) {
+  if (MusicPlayback().gameFilePath) return MusicPlayback().gameFilePath(name);
+  const std::string& folder = GameFileAccess().gameFolder;
+  std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
+  return found.empty() ? "" : folder + found;
+}
+
+std::unique_ptr<TStream> IMF_OpenGameSong(const std::string& name) {
+  return MusicPlayback().openGameFile ? MusicPlayback().openGameFile(name) : OpenGameFile(name);
+}
+
+bool IMF_StartPlayer(const std::string& path, int rate, const std::function<void()>& beforeStart) {
   std::string player = Settings().GetString("IMFPLAYER", "path", "");
   if (player.empty()) {
     LogLine("IMF_PlayFile() :: ERROR: path to imfplayer not set!");
@@ -118,7 +105,7 @@ bool StartPlayer(const std::string& path, int rate) {
   if (script.empty()) return false;
   auto stream = TFileStream::Open(script, TFileMode::Write);
   if (!stream) return false;
-  LeaveFullscreen();
+  if (beforeStart) beforeStart();
   ShowStrip("Starting IMFPlayer...");
   LogLine("Starting IMFPlayer:");
   // Every path is quoted for the shell, so no name can change the command.
@@ -131,34 +118,4 @@ bool StartPlayer(const std::string& path, int rate) {
   bool failed = stream->WriteFailed();
   stream.reset();
   return !failed && OpenWithSystem(script);
-}
-}  // namespace
-
-bool IMF_PlayFile(const std::string& path, int rate, bool fallback) {
-  if (StartPlayer(path, rate)) return true;
-  if (!fallback) return false;
-  TAudioSamplePtr sample = IMF_FileToSample(path, rate);
-  if (!sample) return false;
-  PlaySample(*sample);
-  return true;
-}
-
-bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
-  std::string imf = IMF_TempImfPath();
-  if (imf.empty()) return false;
-  song.WriteIMF(imf);  // stays: the player reads it later
-  return IMF_PlayFile(imf, rate, fallback);
-}
-
-void IMF_PlayGameSong(const std::string& name) {
-  std::string loose = LooseGameFile(name);
-  if (!loose.empty() && FileType(loose) == TFileType::File) {
-    IMF_PlayFile(loose, kGameSongRate, true);
-    return;
-  }
-  auto stream = OpenSongFile(name);
-  if (!stream) return;
-  auto song = TAudioMusic::ReadIMF(*stream);
-  stream->Close();
-  if (song) IMF_PlaySong(*song, kGameSongRate, true);
 }

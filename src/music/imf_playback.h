@@ -11,8 +11,9 @@
 #include "platform/stream.h"
 #include "sound/audio_entry.h"
 
-// Optional overrides of what the helpers use by default: the shell's message
-// strip and window switch, and the game files of gamedata/game_files.h.
+// Optional overrides of what the helpers use by default: the reporter's
+// please-wait notice, the screens' window switch before an external player,
+// and the game files of gamedata/game_files.h.
 struct TMusicPlaybackState {
   std::function<void(const std::string&)> showMessageStrip;
   std::function<void()> leaveFullscreen;
@@ -33,14 +34,15 @@ std::string IMF_PlayerScriptPath();  // PrivateTempDir() + "play_imf.sh"
 // WAV file cannot be loaded.
 TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate);
 TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate);
-// Starts the external player through a script it runs on its own; true when
-// it was started. Without a player and with fallback, renders the song and
-// plays the sample while the screen waits (true when there was a sample).
-bool IMF_PlayFile(const std::string& path, int rate, bool fallback);
-bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback);
-// A game song at 280 ticks per second with fallback: the loose file if the
-// game folder holds one, else the copy in the game archive.
-void IMF_PlayGameSong(const std::string& name);
+// Writes a script that starts the external player (IMFPLAYER/path) on the
+// file and removes itself, and has the system run it; beforeStart runs once
+// the player and the script are known to be there. False when no player is
+// set or found, or the script cannot be written.
+bool IMF_StartPlayer(const std::string& path, int rate, const std::function<void()>& beforeStart);
+// A game song: the loose file of that name in the game folder (or ""), and
+// the file from the folder or the archive (or null).
+std::string IMF_LooseGameSong(const std::string& name);
+std::unique_ptr<TStream> IMF_OpenGameSong(const std::string& name);
 
 // Quotes a word for /bin/sh.
 std::string ShellQuoted(const std::string& word);

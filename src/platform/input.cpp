@@ -337,6 +337,7 @@ void InjectMouseButton(int button, bool down) {
 }
 
 void InjectWheel(int notches) { State().mouseZ += notches; }
+void KeepCloseRequest() { State().closeRequest = true; }
 void InjectCloseRequest() { State().closeRequest = true; }
 void InjectSuspended(bool suspended) { State().suspended = suspended; }
 void ResetInput() { State() = TInputState(); }

@@ -9,8 +9,9 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/requesters.h"
-#include "shell/program.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
+#include "ui/game_folder.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
@@ -61,8 +62,7 @@ const std::vector<TMainMenuEntry>& Entries() {
 }  // namespace
 
 void ExtractCmpFileMenu() {
-  bool wasFullscreen = InFullscreen();
-  if (wasFullscreen) ToggleFullscreen();
+  TWindowedWhileRequester windowed;
   std::string archive = RequestFile("Open CMP file", "Duke Nukem II CMP Files (*.CMP):CMP;All files:*", false, "");
   if (!archive.empty()) {
     if (IsValidCmpFile(archive)) {
@@ -80,8 +80,6 @@ void ExtractCmpFileMenu() {
       OkBox(StripDir(archive) + " is not a valid CMP file!", true);
     }
   }
-  if (wasFullscreen) ToggleFullscreen();
-  FlushInput();
 }
 
 void RunMainMenu() {

@@ -10,6 +10,7 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
@@ -20,26 +21,11 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
+#include "ui/game_folder.h"
 #include "ui/screen.h"
 
 namespace {
-struct TProgramEnd {};
-
-// The settings file keeps one value a line.
-constexpr const char* kUnstorablePath =
-    "ERROR: The chosen path holds a line break and cannot be stored in Krantel.ini!";
-
-TAppState& AppInstance() {
-  static TAppState app;
-  return app;
-}
-
-// Windows settings spell folders with '\'; elsewhere they stay as chosen.
-std::string NativeSettingsPath(std::string path) {
-  if (kPathSeparator == '\\') std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 void SelectGraphicsDriver() {
   std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
   if (driver == "D3D7")
@@ -56,11 +42,11 @@ void SelectGraphicsDriver() {
 }
 
 bool OpenScreen() {
-  auto& app = AppInstance();
+  const TScreenMode& mode = ScreenMode();
   bool fullscreen = Settings().GetInt("video", "fullscreen", 0) != 0;
-  if (fullscreen && OpenGraphics(app.screenWidth, app.screenHeight, app.colourDepth, 60)) return true;
+  if (fullscreen && OpenGraphics(mode.width, mode.height, mode.colourDepth, 60)) return true;
   // A fullscreen mode that does not exist still leaves the window.
-  return OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
+  return OpenGraphics(mode.width, mode.height, 0, 60);
 }
 
 void AskForDosBox() {
@@ -79,13 +65,8 @@ void AskForDosBox() {
 // A file named on the command line: a level file opens the level editor (the
 // CZone editor's tileset joins once it is part of the program); the main
 // menu follows.
-void OpenStartupFile() {
-  auto& app = AppInstance();
-  if (!app.startupFile.empty() && IsValidMapFile(app.startupFile) && LoadLevel(app.startupFile)) {
-    LevelEditorMenu(true);
-    return;
-  }
-  app.startupFile.clear();
+void OpenStartupFile(const std::string& path) {
+  if (!path.empty() && IsValidMapFile(path) && LoadLevel(path)) LevelEditorMenu(true);
 }
 
 void EndSteps() {
@@ -97,18 +78,19 @@ void EndSteps() {
 }
 
 int Run() {
-  auto& app = AppInstance();
+  std::string startupFile;
   // 1-2: resources are compiled in; the log registers its end handler itself.
   SetLogTitle(kProgramTitle);
   SetWindowTitle(kProgramTitle);
   InstallDrawnRequesters();
+  InstallBoxReporter();
 
   // 4: one existing file on the command line.
   const auto& args = ProgramArguments();
-  if (args.size() == 2 && FileType(args[1]) == TFileType::File) app.startupFile = args[1];
-  if (!app.startupFile.empty() && IsValidCmpFile(app.startupFile)) {
+  if (args.size() == 2 && FileType(args[1]) == TFileType::File) startupFile = args[1];
+  if (!startupFile.empty() && IsValidCmpFile(startupFile)) {
     TExtractReport report;
-    ExtractCmpFile(app.startupFile, "", true, &report);
+    ExtractCmpFile(startupFile, "", true, &report);
     std::string text = ExtractReportText(report);
     if (!text.empty()) Notify(text, true);
     CloseLog();
@@ -117,9 +99,10 @@ int Run() {
 
   // 5-6: settings and graphics driver.
   Settings().LoadIniFile(kSettingsFile, true);
-  app.screenWidth = Settings().GetInt("video", "width", app.screenWidth);
-  app.screenHeight = Settings().GetInt("video", "height", app.screenHeight);
-  app.colourDepth = Settings().GetInt("video", "bpp", app.colourDepth);
+  TScreenMode& mode = ScreenMode();
+  mode.width = Settings().GetInt("video", "width", mode.width);
+  mode.height = Settings().GetInt("video", "height", mode.height);
+  mode.colourDepth = Settings().GetInt("video", "bpp", mode.colourDepth);
   SelectGraphicsDriver();
 
   // 8: glyph images.
@@ -151,7 +134,7 @@ int Run() {
     return 0;
   }
   AskForDosBox();
-  OpenStartupFile();
+  OpenStartupFile(startupFile);
   RunMainMenu();
   return 0;
 }
@@ -165,11 +148,6 @@ TDosBoxRequest DosBoxRequest() {
   return {WithTrailingSeparator(start), windows ? "Executable Files:exe" : "Executable Files:*"};
 }
 
-TAppState& App() { return AppInstance(); }
-void ResetApp() { AppInstance() = TAppState{}; }
-
-void EndProgram() { throw TProgramEnd{}; }
-
 int KrantelMain(int argc, char** argv) {
   SetProgramArguments(argc, argv);
   StartModules();
@@ -180,54 +158,4 @@ int KrantelMain(int argc, char** argv) {
     EndSteps();
   }
   return status;
-}
-
-bool InFullscreen() { return GraphicsDepth() != 0; }
-
-void ToggleFullscreen() {
-  auto& app = AppInstance();
-  uint32_t colour = GetColorRGB(), clsColour = GetClsColorRGB();
-  if (InFullscreen()) {
-    CloseGraphics();
-    OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
-  } else if (GraphicsModeExists(app.screenWidth, app.screenHeight, app.colourDepth)) {
-    CloseGraphics();
-    if (!OpenGraphics(app.screenWidth, app.screenHeight, app.colourDepth, 60))
-      OpenGraphics(app.screenWidth, app.screenHeight, 0, 60);
-  } else {
-    OkBox("Cannot switch to fullscreen mode!", true);
-  }
-  FlushInput();
-  SetColorRGB(colour);
-  SetClsColorRGB(clsColour);
-}
-
-bool EnsureGameFolder() {
-  if (!GameFileAccess().gameFolder.empty()) return true;
-  std::string dir = Settings().GetString("GAME", "dir", "");
-  if (!dir.empty()) {
-    SetGameFolder(WithTrailingSeparator(dir), Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
-    return true;
-  }
-  if (ChangeGameFolder()) return true;
-  LogBlankLine();
-  LogLine("WARNING: game folder is not set - most parts of the editor won't work without it!");
-  LogLine("");
-  return false;
-}
-
-bool ChangeGameFolder() {
-  bool wasFullscreen = InFullscreen();
-  if (wasFullscreen) ToggleFullscreen();
-  std::string chosen = RequestDir("Please select your Duke Nukem II folder.", GameFileAccess().gameFolder);
-  if (wasFullscreen) ToggleFullscreen();
-  FlushInput();
-  if (chosen.empty()) return false;
-  const std::string folder = WithTrailingSeparator(chosen);
-  if (!Settings().SetString("GAME", "dir", NativeSettingsPath(folder))) {
-    OkBox(kUnstorablePath, true);
-    return false;
-  }
-  SetGameFolder(folder, Settings().GetString("GAME", "cmp", "NUKEM2.CMP"));
-  return true;
 }

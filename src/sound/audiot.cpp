@@ -193,3 +193,34 @@ std::string DigitizedSoundFile(int index) {
   if (std::find(std::begin(kDigitized), std::end(kDigitized), index) == std::end(kDigitized)) return "";
   return "SB_" + std::to_string(index + 1) + ".MNI";
 }
+
+template <class TEntry>
+const TEntry* TMuseAudioT::SoundIn(int section, int i) const {
+  if (i < 0 || i >= NumSounds) return nullptr;
+  const int64_t index = int64_t{section} * NumSounds + i;
+  if (index >= static_cast<int64_t>(AudioEntries.size())) return nullptr;
+  return dynamic_cast<const TEntry*>(AudioEntries[static_cast<size_t>(index)].get());
+}
+
+const TAudioPCSpeaker* TMuseAudioT::PCSpeakerSound(int i) const { return SoundIn<TAudioPCSpeaker>(0, i); }
+const TAudioAdlib* TMuseAudioT::AdlibSound(int i) const { return SoundIn<TAudioAdlib>(1, i); }
+const TAudioSampled* TMuseAudioT::DigitizedSound(int i) const { return SoundIn<TAudioSampled>(2, i); }
+
+TAudioSamplePtr DigitizedSoundSample(const TMuseAudioT& archive, int index) {
+  const std::string name = DigitizedSoundFile(index);
+  if (!name.empty()) {
+    if (auto stream = OpenGameFile(name)) {
+      auto sample = LoadAudioSample(*stream);
+      stream->Close();
+      if (sample) return sample;
+    }
+  }
+  const TAudioSampled* digi = archive.DigitizedSound(index);
+  return digi ? digi->ToAudioSample(0) : nullptr;
+}
+
+std::string DigitizedSoundSource(const TMuseAudioT& archive, int index) {
+  const std::string name = DigitizedSoundFile(index);
+  if (!name.empty() && GameFileSize(name) > 0) return name;
+  return archive.DigitizedSound(index) ? "digi" : "";
+}

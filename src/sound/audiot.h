@@ -44,7 +44,15 @@ class TMuseAudioT {
   enum class TKind { PCSpeaker, Adlib, Digitized, Music };
   TKind KindOf(int index) const;
 
+  // Sound i (from 0) of a section; null for an empty slot, an index outside
+  // the section or a chunk of another kind.
+  const TAudioPCSpeaker* PCSpeakerSound(int i) const;
+  const TAudioAdlib* AdlibSound(int i) const;
+  const TAudioSampled* DigitizedSound(int i) const;
+
  private:
+  template <class TEntry>
+  const TEntry* SoundIn(int section, int i) const;
   // The chunks and the offsets they get, without touching the archive.
   bool WriteChunks(TStream& stream, bool bare, std::vector<int32_t>& offsets) const;
 };
@@ -59,3 +67,9 @@ std::string SoundName(int index);
 // "SB_" + (i + 1) + ".MNI" for the sounds the game has digitized versions
 // of, "" for the others.
 std::string DigitizedSoundFile(int index);
+// The digitized version of sound i: the game's SB_ file (loose or from the
+// CMP archive), else the archive's digitized chunk; null when neither loads.
+TAudioSamplePtr DigitizedSoundSample(const TMuseAudioT& archive, int index);
+// Where that version is, without loading it: the SB_ file's name, "digi"
+// for the archive's chunk, or "" when there is none.
+std::string DigitizedSoundSource(const TMuseAudioT& archive, int index);

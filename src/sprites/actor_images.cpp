@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/glyphs.h"
 #include "base/log.h"
-#include "ui/screen.h"
+#include "base/report.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 
@@ -150,7 +152,7 @@ void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) 
     return;
   }
   LogText("Loading sprites for level editor... ");
-  SpriteHooks().messageStrip("Loading sprites...");
+  ReportProgress("Loading sprites...");
   state.info = info;
   state.data = std::move(data);
 

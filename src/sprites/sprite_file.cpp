@@ -4,49 +4,14 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/report.h"
 #include "base/text_util.h"
-#include "gamedata/game_files.h"
 #include "graphics/planar.h"
 #include "platform/files.h"
-#include "shell/program.h"
-#include "sprites/actor_images.h"
-#include "ui/dialogs.h"
 
 namespace {
 
-constexpr const char* kExperimentalQuestion =
-    "WARNING: THIS FEATURE IS EXPERIMENTAL!\n\nSome parts of the Duke Nukem II Sprite format are still unknown.\n"
-    "Modifying the sprite file might cause the game to crash.\n\nAre you ABSOLUTELY SURE you want to modify the "
-    "sprite file?";
-constexpr const char* kTooManyError = "ERROR: Too many sprites or frames!\n\nThe sprites cannot be saved.";
-constexpr const char* kLargeTableQuestion =
-    "WARNING: The ACTRINFO.MNI file will become larger than 131070 bytes!\n\nAre you ABSOLUTELY SURE you want to "
-    "save the sprite file?";
-constexpr const char* kWriteDataError = "ERROR: could not write ACTORS.MNI";
-
 int PlanesFor(bool twoPlane) { return twoPlane ? 2 : 5; }
-
-TSpriteHooks DefaultHooks() {
-  TSpriteHooks hooks;
-  hooks.ensureGameFolder = [] { return EnsureGameFolder(); };
-  hooks.gameFolder = [] { return GameFileAccess().gameFolder; };
-  hooks.openGameFile = [](const std::string& name) { return OpenGameFile(name); };
-  hooks.yesNo = [](const std::string& text, bool serious) { return YesNoBox(text, serious); };
-  hooks.okBox = [](const std::string& text, bool error) { OkBox(text, error); };
-  hooks.messageStrip = [](const std::string& text) {
-    if (GraphicsOpen()) MessageStrip(text);
-  };
-  return hooks;
-}
-
-struct TSpriteGlobals {
-  TSpriteState state;
-  TSpriteHooks hooks = DefaultHooks();
-};
-TSpriteGlobals& Globals() {
-  static TSpriteGlobals globals;
-  return globals;
-}
 
 // The loose file's own spelling when one exists, else the name as given.
 std::string LoosePath(const std::string& folder, const std::string& name) {
@@ -131,14 +96,6 @@ TImageInfoPtr ReadActorInfo(TStream& stream) {
   return set;
 }
 
-TImageInfoPtr ReadActorInfo(const std::string& name) {
-  auto stream = SpriteHooks().openGameFile(name);
-  if (!stream) return nullptr;
-  auto set = ReadActorInfo(*stream);
-  stream->Close();
-  return set;
-}
-
 std::vector<uint8_t> EncodeActorInfo(const TImageInfo& set,
                                      const std::function<uint32_t(int sprite, int frame)>& dataOffset) {
   TBytesStream out;
@@ -181,15 +138,6 @@ TDuke2ImageEntryPtr SE_ImageToSprite(const TIndexedImagePtr& image, bool twoPlan
   return entry;
 }
 
-TSpriteState& SpriteState() { return Globals().state; }
-TSpriteHooks& SpriteHooks() { return Globals().hooks; }
-
-void ResetSpriteState() {
-  Globals().state = TSpriteState();
-  Globals().hooks = DefaultHooks();
-  ResetActorImages();
-}
-
 TImageInfoPtr LoadSpriteSet(TStream* infoStream, TStream* data) {
   LogText(std::string("Reading ") + kActorInfoFile + " ... ");
   TImageInfoPtr set = infoStream ? ReadActorInfo(*infoStream) : nullptr;
@@ -199,7 +147,7 @@ TImageInfoPtr LoadSpriteSet(TStream* infoStream, TStream* data) {
   LogText(std::string("Opening ") + kActorDataFile + " ... ");
   if (!data) {
     LogLine("ERROR");
-    SpriteHooks().okBox("ERROR: could not read ACTORS.MNI", true);
+    ReportMessage("ERROR: could not read ACTORS.MNI", true);
     return nullptr;
   }
   LogLine("OK");
@@ -244,28 +192,12 @@ TImageInfoPtr LoadSpriteSet(TStream* infoStream, TStream* data) {
   return set;
 }
 
-bool LoadSprites() {
-  auto& hooks = SpriteHooks();
-  if (!hooks.ensureGameFolder()) return false;
-  auto info = hooks.openGameFile(kActorInfoFile);
-  auto data = hooks.openGameFile(kActorDataFile);
-  TImageInfoPtr set = LoadSpriteSet(info.get(), data.get());
-  if (info) info->Close();
-  if (data) data->Close();
-  if (!set) return false;
-  auto& state = SpriteState();
-  state.sprites = set;
-  state.spritesModified = false;
-  state.layoutChanged = false;
-  return true;
-}
-
 namespace {
 
 using TFrameOffsets = std::vector<std::vector<uint32_t>>;
 
 // Both files' bytes for the two write modes, and the data offset each frame
-// got; false with the error box when ACTORS.MNI cannot be had.
+// got; false when ACTORS.MNI cannot be had.
 bool BuildSpriteFiles(const TImageInfo& set, bool layoutChanged, const std::string& dataPath,
                       std::vector<uint8_t>& info, std::vector<uint8_t>& data, TFrameOffsets& offsets) {
   offsets.assign(set.FImageEntries.size(), {});
@@ -279,16 +211,10 @@ bool BuildSpriteFiles(const TImageInfo& set, bool layoutChanged, const std::stri
       }
   } else {
     // Each frame back at its own offset; the bytes around it stay.
-    if (FileType(dataPath) != TFileType::File || !ReadFileBytes(dataPath, data)) {
-      SpriteHooks().okBox(kWriteDataError, true);
-      return false;
-    }
+    if (FileType(dataPath) != TFileType::File || !ReadFileBytes(dataPath, data)) return false;
     for (size_t s = 0; s < set.FImageEntries.size(); ++s)
       for (const auto& entry : set.FImageEntries[s]) {
-        if (entry->FOffset < 0) {
-          SpriteHooks().okBox(kWriteDataError, true);
-          return false;
-        }
+        if (entry->FOffset < 0) return false;
         size_t at = static_cast<size_t>(entry->FOffset);
         size_t end = at + entry->FRawData.size();
         if (end > data.size()) data.resize(end, 0);
@@ -307,51 +233,27 @@ bool WriteBytes(TStream& stream, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool SaveSprites() {
-  auto& hooks = SpriteHooks();
-  auto& state = SpriteState();
-  if (!hooks.ensureGameFolder()) return false;
-  if (!state.sprites) return false;
-  if (!hooks.yesNo(kExperimentalQuestion, true)) return false;
-
-  TImageInfo& set = *state.sprites;
-  int64_t lastStart = 0;
-  int64_t total = set.RecomputeOffsets(&lastStart);
-  if (lastStart >= kMaxTableWords) {
-    hooks.okBox(kTooManyError, true);
-    return false;
-  }
-  if (total >= kMaxTableWords && !hooks.yesNo(kLargeTableQuestion, true)) return false;
-
-  const std::string folder = hooks.gameFolder();
-  if (folder.empty()) return false;
+TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder, std::string* why) {
   const std::string infoPath = LoosePath(folder, kActorInfoFile);
   const std::string dataPath = LoosePath(folder, kActorDataFile);
   std::vector<uint8_t> info, data;
   TFrameOffsets offsets;
-  if (!BuildSpriteFiles(set, state.layoutChanged, dataPath, info, data, offsets)) return false;
+  if (!BuildSpriteFiles(set, layoutChanged, dataPath, info, data, offsets)) return TSpriteWrite::DataFailed;
 
   // One save for both files, so the table never points into data of
   // another layout.
-  std::string why;
   int failed = -1;
   if (!SaveFilesAtomically({{dataPath, [&](TStream& out) { return WriteBytes(out, data); }},
                             {infoPath, [&](TStream& out) { return WriteBytes(out, info); }}},
-                           &why, &failed)) {
-    if (!why.empty()) LogLine("ERROR: " + why);
-    hooks.okBox(std::string("ERROR: could not write ") + (failed == 1 ? kActorInfoFile : kActorDataFile), true);
-    return false;
-  }
+                           why, &failed))
+    return failed == 1 ? TSpriteWrite::TableFailed : TSpriteWrite::DataFailed;
   // The frames now lie where the new table says. A later in-place save
   // writes each frame at its FOffset, so stale offsets (or the 0 of a new
   // frame) would overwrite other frames' data.
   for (size_t s = 0; s < set.FImageEntries.size(); ++s)
     for (size_t f = 0; f < set.FImageEntries[s].size(); ++f)
       set.FImageEntries[s][f]->FOffset = static_cast<int32_t>(offsets[s][f]);
-  state.spritesModified = false;
-  state.layoutChanged = false;
-  if (ActorImages().built) LoadLevelEditorSprites();
-  return true;
+  return TSpriteWrite::Ok;
 }
 
 bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data) {
@@ -360,11 +262,4 @@ bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<ui
   if (lastStart >= kMaxTableWords) return false;
   TFrameOffsets offsets;
   return BuildSpriteFiles(set, true, "", info, data, offsets);
-}
-
-TImagePtr SpriteFrameImage(int sprite, int frame) {
-  const auto& set = SpriteState().sprites;
-  if (!set) return nullptr;
-  auto image = SE_SpriteToImage(set->Frame(sprite, frame), SpritePalette(sprite), IsTwoPlaneSprite(sprite));
-  return image ? image->ToImage(true) : nullptr;
 }

@@ -1,7 +1,6 @@
 // The actor sprite files: ACTRINFO.MNI (the table of sprites and their
-// frames) and ACTORS.MNI (every frame's pixel data, no header), the sprite
-// set the sprite editor works on, and the coding of a frame into an indexed
-// image and back.
+// frames) and ACTORS.MNI (every frame's pixel data, no header), and the
+// coding of a frame into an indexed image and back.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +67,6 @@ TDuke2ImageEntryPtr ReadImageEntry(TStream& stream);
 // The table without pixel data. Null for an odd or empty file and for a
 // table too short for the offsets and records it announces.
 TImageInfoPtr ReadActorInfo(TStream& stream);
-// The game file of that name (ACTRINFO.MNI), loose or from the archive.
-TImageInfoPtr ReadActorInfo(const std::string& name);
 // The table's bytes as they are saved, with the given data offset per frame.
 std::vector<uint8_t> EncodeActorInfo(const TImageInfo& set,
                                      const std::function<uint32_t(int sprite, int frame)>& dataOffset);
@@ -81,42 +78,22 @@ TIndexedImagePtr SE_SpriteToImage(const TDuke2ImageEntryPtr& entry, const TColor
 // unless both sides are multiples of 8.
 TDuke2ImageEntryPtr SE_ImageToSprite(const TIndexedImagePtr& image, bool twoPlane);
 
-// --- the sprite editor's set (program-wide) ----------------------------------
-struct TSpriteState {
-  TImageInfoPtr sprites;  // null until loaded
-  bool spritesModified = false;
-  bool layoutChanged = false;  // ACTORS.MNI must be written anew
-};
-TSpriteState& SpriteState();
-// Forgets the sprite set, the actor image set and the hooks.
-void ResetSpriteState();
-
-// What loading and saving need from the rest of the program. The defaults
-// are the game-file access and the program's boxes; krantel-cli and the
-// tests put in their own.
-struct TSpriteHooks {
-  std::function<bool()> ensureGameFolder;
-  std::function<std::string()> gameFolder;  // ends with a separator
-  std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
-  std::function<bool(const std::string& text, bool serious)> yesNo;
-  std::function<void(const std::string& text, bool error)> okBox;
-  std::function<void(const std::string& text)> messageStrip;
-};
-TSpriteHooks& SpriteHooks();
-
-// Loads both files into a new current set with a report of irregular
-// layouts in the log; false (with a log line) when they cannot be read.
-bool LoadSprites();
-// The loading steps over the two files (null when missing), with the same
-// log and error box: the new set, or null.
+// The loading steps over the two files (data null when missing, reported as
+// "ERROR: could not read ACTORS.MNI"), with the layout report in the log: the
+// new set, or null.
 TImageInfoPtr LoadSpriteSet(TStream* info, TStream* data);
-// Asks, then writes both files into the game folder through temporary files.
-bool SaveSprites();
-
 // Both files' bytes with the frames packed from offset 0, as a save after a
 // layout change writes them (no questions, no files); recomputes the record
 // offsets. False when the last record would start past 65535 words.
 bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data);
 
-// The current set's frame as a drawable image with transparency.
-TImagePtr SpriteFrameImage(int sprite, int frame);
+// Both files of the set into the folder as one save: both are written
+// whole before either replaces its old file, and when the second cannot be
+// put in place the first gets its old contents back, so the two never
+// disagree. layoutChanged: the frames are packed from offset 0; otherwise
+// each frame goes back to its own offset in the existing ACTORS.MNI. On
+// success the frames' offsets are what the table says; on failure *why
+// tells what went wrong (empty when ACTORS.MNI could not be read).
+enum class TSpriteWrite { Ok, TableFailed, DataFailed };
+TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder,
+                              std::string* why = nullptr);

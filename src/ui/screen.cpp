@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 
+#include "gamedata/actor_catalogue.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/system.h"
 
 namespace {
 struct TScreenState {
-  TImagePtr font, icons;
   int mouseX = 0, mouseY = 0, lastMouseX = 0, lastMouseY = 0;
   std::array<uint8_t, 256> repeat{};
   int virtualWidth = 0, virtualHeight = 0;
@@ -30,21 +30,13 @@ TImagePtr LoadGlyphs(const std::string& name, int frames) {
 }  // namespace
 
 bool LoadGlyphImages() {
-  auto& s = State();
-  s.font = LoadGlyphs("chars.png", kFontFrames);
-  s.icons = LoadGlyphs("icons.png", kIconFrames);
-  return s.font != nullptr;
-}
-
-TImagePtr FontImage() { return State().font; }
-TImagePtr IconImage() { return State().icons; }
-void SetGlyphImages(TImagePtr font, TImagePtr icons) {
-  State().font = std::move(font);
-  State().icons = std::move(icons);
+  TImagePtr font = LoadGlyphs("chars.png", kFontFrames);
+  SetGlyphImages(font, LoadGlyphs("icons.png", kActorTypeCount));
+  return font != nullptr;
 }
 
 void DrawGlyph(int frame, int x, int y) {
-  const auto& font = State().font;
+  const TImagePtr font = FontImage();
   if (font && frame >= 0 && frame < font->Frames())
     DrawImage(*font, static_cast<float>(x), static_cast<float>(y), frame);
 }
@@ -214,4 +206,7 @@ void VirtualTileImage(const TImage& image, double x, double y, int frame) {
     for (double px = x; px < s.virtualWidth; px += w) VirtualDrawImage(image, px, py, frame);
 }
 
-void ResetScreenState() { State() = TScreenState{}; }
+void ResetScreenState() {
+  State() = TScreenState{};
+  SetGlyphImages(nullptr, nullptr);
+}

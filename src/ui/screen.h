@@ -7,41 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "base/glyphs.h"
 #include "platform/graphics.h"
 
-constexpr int kFontFrames = 272;
-constexpr int kIconFrames = 304;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-// Glyphs of the font that have a role of their own.
-enum : int {
-  GLYPH_BLOCK = 0,
-  GLYPH_BLOCK2 = 1,
-  GLYPH_CHECKER = 2,
-  GLYPH_TOP_LEFT = 16,
-  GLYPH_HORIZONTAL = 17,
-  GLYPH_TOP_RIGHT = 18,
-  GLYPH_VERTICAL = 19,
-  GLYPH_BOTTOM_LEFT = 20,
-  GLYPH_BOTTOM_RIGHT = 21,
-  GLYPH_T_RIGHT = 22,
-  GLYPH_CROSS = 23,
-  GLYPH_T_LEFT = 24,
-  GLYPH_T_DOWN = 25,
-  GLYPH_T_UP = 26,
-  GLYPH_ARROW_UP = 28,
-  GLYPH_ARROW_DOWN = 29,
-  GLYPH_ARROW_RIGHT = 30,  // the menu cursor
-  GLYPH_ARROW_LEFT = 31,
-  GLYPH_ATTRIBUTES = 256,  // 256..271: tile attribute symbols
-};
 
 // Loads the font and the icons: a file in the working folder first, then the
 // built-in copy. False when the font could not be had at all.
+// The icons are one frame per actor type.
 bool LoadGlyphImages();
-TImagePtr FontImage();
-TImagePtr IconImage();  // null when the icons could not be loaded
-void SetGlyphImages(TImagePtr font, TImagePtr icons);
 
 void DrawFontText(const std::string& text, int x, int y, bool vertical = false);
 void DrawGlyph(int frame, int x, int y);

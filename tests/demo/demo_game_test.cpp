@@ -22,6 +22,7 @@
 #include "sprites/actor_images.h"
 #include "sprites/anim_file.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 #include "support/test_support.h"
 #include "ui/screen.h"
 
@@ -213,13 +214,11 @@ TEST_F(DemoGame, LevelIsCompleteAndPassesTheCheck) {
   TCZonePtr zone = LoadCZone(*zoneStream);
   ASSERT_TRUE(zone);
   // The scan with the memory estimate over the demo's own sprites.
-  SpriteHooks().ensureGameFolder = [] { return true; };
-  int errors = -1, warnings = -1;
-  ScanLevel(*map, zone.get(), errors, warnings);
+  const TLevelScanReport report = ScanLevel(*map, zone.get());
   std::string text;
-  for (const std::string& line : LatestScanResults()) text += line + "\n";
-  EXPECT_EQ(errors, 0) << text;
-  EXPECT_EQ(warnings, 0) << text;
+  for (const std::string& line : report.lines) text += line + "\n";
+  EXPECT_EQ(report.errors, 0) << text;
+  EXPECT_EQ(report.warnings, 0) << text;
   EXPECT_NE(text.find("Number of enemies      : "), std::string::npos);
   EXPECT_EQ(text.find("Predicted Memory Usage : 0 bytes"), std::string::npos) << "sprites were not found";
 }

@@ -3,9 +3,13 @@
 #include <cstdlib>
 
 #include "gamedata/game_files.h"
+#include "leveleditor/edit_mode.h"
+#include "leveleditor/level_check.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 #include "support/test_support.h"
 
 namespace {
@@ -62,7 +66,7 @@ TEST_F(DemoLevelTest, ReplayScriptShowsTheLevel) {
 
 TEST_F(DemoLevelTest, LoadPaintUndoAndSave) {
   SetGameFolder(game, "NUKEM2.CMP");
-  int errors = -1, warnings = -1;
+  int errors = -1;
   bool saved = false;
   uint16_t painted = 0, undone = 0, original = 0;
   Run("", [&] {
@@ -78,7 +82,7 @@ TEST_F(DemoLevelTest, LoadPaintUndoAndSave) {
     painted = s.level->Planes[kPlaneSolid][5 * s.level->Width + 5];
     Undo();
     undone = s.level->Planes[kPlaneSolid][5 * s.level->Width + 5];
-    RunLevelScan(errors, warnings);
+    errors = RunLevelScan().errors;
     saved = SaveLevel(dir + "resaved.mni");
   });
   EXPECT_EQ(painted, 17);

@@ -7,6 +7,7 @@
 #include "graphics/palette.h"
 #include "graphics/planar.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 #include "sprites/sprite_test_support.h"
 
 std::shared_ptr<TDuke2Map> MakeLevel() {

@@ -52,7 +52,10 @@ TScanRun Scan(const TDuke2Map& map, int32_t m0 = 1000, int32_t m1 = 1000, const 
     return it == files.end() ? -1 : it->second;
   };
   TScanRun run;
-  run.lines = ScanLevel(map, tiles, services, run.errors, run.warnings);
+  TLevelScanReport report = ScanLevel(map, tiles, services);
+  run.lines = std::move(report.lines);
+  run.errors = report.errors;
+  run.warnings = report.warnings;
   return run;
 }
 

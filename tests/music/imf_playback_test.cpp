@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/test_support.h"
+#include "ui/song_playback.h"
 
 namespace {
 TAudioMusic TestSong() {

@@ -9,9 +9,10 @@
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
-#include "shell/program.h"
 #include "ui/dialogs.h"
+#include "ui/game_folder.h"
 #include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
 
@@ -201,7 +202,7 @@ TEST_F(MainMenuTest, OtherFilesOnTheCommandLineFallThroughToTheMenu) {
   WriteFile(dir + "tiles.cz", std::vector<uint8_t>(42000, 'A'));  // no archive: its offsets lie beyond the file
   RunProgram(Ini(), "key Up\nkey Return\n", {dir + "tiles.cz"});
   EXPECT_EQ(lastRun.frames, 2);
-  EXPECT_EQ(App().startupFile, "");
+  EXPECT_EQ(CurrentLevelPath(), "");
 }
 
 TEST_F(MainMenuTest, DosBoxQuestion) {
@@ -319,7 +320,7 @@ TEST_F(MainMenuTest, ToggleFullscreenKeepsBothColours) {
   uint32_t colours[3][2] = {};
   lastRun = Run("key Return", [&] {
     OpenScreen();
-    App().colourDepth = 16;
+    ScreenMode().colourDepth = 16;
     SetColorRGB(0x123456);
     SetClsColorRGB(0x00FF80);
     ToggleFullscreen();
@@ -331,7 +332,7 @@ TEST_F(MainMenuTest, ToggleFullscreenKeepsBothColours) {
     colours[1][0] = GetColorRGB();
     colours[1][1] = GetClsColorRGB();
     // No such mode: the error box, and the window stays.
-    App().colourDepth = 15;
+    ScreenMode().colourDepth = 15;
     ToggleFullscreen();
     stillWindow = !InFullscreen();
     colours[2][0] = GetColorRGB();

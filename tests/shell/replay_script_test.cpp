@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 #include "ui/screen_fixture.h"
 

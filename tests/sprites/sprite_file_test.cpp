@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "sprite_test_support.h"
 #include "sprites/actor_images.h"
+#include "sprites/sprite_set.h"
 #include "support/child_run.h"
 #include "support/test_support.h"
 
@@ -259,7 +260,7 @@ TEST(LoadSprites, FailsOnMissingOrDamagedFiles) {
 
 TEST(LoadSprites, NeedsTheGameFolder) {
   TSpriteTestFolder game;
-  SpriteHooks().ensureGameFolder = [] { return false; };
+  SpriteHooks().gameFolder = [] { return std::string(); };
   game.archive["ACTRINFO.MNI"] = MakeActorInfo({});
   EXPECT_FALSE(LoadSprites());
   EXPECT_EQ(Logged(), "");

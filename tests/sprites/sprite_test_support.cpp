@@ -1,6 +1,7 @@
 #include "sprite_test_support.h"
 
 #include "base/log.h"
+#include "base/report.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -36,7 +37,6 @@ TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDi
   SetLogCapture(true);
   ResetLog();
   auto& hooks = SpriteHooks();
-  hooks.ensureGameFolder = [] { return true; };
   hooks.gameFolder = [this] { return folder; };
   hooks.openGameFile = [this](const std::string& name) -> std::unique_ptr<TStream> {
     // A loose file wins over the archive, as in a real game folder.
@@ -46,16 +46,21 @@ TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDi
     if (it == archive.end()) return nullptr;
     return std::make_unique<TBytesStream>(it->second);
   };
-  hooks.yesNo = [this](const std::string& text, bool) {
+  TReporter reporter;
+  reporter.ask = [this](const std::string& text, bool) {
     size_t index = questions.size();
     questions.push_back(text);
     return index < answers.size() ? static_cast<bool>(answers[index]) : true;
   };
-  hooks.okBox = [this](const std::string& text, bool) { errors.push_back(text); };
-  hooks.messageStrip = [](const std::string&) {};
+  reporter.message = [this](const std::string& text, bool) { errors.push_back(text); };
+  reporter.progress = [](const std::string&) {};
+  SetReporter(std::move(reporter));
 }
 
-TSpriteTestFolder::~TSpriteTestFolder() { ResetSpriteState(); }
+TSpriteTestFolder::~TSpriteTestFolder() {
+  ResetSpriteState();
+  ResetReporter();
+}
 
 void TSpriteTestFolder::WriteLoose(const std::string& name, const std::vector<uint8_t>& bytes) const {
   WriteFile(folder + name, bytes);

@@ -8,6 +8,7 @@
 
 #include "platform/stream.h"
 #include "sprites/sprite_file.h"
+#include "sprites/sprite_set.h"
 
 struct TTestFrame {
   int width = 1, height = 1;  // tiles

@@ -15,11 +15,14 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 #include "platform/script.h"
 #include "platform/system.h"
 #include "shell/program.h"
 #include "support/test_support.h"
+#include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/screen.h"
 
 // The main menu at 640x480: box (232, 184), 22 x 14 cells; entry i at y 192 + 8i.
@@ -58,7 +61,8 @@ class ShellScreenTest : public ::testing::Test {
     if (chdir(oldDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir;
   }
   static void ResetShell() {
-    ResetApp();
+    ScreenMode() = TScreenMode{};
+    InstallBoxReporter();  // as the program does at start
     ResetSettings();
     ResetScreenState();
     ResetLog();

@@ -1,0 +1,22 @@
+#include "leveleditor/level_check.h"
+
+#include "leveleditor/level_editor.h"
+#include "ui/dialogs.h"
+#include "ui/text_viewer.h"
+
+TLevelScanReport RunLevelScan() {
+  auto& s = LevelEditor();
+  if (!s.level) return {};
+  TLevelScanReport report = ScanLevel(*s.level, s.tileset.get());
+  s.scanResults = report.lines;
+  return report;
+}
+
+void RunLevelScanAndAsk() {
+  if (!LevelEditor().level) return;
+  const TLevelScanReport report = RunLevelScan();
+  const std::string question = ScanSummary(report.errors, report.warnings) +
+                               "\n\nDo you want to view the results?\n\nNOTE: In Edit Mode, you can press\nF2 to view "
+                               "the latest results.";
+  if (YesNoBox(question, report.errors > 0)) TextViewer(report.lines);
+}

@@ -1,0 +1,106 @@
+#include "sprites/sprite_set.h"
+
+#include "base/log.h"
+#include "base/report.h"
+#include "gamedata/game_files.h"
+#include "graphics/palette.h"
+#include "sprites/actor_images.h"
+
+namespace {
+
+constexpr const char* kExperimentalQuestion =
+    "WARNING: THIS FEATURE IS EXPERIMENTAL!\n\nSome parts of the Duke Nukem II Sprite format are still unknown.\n"
+    "Modifying the sprite file might cause the game to crash.\n\nAre you ABSOLUTELY SURE you want to modify the "
+    "sprite file?";
+constexpr const char* kTooManyError = "ERROR: Too many sprites or frames!\n\nThe sprites cannot be saved.";
+constexpr const char* kLargeTableQuestion =
+    "WARNING: The ACTRINFO.MNI file will become larger than 131070 bytes!\n\nAre you ABSOLUTELY SURE you want to "
+    "save the sprite file?";
+constexpr const char* kWriteDataError = "ERROR: could not write ACTORS.MNI";
+constexpr const char* kWriteTableError = "ERROR: could not write ACTRINFO.MNI";
+
+TSpriteHooks DefaultHooks() {
+  TSpriteHooks hooks;
+  hooks.gameFolder = [] { return GameFileAccess().gameFolder; };
+  hooks.openGameFile = [](const std::string& name) { return OpenGameFile(name); };
+  return hooks;
+}
+
+struct TSpriteGlobals {
+  TSpriteState state;
+  TSpriteHooks hooks = DefaultHooks();
+};
+TSpriteGlobals& Globals() {
+  static TSpriteGlobals globals;
+  return globals;
+}
+
+}  // namespace
+
+TSpriteState& SpriteState() { return Globals().state; }
+TSpriteHooks& SpriteHooks() { return Globals().hooks; }
+
+void ResetSpriteState() {
+  Globals().state = TSpriteState();
+  Globals().hooks = DefaultHooks();
+  ResetActorImages();
+}
+
+TImageInfoPtr ReadActorInfo(const std::string& name) {
+  auto stream = SpriteHooks().openGameFile(name);
+  if (!stream) return nullptr;
+  auto set = ReadActorInfo(*stream);
+  stream->Close();
+  return set;
+}
+
+bool LoadSprites() {
+  auto& hooks = SpriteHooks();
+  if (hooks.gameFolder().empty()) return false;
+  auto info = hooks.openGameFile(kActorInfoFile);
+  auto data = hooks.openGameFile(kActorDataFile);
+  TImageInfoPtr set = LoadSpriteSet(info.get(), data.get());
+  if (info) info->Close();
+  if (data) data->Close();
+  if (!set) return false;
+  auto& state = SpriteState();
+  state.sprites = set;
+  state.spritesModified = false;
+  state.layoutChanged = false;
+  return true;
+}
+
+bool SaveSprites() {
+  auto& hooks = SpriteHooks();
+  auto& state = SpriteState();
+  const std::string folder = hooks.gameFolder();
+  if (folder.empty() || !state.sprites) return false;
+  if (!ReportQuestion(kExperimentalQuestion, true)) return false;
+
+  TImageInfo& set = *state.sprites;
+  int64_t lastStart = 0;
+  int64_t total = set.RecomputeOffsets(&lastStart);
+  if (lastStart >= kMaxTableWords) {
+    ReportMessage(kTooManyError, true);
+    return false;
+  }
+  if (total >= kMaxTableWords && !ReportQuestion(kLargeTableQuestion, true)) return false;
+
+  std::string why;
+  TSpriteWrite written = WriteSpriteFiles(set, state.layoutChanged, folder, &why);
+  if (!why.empty()) LogLine("ERROR: " + why);
+  if (written == TSpriteWrite::DataFailed) ReportMessage(kWriteDataError, true);
+  if (written == TSpriteWrite::TableFailed) ReportMessage(kWriteTableError, true);
+  if (written != TSpriteWrite::Ok) return false;
+  state.spritesModified = false;
+  state.layoutChanged = false;
+  if (ActorImages().built) LoadLevelEditorSprites();
+  return true;
+}
+
+TImagePtr SpriteFrameImage(int sprite, int frame) {
+  const auto& set = SpriteState().sprites;
+  if (!set) return nullptr;
+  auto image = SE_SpriteToImage(set->Frame(sprite, frame), SpritePalette(sprite), IsTwoPlaneSprite(sprite));
+  return image ? image->ToImage(true) : nullptr;
+}

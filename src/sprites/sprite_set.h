@@ -1,0 +1,44 @@
+// The sprite set the sprite editor works on, shared with the level views
+// and the memory estimate: loaded from the game folder, saved back with the
+// questions that guard the game's sprite data.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/stream.h"
+#include "sprites/sprite_file.h"
+
+struct TSpriteState {
+  TImageInfoPtr sprites;  // null until loaded
+  bool spritesModified = false;
+  bool layoutChanged = false;  // ACTORS.MNI must be written anew
+};
+TSpriteState& SpriteState();
+// Forgets the sprite set, the actor image set and the hooks.
+void ResetSpriteState();
+
+// Where the sprite files come from: by default the game folder and the
+// game-file access; krantel-cli and the tests put in their own. Messages
+// and questions go through the program's reporter.
+struct TSpriteHooks {
+  std::function<std::string()> gameFolder;  // ends with a separator; "" when unknown
+  std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
+};
+TSpriteHooks& SpriteHooks();
+
+// The game file of that name (ACTRINFO.MNI), loose or from the archive.
+TImageInfoPtr ReadActorInfo(const std::string& name);
+
+// Loads both files into a new current set with a report of irregular
+// layouts in the log; false (with a log line) when they cannot be read or
+// no game folder is known.
+bool LoadSprites();
+// Asks, then writes both files into the game folder through temporary
+// files; the actor image set follows the saved frames.
+bool SaveSprites();
+
+// The current set's frame as a drawable image with transparency.
+TImagePtr SpriteFrameImage(int sprite, int frame);

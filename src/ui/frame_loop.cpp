@@ -1,0 +1,65 @@
+#include "ui/frame_loop.h"
+
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+
+TScreenMode& ScreenMode() {
+  static TScreenMode mode;
+  return mode;
+}
+
+bool InFullscreen() { return GraphicsDepth() != 0; }
+
+void ToggleFullscreen() {
+  const TScreenMode& mode = ScreenMode();
+  uint32_t colour = GetColorRGB(), clsColour = GetClsColorRGB();
+  if (InFullscreen()) {
+    CloseGraphics();
+    OpenGraphics(mode.width, mode.height, 0, 60);
+  } else if (GraphicsModeExists(mode.width, mode.height, mode.colourDepth)) {
+    CloseGraphics();
+    if (!OpenGraphics(mode.width, mode.height, mode.colourDepth, 60)) OpenGraphics(mode.width, mode.height, 0, 60);
+  } else {
+    OkBox("Cannot switch to fullscreen mode!", true);
+  }
+  FlushInput();
+  SetColorRGB(colour);
+  SetClsColorRGB(clsColour);
+}
+
+bool AltEnterToggled(bool enterHit) {
+  if (!enterHit || !AltDown()) return false;
+  ToggleFullscreen();
+  return true;
+}
+
+TWindowedWhileRequester::TWindowedWhileRequester() : wasFullscreen_(InFullscreen()) {
+  if (wasFullscreen_) ToggleFullscreen();
+}
+
+TWindowedWhileRequester::~TWindowedWhileRequester() {
+  if (wasFullscreen_) ToggleFullscreen();
+  FlushInput();
+}
+
+void PresentOrIdle(bool& redraw, const std::function<void()>& draw) {
+  if (redraw) {
+    draw();
+    Flip();
+    redraw = false;
+  } else {
+    redraw = IdleWait(16);
+  }
+}
+
+void EndProgram() { throw TProgramEnd{}; }
+
+void PassOnCloseRequest() { KeepCloseRequest(); }
+
+bool BoxCloseRequested() {
+  if (!AppTerminate()) return false;
+  PassOnCloseRequest();
+  return true;
+}
