@@ -262,7 +262,7 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
   p.shown = path;
   p.target = links == TSaveLinks::Follow ? FollowLinks(path) : path;
   if (p.target.empty()) {
-    why = path + " is a symbolic link that leads nowhere";
+    why = path + " is a loop of symbolic links";
     return false;
   }
   struct stat old {};

@@ -129,7 +129,7 @@ TEST(Files, SaveFileAtomicallyRefusesWhatIsNotAPlainFile) {
   } cases[] = {
       {"folder", dir + "folder is a folder"},
       {"fifo", dir + "fifo is not a plain file"},  // a device or pipe is never replaced by a file
-      {"loop", dir + "loop is a symbolic link that leads nowhere"},
+      {"loop", dir + "loop is a loop of symbolic links"},
   };
   for (const auto& c : cases) {
     std::string why;

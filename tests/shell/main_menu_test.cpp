@@ -21,14 +21,14 @@ namespace {
 constexpr int kLeft = kMainMenuLeft, kTop = kMainMenuTop;
 
 // A small archive: two files, then the directory's end marker.
-std::string MakeArchive(const std::string& path) {
+std::string MakeArchive(const std::string& path, const std::string& firstName = "KRTEST1.TXT") {
   TBytesStream s;
   auto entry = [&](const std::string& name, uint32_t offset, uint32_t size) {
     WriteFixedString(s, name, 12, false);
     s.WriteInt(offset);
     s.WriteInt(size);
   };
-  entry("KRTEST1.TXT", 4000, 5);
+  entry(firstName, 4000, 5);
   entry("KRTEST2.BIN", 4005, 3);
   for (int i = 2; i < 200; ++i) entry("", 0, 0);
   s.WriteString("hello");
@@ -196,6 +196,33 @@ TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
   EXPECT_EQ(lastRun.frames, 0);                                        // no screen ever asked for input
   EXPECT_EQ(LoggedText().find("graphics driver"), std::string::npos);  // it stopped before the graphics
   EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::None);
+}
+
+TEST_F(MainMenuTest, AnArchiveOnTheCommandLineThatCannotBeExtractedEndsWithStatus1) {
+  // A name of its own: other tests extract into the program's folder too.
+  std::string archive = MakeArchive(dir + "start.cmp", "KRFAIL.TXT");
+  std::string name = "krantel";
+  char* argv[] = {name.data(), nullptr};
+  SetProgramArguments(1, argv);
+  const std::string blocked = ProgramDir() + "KRFAIL.TXT";
+  ASSERT_TRUE(CreateFolder(blocked));
+  int status = RunProgram("", "key Return\n", {archive}, "", [] { QueueConfirmAnswer(true); });
+  std::filesystem::remove(blocked);
+  DeleteFile(ProgramDir() + "KRTEST2.BIN");
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(RecordedNotifications().size(), 1u);
+  EXPECT_EQ(RecordedNotifications()[0].text,
+            "ERROR: Some files could not be extracted!\n\n" + blocked + " is a folder");
+  EXPECT_TRUE(RecordedNotifications()[0].serious);
+}
+
+TEST_F(MainMenuTest, SettingsThatCannotBeSavedAreLoggedWithTheReason) {
+  ASSERT_TRUE(CreateFolder(dir + "game"));
+  ASSERT_TRUE(CreateFolder(dir + "Krantel.ini"));  // in the settings file's place
+  // The game folder is asked for at the start, so the settings change.
+  RunProgram("", "answer-dir game\nkey Return\nkey Up\nkey Return\n");
+  EXPECT_NE(LoggedText().find("ERROR: settings not saved: Krantel.ini is a folder\r\n"), std::string::npos)
+      << LoggedText();
 }
 
 TEST_F(MainMenuTest, OtherFilesOnTheCommandLineFallThroughToTheMenu) {
