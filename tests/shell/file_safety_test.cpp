@@ -129,6 +129,34 @@ TEST(FileSafety, LinkedSharedAndProtectedTargetsAsAUserWhoIsNotRoot) {
   }
 }
 
+TEST(FileSafety, AFileOfAGroupTheUserIsNotInKeepsItsGroup) {
+  // A new file could not be given that group, so the save writes into the
+  // file itself.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file a group its owner is not in";
+  TChildFolder folder;
+  const std::string path = folder.Path() + "LEVEL.MNI";
+  WriteFile(path, Text("the old contents"));
+  chmod(path.c_str(), 0664);
+  folder.HandOver();
+  const struct stat handed = Stat(path);
+  ASSERT_EQ(lchown(path.c_str(), handed.st_uid, 0), 0);  // group root: the child is not in it
+  const struct stat was = Stat(path);
+  const std::vector<TSaver> savers = Savers();
+  const TSaver& level = savers[0];
+  TChildResult r = RunInChild({true, -1}, [&] {
+    std::string why;
+    return level.save(path, why) ? std::string("saved") : "refused: " + why;
+  });
+  if (!r.skipReason.empty()) GTEST_SKIP() << r.skipReason;
+  EXPECT_EQ(r.report, "saved");
+  EXPECT_EQ(ReadFile(path), level.bytes());
+  const struct stat now = Stat(path);
+  EXPECT_EQ(now.st_gid, 0u);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_EQ(now.st_mode, was.st_mode);
+  EXPECT_EQ(ListFolder(folder.Path()).size(), 1u);
+}
+
 // --- a full disk ------------------------------------------------------------------
 
 // No file may grow past this in the child: every save below writes more.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,8 +106,10 @@ TChildResult RunInChild(const TChildOptions& options, const std::function<std::s
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A child that dies is a fault of the code under test, not a reason to skip.
   if (text.empty())
-    result.skipReason = "the child ended without a word";
+    result.report = WIFSIGNALED(status) ? "the child died of signal " + std::to_string(WTERMSIG(status))
+                                        : "the child ended without a report";
   else if (text[0] == 'S')
     result.skipReason = text.substr(1);
   else
