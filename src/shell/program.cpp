@@ -130,6 +130,10 @@ int Run() {
 
   // 11-14.
   if (!EnsureGameFolder()) {
+    OkBox(
+        "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+        "Start it again to choose the folder.",
+        true);
     EndSteps();
     return 0;
   }
