@@ -278,10 +278,10 @@ TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuAndSaysWhy) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lastRun.frames, 3);
   OpenScreen();  // the layout is the 640x480 screen's
-  const TBoxLayout box =
-      LayoutBox("No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
-                "Start it again to choose the folder.",
-                4, 5);
+  const TBoxLayout box = LayoutBox(
+      "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+      "Start it again to choose the folder.",
+      4, 5);
   CloseGraphics();
   auto shot = LoadPixmap(dir + "why.png");
   ASSERT_TRUE(shot);
