@@ -50,8 +50,7 @@ struct TGameFolder {
     archive.AudioEntries = {
         pc({40, 40, 0, 60}), pc({20}), pc({30, 31}), adlib, adlib->Clone(), nullptr, nullptr, nullptr, nullptr};
     archive.NumSndChunks = 9;
-    EXPECT_TRUE(archive.SaveAudio(dir + "AUDIOT.MNI", false));
-    EXPECT_TRUE(archive.SaveHeader(dir + "AUDIOHED.MNI"));
+    EXPECT_TRUE(archive.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false));
     digi.format = SF_MONO8;
     digi.hertz = 8000;
     digi.length = 400;
