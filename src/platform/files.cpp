@@ -120,25 +120,3 @@ std::string PrivateTempDir() {
   if (first) std::atexit(RemoveTempDir);
   return gTempDir;
 }
-
-bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer) {
-  std::string dir = ExtractDir(path);
-  std::string temp = platform_internal::CreateUniqueFile(WithTrailingSeparator(dir.empty() ? "." : dir) + "." +
-                                                         StripDir(path) + ".tmp-");
-  if (temp.empty()) return false;
-  bool ok = false;
-  {
-    auto stream = TFileStream::Open(temp, TFileMode::Write);
-    if (stream) {
-      ok = writer(*stream);
-      stream->Close();
-      ok = ok && !stream->WriteFailed();
-    }
-  }
-  if (ok) {
-    platform_internal::GiveUsualPermissions(temp);
-    ok = RenameFile(temp, path);
-  }
-  if (!ok) DeleteFile(temp);
-  return ok;
-}

@@ -2,6 +2,8 @@
 // 8-bit text the rest of the program uses.
 #ifdef _WIN32
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <random>
 
 #include "platform/files.h"
@@ -11,6 +13,10 @@
 
 namespace {
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+std::string FolderOf(const std::string& path) {
+  std::string dir = ExtractDir(path);
+  return dir.empty() ? std::string(".") : dir;
+}
 
 // A tail for unique names; collisions only cost another try.
 std::string RandomTail() {
@@ -57,6 +63,201 @@ bool DeleteFile(const std::string& path) { return !path.empty() && DeleteFileA(p
 // Replaces an existing target as rename() does on POSIX; a save relies on it.
 bool RenameFile(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// --- saving -----------------------------------------------------------------------
+// The steps of files_posix.cpp with Windows' own means: ReplaceFile puts the
+// new file in place and keeps the old one's access rules and attributes.
+// Windows keeps no links to follow; a file written is always replaced.
+namespace {
+std::string SystemMessage(DWORD code) {
+  char buffer[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                           sizeof buffer, nullptr);
+  std::string text(buffer, n);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == '.' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+std::string WithReason(const std::string& text, DWORD code) { return text + " (" + SystemMessage(code) + ")"; }
+
+// A new, empty file of a unique name beside the target; "" on failure.
+std::string MakeSibling(const std::string& target, const char* kind) {
+  std::string prefix = WithTrailingSeparator(FolderOf(target)) + "." + StripDir(target) + kind + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = prefix + RandomTail();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return path;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return "";
+  }
+  return "";
+}
+
+struct TPendingSave {
+  std::string target;    // as the caller named it
+  std::string temp;      // the new contents, whole and on the disk
+  std::string backup;    // the old file once replaced, to put it back
+  DWORD attributes = 0;  // the old file's (hidden, system, ...)
+  bool existed = false;
+  bool committed = false;
+};
+
+void Discard(const TPendingSave& p) {
+  if (!p.temp.empty()) DeleteFileA(p.temp.c_str());
+  if (!p.backup.empty()) DeleteFileA(p.backup.c_str());
+}
+
+bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TPendingSave& p, std::string& why) {
+  p.target = path;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      why = WithReason("cannot reach " + path, error);
+      return false;
+    }
+  } else {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      why = path + " is a folder";
+      return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_DEVICE) {
+      why = path + " is not a plain file";
+      return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      why = path + " is write-protected";
+      return false;
+    }
+    p.existed = true;
+    p.attributes = attributes;
+  }
+  p.temp = MakeSibling(path, ".tmp");
+  if (p.temp.empty()) {
+    why = WithReason("cannot make a file in the folder " + FolderOf(path), GetLastError());
+    return false;
+  }
+  auto stream = TFileStream::Open(p.temp, TFileMode::Write);
+  if (!stream) {
+    why = WithReason("could not write " + path, GetLastError());
+    return false;
+  }
+  bool written = writer(*stream) && !stream->WriteFailed() && stream->Sync();
+  stream->Close();
+  if (!written || stream->WriteFailed()) {
+    why = "could not write " + path;
+    if (stream->ErrorNumber() != 0) why += std::string(" (") + std::strerror(stream->ErrorNumber()) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool Commit(TPendingSave& p, std::string& why) {
+  // What became of the name while the data was written: a folder now is
+  // never moved aside (ReplaceFile would do it on some systems).
+  if (FileType(p.target) == TFileType::Folder) {
+    why = "could not replace " + p.target + " (it is a folder now)";
+    return false;
+  }
+  if (!p.existed) {
+    if (!MoveFileExA(p.temp.c_str(), p.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      why = WithReason("could not replace " + p.target, GetLastError());
+      return false;
+    }
+  } else {
+    // The old file goes to a name of its own, so a later failure of the
+    // same save can put it back.
+    p.backup = MakeSibling(p.target, ".old");
+    if (p.backup.empty()) {
+      why = WithReason("cannot make a file in the folder " + FolderOf(p.target), GetLastError());
+      return false;
+    }
+    if (!ReplaceFileA(p.target.c_str(), p.temp.c_str(), p.backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+      DWORD error = GetLastError();
+      // Here the old file has already moved to the backup name.
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+          MoveFileExA(p.backup.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        p.backup.clear();
+      why = WithReason("could not replace " + p.target, error);
+      return false;
+    }
+    // ReplaceFile should keep them; not every implementation does.
+    SetFileAttributesA(p.target.c_str(), p.attributes);
+  }
+  p.temp.clear();
+  p.committed = true;
+  return true;
+}
+
+void Rollback(TPendingSave& p) {
+  if (!p.backup.empty() &&
+      MoveFileExA(p.backup.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    p.backup.clear();
+  else if (!p.existed)
+    DeleteFileA(p.target.c_str());
+}
+
+bool SaveAll(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
+  std::string reason;
+  std::vector<TPendingSave> pending(files.size());
+  size_t at = 0;  // the file in hand, and on failure the one that failed
+  bool ok = true;
+  while (ok && at < files.size()) {
+    ok = Prepare(files[at].path, files[at].writer, pending[at], reason);
+    if (ok) ++at;
+  }
+  if (ok) at = 0;
+  while (ok && at < pending.size()) {
+    ok = Commit(pending[at], reason);
+    if (ok) ++at;
+  }
+  if (!ok && failed) *failed = static_cast<int>(at);
+  if (!ok)
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      if (it->committed) Rollback(*it);
+  for (const TPendingSave& p : pending) Discard(p);
+  if (!ok && why) *why = reason;
+  return ok;
+}
+
+// The identity of the file a name reaches; false when it reaches none.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return ok;
+}
+}  // namespace
+
+bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer, std::string* why,
+                        TSaveLinks) {
+  return SaveAll({TSaveFile{path, writer}}, why, nullptr);
+}
+
+bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
+  return SaveAll(files, why, failed);
+}
+
+bool IsSameFile(const std::string& path, const std::string& other) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return FileIdentity(path, a) && FileIdentity(other, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Access rules decide it, and only trying tells.
+bool FolderWritable(const std::string& folder) {
+  if (FileType(folder) != TFileType::Folder) return false;
+  std::string probe = MakeSibling(WithTrailingSeparator(folder) + "krantel", ".probe");
+  if (probe.empty()) return false;
+  DeleteFileA(probe.c_str());
+  return true;
 }
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name) {
@@ -110,21 +311,5 @@ std::string CreateUniqueFolder(const std::string& prefix) {
   return "";
 }
 
-std::string CreateUniqueFile(const std::string& prefix) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + RandomTail();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return path;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return "";
-  }
-  return "";
-}
-
-// A new file takes its folder's access rules; nothing to change.
-void GiveUsualPermissions(const std::string&) {}
 }  // namespace platform_internal
 #endif

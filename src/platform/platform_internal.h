@@ -28,12 +28,9 @@ void AdvanceSimulatedAudio();
 std::string ExecutablePath();
 // The folder temporary files go under.
 std::string TempBase();
-// A new folder or an empty new file whose name is prefix and a unique tail;
-// its path, or "" when none could be made.
+// A new folder whose name is prefix and a unique tail; its path, or "" when
+// none could be made.
 std::string CreateUniqueFolder(const std::string& prefix);
-std::string CreateUniqueFile(const std::string& prefix);
-// A finished temporary file gets the access a newly created file would have.
-void GiveUsualPermissions(const std::string& path);
 
 #ifdef _WIN32
 // The system's requesters and message boxes (requesters_windows.cpp).

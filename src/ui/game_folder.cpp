@@ -5,6 +5,7 @@
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
+#include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 
 bool EnsureGameFolder() {
@@ -29,7 +30,10 @@ bool ChangeGameFolder() {
   }
   if (chosen.empty()) return false;
   const std::string folder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativePath(folder));
+  if (!Settings().SetString("GAME", "dir", NativePath(folder))) {
+    OkBox(kUnstorablePath, true);
+    return false;
+  }
   UseGameFolder(folder);
   return true;
 }

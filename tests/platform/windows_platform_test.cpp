@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
+#include "platform/windows_api.h"
 #include "support/test_support.h"
 
 namespace {
@@ -85,6 +86,51 @@ TEST(WindowsFiles, GameFilesAreFoundWhateverTheCase) {
   EXPECT_EQ(GameFileSize("Czone1.mni"), 5);
   EXPECT_EQ(ListGameFiles(nullptr, -1, {}), (std::vector<std::string>{"ARCHIVED.MNI", "CZONE1.MNI", "NUKEM2.CMP"}));
   ResetGameFileAccess();
+}
+
+// Saves replace a file by its new version with ReplaceFile, which keeps the
+// old one's attributes and access rules; what may not be written is refused.
+TEST(WindowsFiles, SavesKeepAttributesAndRefuseWhatMayNotBeWritten) {
+  const std::string dir = MakeTempDir();
+  auto writes = [](const char* text) {
+    return [text](TStream& out) {
+      out.WriteString(text);
+      return true;
+    };
+  };
+  WriteTextFile(dir + "hidden.ini", "old");
+  ASSERT_TRUE(SetFileAttributesA((dir + "hidden.ini").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SaveFileAtomically(dir + "hidden.ini", writes("new")));
+  EXPECT_EQ(Text(ReadFile(dir + "hidden.ini")), "new");
+  EXPECT_TRUE(GetFileAttributesA((dir + "hidden.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+  WriteTextFile(dir + "L1.MNI", "old level");
+  ASSERT_TRUE(SetFileAttributesA((dir + "L1.MNI").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateFolder(dir + "folder"));
+  struct TCase {
+    std::string name, why;
+  } cases[] = {
+      {"L1.MNI", dir + "L1.MNI is write-protected"},
+      {"folder", dir + "folder is a folder"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(SaveFileAtomically(dir + c.name, writes("x"), &why)) << c.name;
+    EXPECT_EQ(why, c.why);
+  }
+  EXPECT_EQ(Text(ReadFile(dir + "L1.MNI")), "old level");
+  SetFileAttributesA((dir + "L1.MNI").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  ASSERT_TRUE(SaveFilesAtomically({{dir + "AUDIOT.MNI", writes("data")}, {dir + "hidden.ini", writes("newer")}}));
+  EXPECT_EQ(Text(ReadFile(dir + "AUDIOT.MNI")), "data");
+  EXPECT_EQ(Text(ReadFile(dir + "hidden.ini")), "newer");
+  EXPECT_EQ(ListFolder(dir).size(), 4u);  // no temporary file or old copy left
+
+  EXPECT_TRUE(IsSameFile(dir + "l1.mni", WithSlashes(dir) + "L1.MNI"));
+  EXPECT_FALSE(IsSameFile(dir + "L1.MNI", dir + "AUDIOT.MNI"));
+  EXPECT_TRUE(FolderWritable(dir));
+  EXPECT_FALSE(FolderWritable(dir + "missing"));
+  EXPECT_EQ(ListFolder(dir).size(), 4u);
 }
 
 TEST(WindowsFiles, TemporaryFilesGoUnderTemp) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 
+#include "base/console.h"
 #include "base/log.h"
 #include "platform/files.h"
 #include "platform/platform_internal.h"
@@ -33,6 +34,10 @@ class TKrantelEnvironment : public ::testing::Environment {
     SetScriptedRequesters(true);
     SetLogPath(MakeTempDir() + "log.txt");
     SetLogCapture(true);
+    // The readers' warning notes are kept for the tests that check them
+    // and printed nowhere.
+    SetConsoleNoteStream(nullptr);
+    SetConsoleNoteCapture(true);
     StartModules();
   }
   void TearDown() override {
@@ -95,6 +100,32 @@ TCommandResult RunCommand(const std::string& commandLine) {
   int status = pclose(p);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+  return result;
+}
+
+TCommandOutputs RunCommandOutputs(const std::string& commandLine) {
+  const std::string errPath = MakeTempDir() + "stderr.txt";
+  TCommandOutputs result;
+#ifdef _WIN32
+  const std::string cmd = "(" + commandLine + ") 2>" + ShellQuote(errPath);
+  FILE* p = _popen(cmd.c_str(), "rb");
+#else
+  // A group, so a redirection inside the command line stays its own.
+  const std::string cmd = "{ " + commandLine + "; } 2>" + ShellQuote(errPath);
+  FILE* p = popen(cmd.c_str(), "r");
+#endif
+  if (!p) return result;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) result.out.append(buf.data(), n);
+#ifdef _WIN32
+  result.status = _pclose(p);
+#else
+  const int status = pclose(p);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  const std::vector<uint8_t> err = ReadFile(errPath);
+  result.err.assign(err.begin(), err.end());
   return result;
 }
 
