@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/image_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -37,6 +38,11 @@ bool ChangeGameFolderEntry() {
 
 bool QuitEntry() { EndProgram(); }
 
+bool ImageConverterEntry() {
+  RunImageConverter();
+  return true;
+}
+
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor",
@@ -45,10 +51,10 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},   // AnimationEditor
-      {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
-      {"Image Converter", nullptr, true},    // RunImageConverter
+      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
+      {"Animation Editor", nullptr, true},  // AnimationEditor
+      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"Image Converter", ImageConverterEntry, true},
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
