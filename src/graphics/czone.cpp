@@ -10,6 +10,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 

@@ -178,8 +178,8 @@ void TAudioMusic::WriteIMF(TStream& stream) const {
   stream.WriteBytes(data.data(), n);
 }
 
-void TAudioMusic::WriteIMF(const std::string& path) const {
-  SaveFileAtomically(path, [this](TStream& s) {
+bool TAudioMusic::WriteIMF(const std::string& path) const {
+  return SaveFileAtomically(path, [this](TStream& s) {
     WriteIMF(s);
     return true;
   });

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editors/image_converter.h"
+#include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -38,11 +39,6 @@ bool ChangeGameFolderEntry() {
 
 bool QuitEntry() { EndProgram(); }
 
-bool ImageConverterEntry() {
-  RunImageConverter();
-  return true;
-}
-
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor",
@@ -54,11 +50,21 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},  // AnimationEditor
       {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
-      {"Image Converter", ImageConverterEntry, true},
+      {"Image Converter",
+       [] {
+         RunImageConverter();
+         return true;
+       },
+       true},
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
-      {"IMF Converter", nullptr, true},
+      {"IMF Converter",
+       [] {
+         RunImfConverter();
+         return true;
+       },
+       true},
       {"Extract CMP file", ExtractEntry, false},
       {"Change Game Folder", ChangeGameFolderEntry, false},
       {"Quit", QuitEntry, false},
