@@ -9,7 +9,7 @@
 #include "pictures/png.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"

@@ -192,9 +192,8 @@ bool TPixelEditor::Update(bool& result) {
   TPixelEditorView& view = View();
   if (MouseMoved()) redraw_ = true;
   const int mx = MouseX(), my = MouseY();
-  // A click that came and went between two passes still counts as held.
-  const bool leftHit = MouseHit(MOUSE_LEFT) > 0, rightHit = MouseHit(MOUSE_RIGHT) > 0;
-  const bool left = MouseDown(MOUSE_LEFT) || leftHit, right = MouseDown(MOUSE_RIGHT) || rightHit;
+  const bool leftHit = MouseHit(MOUSE_LEFT) > 0;
+  const bool left = MouseDown(MOUSE_LEFT), right = MouseDown(MOUSE_RIGHT);
   const bool wasOverImage = overImage_;
   overImage_ = false;
 

@@ -14,7 +14,7 @@
 #include "graphics/planar.h"
 #include "pictures/bmp.h"
 #include "pictures/png.h"
-#include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 #include "ui/screen_fixture.h"
 
@@ -288,7 +288,7 @@ TEST_F(ImageConverterTest, EditImageRetouchesThePictureAndItsPreview) {
   EXPECT_EQ(Rgb(kept, kPreviewX, kPreviewY), picture->fColorTable[3] & 0xFFFFFF);
 }
 
-TEST_F(ImageConverterTest, ExportsOpenInPillowAndImageMagick) {
+TEST_F(ImageConverterTest, ExportsReadByPeers) {
   WriteFile(dir + "ega.mni", FullScreenFile(10));
   const auto vga = Picture(256, 11, true);
   ASSERT_TRUE(SaveVGAPicture(*vga, dir + "vga.mni"));
@@ -354,7 +354,7 @@ TEST_F(ImageConverterTest, ExportsOpenInPillowAndImageMagick) {
   EXPECT_EQ(checked.status, 0) << checked.output;
 }
 
-TEST_F(ImageConverterTest, PicturesFromPillowAndImageMagickImport) {
+TEST_F(ImageConverterTest, PeerPicturesImport) {
   const TCommandResult made = RunPython(R"(import random, subprocess, sys
 from PIL import Image
 out = r''')" + dir + R"('''

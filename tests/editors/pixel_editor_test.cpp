@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "ui/screen_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "pictures/gif.h"
 #include "pictures/png.h"
 #include "platform/files.h"
-#include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 
 namespace {
 
