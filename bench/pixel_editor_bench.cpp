@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "editors/pixel_editor.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/script.h"
 #include "ui/screen.h"
@@ -29,6 +30,10 @@ void PixelEditorFrame(benchmark::State& state, bool changed) {
   TScript script;
   RunScripted(script, [&] {
     OpenGraphics(1920, 1080, 0, 60);
+    if (GraphicsRendererName() != "software") {
+      state.SkipWithError("not the software renderer");
+      return;
+    }
     LoadGlyphImages();
     ResetPixelEditorView();
     PixelEditorView().zoom = 4;
