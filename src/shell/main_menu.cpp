@@ -83,7 +83,10 @@ void ExtractCmpFileMenu() {
       std::string folder = RequestDir("Select destination:", ExtractDir(archive));
       if (!folder.empty()) {
         MessageStrip("Extracting ...");
-        ExtractCmpFile(archive, folder);
+        TExtractReport report;
+        ExtractCmpFile(archive, folder, true, &report);
+        std::string text = ExtractReportText(report);
+        if (!text.empty()) OkBox(text, true);
       }
     } else {
       OkBox(StripDir(archive) + " is not a valid CMP file!", true);
