@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editors/imf_converter.h"
+#include "editors/palette_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -46,11 +47,16 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},   // AnimationEditor
-      {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
-      {"Image Converter", nullptr, true},    // RunImageConverter
-      {"Palette Converter", nullptr, true},  // RunPaletteConverter
+      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
+      {"Animation Editor", nullptr, true},  // AnimationEditor
+      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"Image Converter", nullptr, true},   // RunImageConverter
+      {"Palette Converter",
+       [] {
+         RunPaletteConverter(false);
+         return true;
+       },
+       true},
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
       {"IMF Converter",
