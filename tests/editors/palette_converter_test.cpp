@@ -583,4 +583,39 @@ TEST_F(PaletteConverterTest, MainMenuEntryFive) {
   EXPECT_EQ(MainMenuCursorRow(Shot("main")), 5);  // the main menu keeps its place
 }
 
+TEST_F(PaletteConverterTest, ImportsThePalettesOfTheDemoGame) {
+  ASSERT_EQ(RunCommand(std::string(KRANTEL_CLI_PATH) + " demo " + ShellQuote(dir + "demo") + " >/dev/null").status, 0);
+  ASSERT_EQ(RunCommand(std::string(KRANTEL_CLI_PATH) + " cmp extract " + ShellQuote(dir + "demo/NUKEM2.CMP") + " " +
+                       ShellQuote(dir + "game") + " >/dev/null")
+                .status,
+            0);
+  struct TCase {
+    const char* file;
+    int colours;
+    std::string moves;  // then the selected colour is marked
+    int selected;
+  };
+  const TCase cases[] = {
+      {"GAMEPAL.PAL", 16, "key Down\n", 0},
+      {"TITLE1.MNI", 16, Keys("Right", 9), 9},  // the palette behind the picture
+      {"PICTURE.MNI", 256, Keys("Down", 15) + Keys("Right", 10) + "key Down\n", 250},
+      {"PICTURE.MNI", 256, Keys("Down", 20) + "key Up\n", 224},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ResetPaletteConverter();
+    RunScreen("answer-file game/" + std::string(c.file) + "\n" + Item(IMPORT) + "wait 1\nshot view\n" + c.moves +
+              kMarkSelected + kLeave);
+    EXPECT_TRUE(returned);
+    ASSERT_TRUE(P().palette);
+    EXPECT_EQ(P().palette->ColorCount, c.colours);
+    EXPECT_EQ(MarkedColours(), std::vector<int>{c.selected});
+    // Each swatch shows its colour as read.
+    TPalettePtr read = ReadPaletteFile(dir + "game/" + c.file);
+    ASSERT_TRUE(read);
+    for (int i = 0; i < c.colours; i += 5)
+      EXPECT_EQ(Pixel(Shot("view"), SwatchX(i) + 4, SwatchY(c.colours, i) + 4), read->RGB_Colors[i] & 0xFFFFFF) << i;
+  }
+}
+
 }  // namespace
