@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
 #include "gamedata/cmp_archive.h"
@@ -50,7 +51,12 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},  // AnimationEditor
       {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
-      {"Image Converter", nullptr, true},   // RunImageConverter
+      {"Image Converter",
+       [] {
+         RunImageConverter();
+         return true;
+       },
+       true},
       {"Palette Converter",
        [] {
          RunPaletteConverter(false);
@@ -83,7 +89,10 @@ void ExtractCmpFileMenu() {
       std::string folder = RequestDir("Select destination:", ExtractDir(archive));
       if (!folder.empty()) {
         MessageStrip("Extracting ...");
-        ExtractCmpFile(archive, folder);
+        TExtractReport report;
+        ExtractCmpFile(archive, folder, true, &report);
+        std::string text = ExtractReportText(report);
+        if (!text.empty()) OkBox(text, true);
       }
     } else {
       OkBox(StripDir(archive) + " is not a valid CMP file!", true);
