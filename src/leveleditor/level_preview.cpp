@@ -117,7 +117,7 @@ void DrawForeground(const TPreviewScene& scene) {
 }  // namespace
 
 int PreviewDrawList(int type, const std::vector<int16_t>& drawIndices) {
-  if (type < 0 || type >= kFirstUndrawnActor) return -1;
+  if (type < 0) return -1;
   if (type == kTopmostType) return 7;
   if (IsOneOf(type, kBlockTypes)) return 6;
   if (static_cast<size_t>(type) >= drawIndices.size()) return -1;
