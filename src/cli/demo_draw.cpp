@@ -115,8 +115,9 @@ bool WriteDemoGame(const std::string& folderIn, std::string& error) {
     error = "cannot write " + folder + "NUKEM2.CMP";
     return false;
   }
+  // Loose beside the archive as well, as a modder's folder looks after
+  // extraction: the level can be opened from the folder and saved in place.
   for (const TDemoFile& f : files) {
-    if (f.inArchive) continue;
     bool ok = SaveFileAtomically(folder + f.name, [&](TStream& s) {
       return s.Write(f.bytes.data(), int64_t(f.bytes.size())) == int64_t(f.bytes.size());
     });

@@ -12,7 +12,7 @@
 struct TDemoFile {
   std::string name;
   std::vector<uint8_t> bytes;
-  bool inArchive = true;  // false: written loose next to the archive
+  bool inArchive = true;  // every file is written loose too; false: loose only
 };
 
 // Tile numbers of the demo tileset the level is built from.

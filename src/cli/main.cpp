@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "cli/cli.h"
@@ -25,10 +26,10 @@ std::string Usage(const TCliCommand& c) {
   return s;
 }
 
-// To stdout when asked for, to stderr after a usage error.
-void PrintHelp(FILE* out) {
-  std::fprintf(out, "krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
+// One line per command (of one group, or of all when group is empty).
+void PrintCommandList(FILE* out, const std::string& group) {
   for (const auto& c : Commands()) {
+    if (!group.empty() && c.group != group) continue;
     const std::string usage = Usage(c);
     // A long synopsis gets its summary on a line of its own.
     if (usage.size() > 52)
@@ -36,6 +37,12 @@ void PrintHelp(FILE* out) {
     else
       std::fprintf(out, "  %-52s %s\n", usage.c_str(), c.summary.c_str());
   }
+}
+
+// To stdout when asked for, to stderr after a usage error.
+void PrintHelp(FILE* out) {
+  std::fprintf(out, "krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
+  PrintCommandList(out, "");
   std::fprintf(out,
                "\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
                "writes the log of the readers and writers to FILE.\n"
@@ -117,6 +124,9 @@ int main(int argc, char** argv) {
   // Nothing here may ask a question or show a window.
   SetScriptedRequesters(true);
   SetNotificationEcho(true);
+  // Standard output holds results; the readers' warnings and the memory
+  // estimate's line are notes for stderr.
+  SetConsoleNoteStream(stderr);
   StartModules();
 
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -140,6 +150,12 @@ int main(int argc, char** argv) {
   size_t used = 1;
   if (args.size() >= 2) command = Find(group, args[1]), used = 2;
   if (!command) command = Find(group, ""), used = 1;
+  if (!command && GroupExists(group) && args.size() >= 2 && IsHelpWord(args[1])) {
+    std::printf("krantel-cli %s: commands\n", group.c_str());
+    PrintCommandList(stdout, group);
+    std::printf("\n'krantel-cli %s COMMAND --help' explains one command.\n", group.c_str());
+    return 0;
+  }
   if (!command) {
     if (GroupExists(group)) {
       std::fprintf(stderr, "krantel-cli %s: unknown command%s\n", group.c_str(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
@@ -183,7 +184,17 @@ TPalettePtr ReadPaletteFile(const std::string& path) {
   if (!s) return nullptr;
   int64_t size = s->Size();
   if (IsRIFFPaletteFile(path)) return ReadRIFFPalette(*s);
-  if (size == 768 || size == 772) return ReadACTPalette(*s, size);
+  if (size == 768) {
+    // Every value at most 63 is far more often a raw VGA palette (as the
+    // game and DOS tools keep them) than an ACT file of near-black colours.
+    std::vector<uint8_t> bytes = s->ReadVector(768);
+    s->Seek(0);
+    const bool sixBit = std::all_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v <= 63; });
+    LogLine(sixBit ? "768-byte palette: no value above 63, read as a 6-bit VGA palette"
+                   : "768-byte palette: read as an ACT palette (8-bit values)");
+    return sixBit ? ReadVGAPalette(*s) : ReadACTPalette(*s, size);
+  }
+  if (size == 772) return ReadACTPalette(*s, size);
   if (size == 48 || size == kFullScreenPictureSize) return ReadDukePalette(*s, size);
   if (size == kVGAPictureSize) return ReadVGAPalette(*s);
   return nullptr;

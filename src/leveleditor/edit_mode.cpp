@@ -168,7 +168,10 @@ void EditMode() {
   FlushInput();
   bool redraw = true;
   TDrag drag;
-  bool leftPrev = false, rightPrev = false;
+  bool rightPrev = false;
+  // One undo snapshot per stroke, taken when the held button first paints:
+  // a stroke may start over the status area or the side bar.
+  bool strokeSaved = false;
   for (;;) {
     PollSystem();
     if (KeyHit(KEY_F1) > 0) {
@@ -256,7 +259,8 @@ void EditMode() {
           FloodFillLevel();
           FlushMouse();
         } else {
-          if (!leftPrev) PushUndo();
+          if (!strokeSaved) PushUndo();
+          strokeSaved = true;
           PlaceBrush();
         }
         s.modified = true;
@@ -298,7 +302,7 @@ void EditMode() {
     if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, redraw = true;
     if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, redraw = true;
 
-    leftPrev = left;
+    if (!left) strokeSaved = false;
     rightPrev = right;
     PresentOrIdle(redraw, [&] {
       Cls();

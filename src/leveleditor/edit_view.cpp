@@ -509,7 +509,7 @@ void DrawSideBar() {
         "Backdrop             : " + m.BackdropName,
         "Music                : " + m.MusicName,
         "Scrolling Type       : " + std::to_string(m.Flags & 0x1F),
-        "Earthquake           : " + std::string((m.Flags & 0x20) ? "yes" : "no"),
+        "Earthquake           : " + std::string((m.Flags & kEarthquakeFlag) ? "yes" : "no"),
         "Backdrop switching   : " + std::to_string(m.Flags >> 6),
         "Alternative Backdrop : " + std::to_string(m.AltBackdrop),
     };

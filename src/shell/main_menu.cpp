@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -52,7 +53,12 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
-      {"IMF Converter", nullptr, true},
+      {"IMF Converter",
+       [] {
+         RunImfConverter();
+         return true;
+       },
+       true},
       {"Extract CMP file", ExtractEntry, false},
       {"Change Game Folder", ChangeGameFolderEntry, false},
       {"Quit", QuitEntry, false},
@@ -71,7 +77,10 @@ void ExtractCmpFileMenu() {
       std::string folder = RequestDir("Select destination:", ExtractDir(archive));
       if (!folder.empty()) {
         MessageStrip("Extracting ...");
-        ExtractCmpFile(archive, folder);
+        TExtractReport report;
+        ExtractCmpFile(archive, folder, true, &report);
+        std::string text = ExtractReportText(report);
+        if (!text.empty()) OkBox(text, true);
       }
     } else {
       OkBox(StripDir(archive) + " is not a valid CMP file!", true);
