@@ -206,7 +206,8 @@ bool LaunchGame() {
       }))
     return false;
   LogLine("Running game:");
-  for (size_t i = 0; i + 1 < lines.size(); ++i) LogLine("  " + lines[i]);
+  // The batch file's folder line stands out in the log by two more blanks.
+  for (size_t i = 0; i + 1 < lines.size(); ++i) LogLine((lines[i].rfind("cd ", 0) == 0 ? "    " : "  ") + lines[i]);
   MessageStrip("Starting Duke Nukem II ...");
   LogLine("");
   const auto& run = PlaytestHooks().runScript;
