@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/console.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor_fixture.h"
@@ -290,12 +291,13 @@ TEST_F(PlaytestTest, AChangedGameLevelIsSavedFirstOrNotTestedAtAll) {
     DeleteFile(game + "NUKEM2.-S1");
     DeleteFile(dir + "args.txt");
     Ini("[DOSBOX]\npath=" + fake + "\n");
-    testing::internal::CaptureStdout();  // saving checks the level, which reports its memory use there
+    ResetConsoleNotes();
     PlaytestLevel("N3.MNI", c.answer, [] {
       LevelEditor().level->Planes[kPlaneSolid][0] = 9;
       LevelEditor().modified = true;
     });
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Memory Usage: ") != std::string::npos, c.saved);
+    // Saving checks the level first, which notes its memory use.
+    EXPECT_EQ(CapturedConsoleNotes().find("Memory Usage: ") != std::string::npos, c.saved);
     auto onDisk = LoadMap(game + "N3.MNI");
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(onDisk->Planes[kPlaneSolid][0] == 9, c.saved);
