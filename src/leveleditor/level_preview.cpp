@@ -16,8 +16,8 @@
 namespace {
 constexpr int kCell = 8;
 constexpr std::array kPlayerTypes = {5, 6};
-constexpr int kTopmostType = 117;
-constexpr std::array kBlockTypes = {221, 233, 234};
+constexpr int kTopmostType = 117;                    // over the foreground tiles too
+constexpr std::array kBlockTypes = {221, 233, 234};  // the solid blocks, over every sprite
 constexpr uint16_t kAnimated = 0x10;
 constexpr uint16_t kSlowAnimation = 0x400;
 constexpr uint16_t kInFront = 0x20;
