@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -46,10 +47,15 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},   // AnimationEditor
-      {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
-      {"Image Converter", nullptr, true},    // RunImageConverter
+      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
+      {"Animation Editor", nullptr, true},  // AnimationEditor
+      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"Image Converter",
+       [] {
+         RunImageConverter();
+         return true;
+       },
+       true},
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},

@@ -34,7 +34,7 @@ const std::vector<std::string> kArchived = {"GAMEPAL.PAL",  "CZONE1.MNI", "DROP1
                                             "PICTURE.MNI",  "NUKEM2.F1",  "ACTRINFO.MNI", "ACTORS.MNI", "L1.MNI",
                                             "DEMOSONG.IMF", "CALM.IMF",   "AUDIOHED.MNI", "AUDIOT.MNI"};
 
-// Tile numbers the generator uses (see demo_game.h).
+// Tile numbers the generator uses (see demo_graphics.h).
 constexpr uint16_t kBrick = 80, kLadder = 99, kLight = 100, kScreen = 104, kConveyorLeft = 108, kConveyorRight = 112,
                    kCrate = 116, kGirder = 117, kBush = 1000, kRail = 1008;
 
