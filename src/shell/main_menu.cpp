@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "editors/audiot_editor.h"
+#include "editors/voc_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -50,8 +52,18 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
       {"Image Converter", nullptr, true},    // RunImageConverter
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
-      {"VOC Converter", nullptr, true},
-      {"AudioT Editor", nullptr, true},
+      {"VOC Converter",
+       [] {
+         RunVocConverter();
+         return true;
+       },
+       true},
+      {"AudioT Editor",
+       [] {
+         RunAudioTEditor();
+         return true;
+       },
+       true},
       {"IMF Converter", nullptr, true},
       {"Extract CMP file", ExtractEntry, false},
       {"Change Game Folder", ChangeGameFolderEntry, false},

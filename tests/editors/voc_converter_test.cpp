@@ -1,0 +1,170 @@
+// The VOC converter run headless: import, the lines under the waveform,
+// Reduce Frequency, export, and what ends it.
+#include "editors/voc_converter.h"
+
+#include "editors/sound_screen_fixture.h"
+#include "platform/audio.h"
+#include "sound/voc.h"
+
+namespace {
+
+// A PCM WAV file as any tool writes it.
+std::vector<uint8_t> WavFile(int channels, int bits, int hertz, const std::vector<uint8_t>& data) {
+  TBytesStream s;
+  const int align = channels * bits / 8;
+  s.WriteString("RIFF");
+  s.WriteInt(static_cast<uint32_t>(36 + data.size()));
+  s.WriteString("WAVEfmt ");
+  s.WriteInt(16);
+  s.WriteShort(1);
+  s.WriteShort(static_cast<uint16_t>(channels));
+  s.WriteInt(static_cast<uint32_t>(hertz));
+  s.WriteInt(static_cast<uint32_t>(hertz * align));
+  s.WriteShort(static_cast<uint16_t>(align));
+  s.WriteShort(static_cast<uint16_t>(bits));
+  s.WriteString("data");
+  s.WriteInt(static_cast<uint32_t>(data.size()));
+  s.WriteVector(data);
+  return s.Bytes();
+}
+
+TAudioSamplePtr Mono8(int frames, int hertz) {
+  auto s = TAudioSample::Create(frames, hertz, SF_MONO8);
+  for (int i = 0; i < frames; ++i) s->samples[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7);
+  return s;
+}
+
+// The converter's box at 640x480: 40 x 33 cells.
+constexpr int kLeft = 160, kTop = 108;
+// Entries are rows 1..6 of the box; from "Import Sound", n steps down.
+std::string Entry(int n) {
+  std::string steps;
+  for (int i = 0; i < n; ++i) steps += "key Down\n";
+  return steps + "key Return\n";
+}
+
+class VocConverterTest : public SoundScreenTest {};
+
+TEST_F(VocConverterTest, SixteenBitStereoWavImportsAsEightBitMonoWithTheNote) {
+  // Two frames: left +0x4000 / right -0x4000, then both +0x7F00.
+  WriteFile(dir + "stereo.wav", WavFile(2, 16, 22050, {0x00, 0x40, 0x00, 0xC0, 0x00, 0x7F, 0x00, 0x7F}));
+  auto run = OnScreen("answer-file stereo.wav\nkey Return\nwait 1\nshot note\nkey Return\nwait 1\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  ASSERT_TRUE(s.sample);
+  EXPECT_EQ(s.sample->format, SF_MONO8);
+  EXPECT_EQ(s.sample->hertz, 22050);
+  EXPECT_EQ(s.sample->samples, (std::vector<uint8_t>{128, 255}));
+  EXPECT_TRUE(s.preview);
+  EXPECT_EQ(
+      BoxFrame(Shot("note"),
+               "The sound had to be converted to 8-bit Mono!\n\n(Duke Nukem II can only play 8-bit Mono sounds.)"),
+      0x00FF00u);
+
+  // An 8-bit mono file needs no note: the Escape that follows leaves at once.
+  ResetVocConverter();
+  WriteFile(dir + "mono.wav", WavFile(1, 8, 11025, {1, 2, 3}));
+  run = OnScreen("answer-file mono.wav\nkey Return\nwait 1\nkey Escape\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_LE(run.frames, 4);
+  ASSERT_TRUE(VocConverter().sample);
+  EXPECT_EQ(VocConverter().sample->samples, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(VocConverterTest, AFileNoLoaderReadsShowsTheErrorAndKeepsTheSample) {
+  WriteFile(dir + "junk.bin", std::vector<uint8_t>(100, 7));
+  TAudioSamplePtr kept = Mono8(10, 8000);
+  SetConverterSample(kept);
+  auto run = OnScreen("answer-file junk.bin\nkey Return\nwait 1\nshot error\nkey Return\nwait 1\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(VocConverter().sample, kept);
+  EXPECT_EQ(BoxFrame(Shot("error"), "ERROR: Could not load audio sample from junk.bin"), 0xFF0000u);
+}
+
+TEST_F(VocConverterTest, ReduceFrequencyReplacesTheSample) {
+  SetConverterSample(Mono8(3, 11025));
+  auto run = OnScreen(Entry(4) + "wait 1\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  ASSERT_TRUE(s.sample);
+  EXPECT_EQ(s.sample->length, 1);
+  EXPECT_EQ(s.sample->hertz, 5512);
+  EXPECT_EQ(s.sample->samples, std::vector<uint8_t>{3});  // (0 + 7) >> 1
+  EXPECT_TRUE(s.preview);
+}
+
+TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
+  SetConverterSample(Mono8(1050, 1000));
+  EXPECT_EQ(ConverterLengthLine(*VocConverter().sample), " Length: 1050 samples (1.050 seconds)");
+  OnScreen("wait 1\nshot lines\nkey Escape\n", RunVocConverter, false);
+  // The same lines drawn alone, where the screen writes them.
+  Run(
+      "wait 1\nshot reference\n",
+      [&] {
+        OpenScreen();
+        PollSystem();
+        Cls();
+        DrawFontText(ConverterFrequencyLine(*VocConverter().sample), kLeft, kTop + 8 * 26);
+        DrawFontText(ConverterLengthLine(*VocConverter().sample), kLeft, kTop + 8 * 27);
+        Flip();
+        PollSystem();
+      },
+      dir + "shots");
+  auto screen = LoadPixmap(Shot("lines")), reference = LoadPixmap(Shot("reference"));
+  ASSERT_TRUE(screen && reference);
+  int lit = 0;
+  for (int y = kTop + 8 * 26; y < kTop + 8 * 28; ++y)
+    for (int x = kLeft; x < kLeft + 320; ++x) {
+      ASSERT_EQ(screen->ReadPixel(x, y), reference->ReadPixel(x, y)) << x << "," << y;
+      lit += (reference->ReadPixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    }
+  EXPECT_GT(lit, 100);
+}
+
+TEST_F(VocConverterTest, EntriesThatNeedASampleSayWhenThereIsNone) {
+  for (int entry = 1; entry <= 4; ++entry) {
+    auto run = OnScreen(Entry(entry) + "wait 1\nshot none\nkey Return\nkey Escape\n", RunVocConverter, false);
+    EXPECT_TRUE(run.finished) << entry;
+    EXPECT_EQ(BoxFrame(Shot("none"), "No sound loaded!"), 0xFF0000u) << entry;
+  }
+}
+
+TEST_F(VocConverterTest, ExportsReadBackWithTheSameFrames) {
+  SetConverterSample(Mono8(500, 11025));
+  auto run = OnScreen("answer-file out.voc\n" + Entry(1) + "answer-file out.wav\n" + Entry(1) + "key Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  auto voc = LoadAudioSample(dir + "out.voc");
+  ASSERT_TRUE(voc);
+  EXPECT_EQ(voc->samples, VocConverter().sample->samples);
+  EXPECT_EQ(voc->hertz, 11111);  // 1000000 / (1000000 / 11025)
+  auto wav = LoadAudioSample(dir + "out.wav");
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->samples, VocConverter().sample->samples);
+  EXPECT_EQ(wav->hertz, 11025);
+
+  // A file that cannot be written is said.
+  run = OnScreen("answer-file missing/out.voc\n" + Entry(1) + "wait 1\nshot failed\nkey Return\nkey Escape\n",
+                 RunVocConverter, false);
+  EXPECT_EQ(BoxFrame(Shot("failed"), "ERROR: Could not write to\n" + dir + "missing/out.voc"), 0xFF0000u);
+}
+
+TEST_F(VocConverterTest, PlayStopsOnAKeyAndTheSampleStaysForTheNextVisit) {
+  SetConverterSample(Mono8(8000, 8000));  // a second: 60 passes
+  auto run = OnScreen(Entry(3) + "wait 3\nshot playing\nkey A\nkey Escape\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_LE(run.frames, 10);
+  EXPECT_EQ(BoxFrame(Shot("playing"), "Playing Sound...", 4, 2), 0x00FF00u);
+  EXPECT_TRUE(VocConverter().sample);
+  // Back To Main Menu leaves as Escape does; a close request ends the program.
+  run = OnScreen(Entry(5) + "wait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_FALSE(ended);
+  OnScreen("wait 1\nclose\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(VocConverter().sample);
+}
+
+}  // namespace
