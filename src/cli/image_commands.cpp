@@ -7,10 +7,7 @@
 #include "cli/cli.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
 #include "platform/files.h"
 
 namespace {
@@ -28,13 +25,9 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     return nullptr;
   }
   TIndexedImagePtr image;
-  if (IsPNGFile(o.in))
-    image = LoadIndexedPNG(o.in);
-  else if (IsBMPFile(o.in))
-    image = LoadIndexedBMP(o.in);
-  else if (IsGIFFile(o.in))
-    image = LoadIndexedGIF(o.in, -1);
-  else {
+  if (IsPNGFile(o.in) || IsBMPFile(o.in) || IsGIFFile(o.in)) {
+    image = LoadIndexedPicture(o.in, -1);
+  } else {
     // The game's own layouts are told apart by their size alone.
     const int64_t size = FileSize(o.in);
     if (size == kBackdropPictureSize)
@@ -58,27 +51,15 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
   return image;
 }
 
-int BmpDepthFor(const TIndexedImage& image) {
-  const size_t colours = image.fColorTable.size();
-  return colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
-}
-
-bool HasTransparency(const TIndexedImage& image) {
-  for (uint32_t c : image.fColorTable)
-    if ((c >> 24) != 0xFF) return true;
-  return false;
-}
-
 bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) {
-  const std::string ext = UpperCase(ExtractExt(o.out));
-  if (ext == "GIF") return SaveIndexedGIF(image, o.out, true);
-  if (image->fNextFrame)
+  if (UpperCase(ExtractExt(o.out)) != "GIF" && image->fNextFrame)
     std::fprintf(stderr, "image convert: %s holds %d frames; only the first is written\n", o.in.c_str(),
                  image->FrameCount());
-  // Promotion keeps every index even when the table is short.
-  if (ext == "BMP") return SaveIndexedBMP(image, o.out, BmpDepthFor(*image), true);
-  if (ext == "PNG") return SaveIndexedPNG(image, o.out, HasTransparency(*image));
-  return false;
+  // The smallest BMP that keeps every index; PNG alpha only when the table has some.
+  TPictureSaveOptions options;
+  options.bmpBits = 0;
+  options.pngAlpha = TPictureSaveOptions::TAlpha::WhenTableHasIt;
+  return SaveIndexedPicture(image, o.out, options);
 }
 
 // Game layouts are 320x200; the 16-colour ones keep index bits 0 to 3 only.
@@ -100,11 +81,6 @@ bool LoadPaletteOption(const TConvertOptions& o, std::vector<uint32_t>& table) {
   return true;
 }
 
-bool OutputKnown(const std::string& path) {
-  const std::string ext = UpperCase(ExtractExt(path));
-  return ext == "GIF" || ext == "BMP" || ext == "PNG";
-}
-
 int RunConvert(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   TConvertOptions o;
@@ -115,7 +91,7 @@ int RunConvert(const std::vector<std::string>& argsIn) {
   o.in = args[0];
   o.out = args[1];
   if (!o.as.empty() && o.as != "backdrop" && o.as != "ega" && o.as != "vga") return CliUsage("image", "convert");
-  if (o.as.empty() && !OutputKnown(o.out)) {
+  if (o.as.empty() && !IsPictureExtension(ExtractExt(o.out))) {
     std::fprintf(stderr, "image convert: Wrong extension: %s (use .bmp, .gif or .png)\n", ExtractExt(o.out).c_str());
     return 2;
   }

@@ -40,7 +40,7 @@ int RunInfo(const std::vector<std::string>& args) {
   PrintName("mask name", map->MaskName);
   std::printf("flags: %d\n", map->Flags);
   std::printf("scrolling type: %d\n", map->Flags & 0x1F);
-  std::printf("earthquake: %s\n", (map->Flags & 0x20) ? "yes" : "no");
+  std::printf("earthquake: %s\n", (map->Flags & kEarthquakeFlag) ? "yes" : "no");
   std::printf("backdrop switching: %d\n", map->Flags >> 6);
   std::printf("alternative backdrop: %d\n", map->AltBackdrop);
   std::printf("unknown2: %d\n", map->unknown2);
@@ -67,6 +67,7 @@ int RunResave(const std::vector<std::string>& args) {
 }
 
 int RunScan(std::vector<std::string> args) {
+  const bool strict = TakeFlag(args, "--strict");
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 1) return CliUsage("level", "scan");
   if (!PrepareGameFolder("level scan", game)) return 1;
@@ -77,9 +78,9 @@ int RunScan(std::vector<std::string> args) {
   if (!tileset)
     std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
                  game.c_str());
-  const TLevelScanReport report = ScanLevel(*map, tileset.get());
+  const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0]);
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  return report.errors > 0 ? 1 : 0;
+  return report.errors > 0 || (strict && !report.notes.empty()) ? 1 : 0;
 }
 
 int RunMapshot(std::vector<std::string> args) {
@@ -128,9 +129,12 @@ TCliRegistrar mapshotReg({"level", "mapshot", "LEVEL OUT.png --game DIR", "a PNG
                           "Draws every tile and actor of the level with the tileset and sprites of the game\n"
                           "folder DIR, one pixel per level pixel, and saves it as OUT.png.",
                           [](const std::vector<std::string>& args) { return RunMapshot(args); }});
-TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR", "the level check's lines; exit 1 when it finds errors",
+TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR [--strict]",
+                       "the level check's lines; exit 1 when it finds errors",
                        "Checks the level against the game's limits with the tileset and sprites of the game\n"
                        "folder DIR (loose files or NUKEM2.CMP) and prints the list of errors, warnings and\n"
-                       "statistics. Exit status 1 when the check finds errors.",
+                       "statistics, then, under \"Engine notes:\", what the game's engine needs beyond\n"
+                       "them (lines beginning \"NOTE: \"; not counted as errors or warnings). Exit status\n"
+                       "1 when the check finds errors, and with --strict also when there are notes.",
                        [](const std::vector<std::string>& args) { return RunScan(args); }});
 }  // namespace

@@ -1,5 +1,7 @@
 // The palette converter's import and export commands: requesters and boxes
 // around the file work of palette.cpp.
+#include "editors/palette_dialogs.h"
+
 #include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

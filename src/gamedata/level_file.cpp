@@ -200,7 +200,7 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
 
   for (auto& plane : map->Planes) plane.assign(kMapCells, 0);
   std::vector<uint16_t>& actors = map->Planes[kPlaneActors];
-  std::fill(actors.begin(), actors.end(), kNoActorCell);
+  std::fill(actors.begin(), actors.end(), kNoActor);
 
   in.Seek(t);
   map->Width = in.ReadShort();
@@ -226,7 +226,7 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
       continue;
     }
     uint16_t& slot = actors[static_cast<size_t>(cell)];
-    if (slot != kNoActorCell)
+    if (slot != kNoActor)
       LogLine("  WARNING: ActorType " + Num(slot) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +
               " is overwritten by ActorType " + Num(a.ActorType));
     slot = a.ActorType;
@@ -292,7 +292,7 @@ std::shared_ptr<TDuke2Map> NewMap() {
   map->Height = static_cast<uint16_t>(kMapCells / 256);
   map->Planes[kPlaneSolid].assign(kMapCells, 0);
   map->Planes[kPlaneMasked].assign(kMapCells, 0);
-  map->Planes[kPlaneActors].assign(kMapCells, kNoActorCell);
+  map->Planes[kPlaneActors].assign(kMapCells, kNoActor);
   return map;
 }
 
@@ -303,7 +303,7 @@ std::shared_ptr<TDuke2Map> TDuke2Map::Clone() const { return std::make_shared<TD
 int TDuke2Map::ActorCount() const {
   int n = 0;
   for (uint16_t v : Planes[kPlaneActors])
-    if (v != kNoActorCell) ++n;
+    if (v != kNoActor) ++n;
   return n;
 }
 
@@ -312,7 +312,7 @@ std::vector<TDuke2Actor> TDuke2Map::Actors() const {
   if (Width == 0) return list;
   const auto& plane = Planes[kPlaneActors];
   for (size_t i = 0; i < plane.size(); ++i) {
-    if (plane[i] == kNoActorCell) continue;
+    if (plane[i] == kNoActor) continue;
     list.push_back({plane[i], static_cast<uint16_t>(i % Width), static_cast<uint16_t>(i / Width)});
   }
   return list;

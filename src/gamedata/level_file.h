@@ -12,10 +12,11 @@
 #include "platform/stream.h"
 
 constexpr int kMapCells = 32750;
+constexpr uint8_t kEarthquakeFlag = 0x20;  // in the level flags
 constexpr int kPlaneSolid = 0;
 constexpr int kPlaneMasked = 1;
 constexpr int kPlaneActors = 2;
-constexpr uint16_t kNoActorCell = 0xFFFF;
+constexpr uint16_t kNoActor = 0xFFFF;  // ACTORS plane and palette value for "no actor"
 // The header offset of the width word is 16 bits: 47 + 6n < 65536.
 constexpr int kMaxMapActors = 10914;
 // 32756 two-bit entries, four to a byte (the last six are always 0).

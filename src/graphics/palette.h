@@ -69,12 +69,6 @@ bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const st
 // Writes the palette in the format; false when the file cannot be written.
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path);
 
-// The palette converter's commands: the file names come from the requesters,
-// failures end in the program's boxes. True when a file was read (the new
-// palette then replaces the old one) or written.
-bool ImportPalette(TPalettePtr& palette);
-bool ExportPalette(const TPalette& palette);
-
 // --- the game palette (program-wide) ------------------------------------------
 const TColorTable& DefaultGamePalette();
 void SetGamePalette(const TColorTable& table);

@@ -1,3 +1,5 @@
+#include "leveleditor/edit_mode.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 namespace {
 struct TDrag {
@@ -85,7 +88,7 @@ void EndDrag(TDrag& drag) {
     LogLine("selection ended in masked tiles field at position: " + Position(c));
     s.activePlane = kPlaneMasked;
     s.selections[kPlaneMasked] = RectangleSelection(
-        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kFirstMaskedTile + x + 40 * y); });
+        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kCZoneSolidTiles + x + 40 * y); });
     where = "";
   } else if (drag.area == TDragArea::ActorPalette && InActorPalette()) {
     TCell c = SectionCell(kActorPaletteTop);
@@ -164,7 +167,10 @@ void EditMode() {
   FlushInput();
   bool redraw = true;
   TDrag drag;
-  bool leftPrev = false, rightPrev = false;
+  bool rightPrev = false;
+  // One undo snapshot per stroke, taken when the held button first paints:
+  // a stroke may start over the status area or the side bar.
+  bool strokeSaved = false;
   for (;;) {
     PollSystem();
     if (KeyHit(KEY_F1) > 0) {
@@ -249,7 +255,8 @@ void EditMode() {
           FloodFillLevel();
           FlushMouse();
         } else {
-          if (!leftPrev) PushUndo();
+          if (!strokeSaved) PushUndo();
+          strokeSaved = true;
           PlaceBrush();
         }
         s.modified = true;
@@ -291,7 +298,7 @@ void EditMode() {
     if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, redraw = true;
     if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, redraw = true;
 
-    leftPrev = left;
+    if (!left) strokeSaved = false;
     rightPrev = right;
     PresentOrIdle(redraw, [&] {
       Cls();

@@ -5,6 +5,7 @@
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_graphics.h"

@@ -20,6 +20,7 @@
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 #include "ui/song_playback.h"
+#include "ui/text_viewer.h"
 
 namespace {
 constexpr int kRows = 10;
@@ -259,7 +260,7 @@ std::vector<std::string> TMapSettingsDialog::Values() const {
   v[2] = w_.backdrop;
   v[3] = w_.music;
   v[4] = std::to_string(w_.flags & 0x1F);
-  v[5] = (w_.flags & 0x20) ? "yes" : "no";
+  v[5] = (w_.flags & kEarthquakeFlag) ? "yes" : "no";
   v[6] = std::to_string(w_.flags >> 6);
   v[7] = std::to_string(w_.altBackdrop);
   return v;
@@ -385,7 +386,7 @@ bool TMapSettingsDialog::Apply(bool& confirmed) {
       if (auto v = Edit(shown[4], 4)) w_.flags = static_cast<uint8_t>((w_.flags & 0xE0) | (*v & 31));
       break;
     case 5:
-      w_.flags ^= 0x20;
+      w_.flags ^= kEarthquakeFlag;
       break;
     case 6:
       if (auto v = Edit(shown[6], 6)) w_.flags = static_cast<uint8_t>((w_.flags & 0x3F) | ((*v & 3) << 6));

@@ -30,6 +30,8 @@ void FlushKeys();
 int MouseX();
 int MouseY();
 int MouseHit(int button);
+// Held now, or pressed since the last call (a press and release between two
+// calls still counts once).
 bool MouseDown(int button);
 int MouseZ();       // wheel position, notches (towards the user is negative)
 int MouseZSpeed();  // notches since the last call
@@ -39,6 +41,8 @@ bool AppTerminate();  // a close request since the last call
 // The next AppTerminate() reports the request it took once more.
 void KeepCloseRequest();
 bool AppSuspended();  // window not focused
+// Whether a close request waits, without taking it.
+bool CloseRequestPending();
 
 // --- injected input (script runner, tests) -------------------------------------
 // The same effects as real events: a press counts as a hit and holds the key.

@@ -10,6 +10,7 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
@@ -124,6 +125,10 @@ int Run() {
 
   // 11-14.
   if (!EnsureGameFolder()) {
+    OkBox(
+        "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+        "Start it again to choose the folder.",
+        true);
     EndSteps();
     return 0;
   }

@@ -1,3 +1,5 @@
+#include "ui/text_viewer.h"
+
 #include <algorithm>
 
 #include "base/text_util.h"
@@ -7,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 int TextViewer(const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;

@@ -7,6 +7,7 @@
 #include "gamedata/cmp_archive.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
 namespace {

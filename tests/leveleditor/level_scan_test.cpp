@@ -84,13 +84,13 @@ TEST(LevelScan, Findings) {
       {"clean", [](TDuke2Map&) {}, 0, 0, "Found 0 ERRORS and 0 WARNINGS"},
       {"exit at X=1 only",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 139, 1, 5);
        },
        1, 1, "WARNING: Exit at X=1, Y=5 has no effect!"},
       {"a boss and no exit",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 265, 8, 8);
        },
        0, 0, ""},

@@ -46,12 +46,7 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
-TIndexedImagePtr LoadAny(const std::string& path) {
-  if (IsPNGFile(path)) return LoadIndexedPNG(path);
-  if (IsBMPFile(path)) return LoadIndexedBMP(path);
-  if (IsGIFFile(path)) return LoadIndexedGIF(path, -1);
-  return nullptr;
-}
+TIndexedImagePtr LoadAny(const std::string& path) { return LoadIndexedPicture(path, -1); }
 
 TEST(PicturesInterop, PeerPicturesLoadAsPillowReadsThem) {
   const std::string dir = MakeTempDir();

@@ -8,6 +8,7 @@
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "ui/dialogs.h"
 #include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
@@ -190,10 +191,21 @@ TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
   EXPECT_EQ(set.startFolder, "/opt/programs/");
 }
 
-TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenu) {
-  int status = RunProgram("[DOSBOX]\npath=*none*\n", "key Up\nkey Return\n");
+// A cancelled folder requester at the first start ends the program, after a
+// box that says why (its Return is the last step taken), never with the menu.
+TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuAndSaysWhy) {
+  int status = RunProgram("[DOSBOX]\npath=*none*\n", "wait 1\nshot why\nkey Return\n", {}, dir);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(lastRun.frames, 0);
+  EXPECT_EQ(lastRun.frames, 3);
+  OpenScreen();  // the layout is the 640x480 screen's
+  const TBoxLayout box = LayoutBox(
+      "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+      "Start it again to choose the folder.",
+      4, 5);
+  CloseGraphics();
+  auto shot = LoadPixmap(dir + "why.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 8 + 3) & 0xFFFFFF, 0xFF0000u);  // the red frame
   EXPECT_NE(LoggedText().find("\r\n\r\nWARNING: game folder is not set - most parts of the editor won't work "
                               "without it!\r\n\r\n"),
             std::string::npos)

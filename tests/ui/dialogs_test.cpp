@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "platform/pixmap_io.h"
 #include "ui/screen_fixture.h"
+#include "ui/text_viewer.h"
 
 namespace {
 
@@ -144,14 +146,23 @@ TEST_F(ShellScreenTest, CloseRequestCancelsABoxAndIsPassedOn) {
   } cases[] = {
       {"yes/no", [] { return YesNoBox(kQuestion, false) ? 1 : 0; }, 0},
       {"yes/no/abort", [] { return YesNoAbortBox(kQuestion, true); }, -1},
-      {"ok", [] { OkBox(kQuestion, false); return 0; }, 0},
+      {"ok",
+       [] {
+         OkBox(kQuestion, false);
+         return 0;
+       },
+       0},
       {"text input",
        [] {
          std::string text = "keep";
          return TextInput(text, 16, 16, 8, 0x000080) || text != "keep" ? 1 : 0;
        },
        0},
-      {"viewer", [] { return TextViewer({"a", "b"}); }, 0},
+      {"viewer",
+       [] {
+         return TextViewer({"a", "b"});
+       },
+       0},
   };
   for (const auto& c : cases) {
     int answer = 99;
