@@ -329,8 +329,9 @@ TEST_F(AudioTEditorTest, InstrumentsFromSbiFilesAndBanks) {
 
   // The browser: Space previews the sound in the selected instrument, Enter picks it.
   OnScreen("answer-file good.ibk\n" + Item(AD_LOAD_INSTRUMENT, AD_ITEMS) +
-               "key Return\nkey Down\nkey Down\nkey Space\nkey A\nkey Return\n" + kStore,
+               "key Return\nkey Down\nkey Down\nkey Space\nkey A\nkey Return\nwait 1\nshot picked\n" + kStore,
            [] { EditAdlibSound(1); });
+  EXPECT_TRUE(ShowsText(Shot("picked"), "Instr.: BANK2", kEditorLeft + 16, kEditorTop + 8 * 6));  // at once
   EXPECT_EQ(Adlib(1).Instrument.mChar, 2);
   EXPECT_EQ(Adlib(1).Instrument.Name, "BANK2");
   const std::string& log = LoggedText();
@@ -353,8 +354,9 @@ TEST_F(AudioTEditorTest, InstrumentLinesAndRandomInstrument) {
   OnScreen(Item(AD_MCHAR, AD_ITEMS) + "key Return\n" + Typed("7f") + kStore, [] { EditAdlibSound(0); });
   EXPECT_EQ(Adlib(0).Instrument.mChar, 0x7F);
   EXPECT_EQ(Adlib(0).Instrument.Name, "Custom");
-  OnScreen(Item(AD_RANDOM, AD_ITEMS) + "key Return\n" + kStore, [] { EditAdlibSound(1); });
+  OnScreen(Item(AD_RANDOM, AD_ITEMS) + "key Return\nwait 1\nshot random\n" + kStore, [] { EditAdlibSound(1); });
   EXPECT_EQ(Adlib(1).Instrument.Name, "Random");
+  EXPECT_TRUE(ShowsText(Shot("random"), "Instr.: Random", kEditorLeft + 16, kEditorTop + 8 * 6));  // at once
   EXPECT_EQ(Adlib(1).Instrument.nConn, 0x0E);
   EXPECT_LE(Adlib(1).Instrument.mWave, 3);
 }

@@ -37,5 +37,9 @@ class SoundScreenTest : public ShellScreenTest {
   // more than lines, the message strip 2.
   uint32_t BoxFrame(const std::string& shot, const std::string& text, int minimumCols = 4, int extraRows = 5);
 
+  // Whether the shot shows the text at (x, y) as DrawFontText draws it in
+  // white on black.
+  bool ShowsText(const std::string& shot, const std::string& text, int x, int y);
+
   std::string game;  // ends with '/'
 };

@@ -97,30 +97,20 @@ TEST_F(VocConverterTest, ReduceFrequencyReplacesTheSample) {
 
 TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
   SetConverterSample(Mono8(1050, 1000));
-  EXPECT_EQ(ConverterLengthLine(*VocConverter().sample), " Length: 1050 samples (1.050 seconds)");
+  const TAudioSample& sample = *VocConverter().sample;
+  EXPECT_EQ(ConverterLengthLine(sample), " Length: 1050 samples (1.050 seconds)");
   OnScreen("wait 1\nshot lines\nkey Escape\n", RunVocConverter, false);
-  // The same lines drawn alone, where the screen writes them.
-  Run(
-      "wait 1\nshot reference\n",
-      [&] {
-        OpenScreen();
-        PollSystem();
-        Cls();
-        DrawFontText(ConverterFrequencyLine(*VocConverter().sample), kLeft, kTop + 8 * 26);
-        DrawFontText(ConverterLengthLine(*VocConverter().sample), kLeft, kTop + 8 * 27);
-        Flip();
-        PollSystem();
-      },
-      dir + "shots");
-  auto screen = LoadPixmap(Shot("lines")), reference = LoadPixmap(Shot("reference"));
-  ASSERT_TRUE(screen && reference);
-  int lit = 0;
-  for (int y = kTop + 8 * 26; y < kTop + 8 * 28; ++y)
-    for (int x = kLeft; x < kLeft + 320; ++x) {
-      ASSERT_EQ(screen->ReadPixel(x, y), reference->ReadPixel(x, y)) << x << "," << y;
-      lit += (reference->ReadPixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
-    }
-  EXPECT_GT(lit, 100);
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterFrequencyLine(sample), kLeft, kTop + 8 * 26));
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterLengthLine(sample), kLeft, kTop + 8 * 27));
+  // More than 64000 frames: the note in red under them.
+  SetConverterSample(Mono8(64001, 8000));
+  OnScreen("wait 1\nshot large\nkey Escape\n", RunVocConverter, false);
+  auto large = LoadPixmap(Shot("large"));
+  ASSERT_TRUE(large);
+  int red = 0;
+  for (int y = kTop + 8 * 29; y < kTop + 8 * 31; ++y)
+    for (int x = kLeft; x < kLeft + 320; ++x) red += (large->ReadPixel(x, y) & 0xFFFFFF) == 0xFF0000;
+  EXPECT_GT(red, 100);
 }
 
 TEST_F(VocConverterTest, EntriesThatNeedASampleSayWhenThereIsNone) {
