@@ -63,6 +63,20 @@ class AudioTEditorTest : public SoundScreenTest {
   std::string At(int x, int y) const { return std::to_string(x) + " " + std::to_string(y); }
 };
 
+TEST_F(AudioTEditorTest, OpensFromTheMainMenuAndReturnsToIt) {
+  // Entry 7, five up from the first; Load; Escape to the menu; Back To Main
+  // Menu; Quit.
+  int status = RunProgram("[GAME]\ndir=" + game + "\n[DOSBOX]\npath=*none*\n",
+                          Keys("Up", 5) + "key Return\nkey Return\nwait 1\nshot list\nkey Escape\nkey Up\n" +
+                              "key Return\nwait 1\nshot main\nkey Up\nkey Return\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(lastRun.frames, 10);
+  EXPECT_NE(LoggedText().find("Reading AUDIOT.MNI ... OK"), std::string::npos);
+  EXPECT_TRUE(ShowsText(Shot("list"), "Sounds:", kListLeft + 8, kListTop + 8));
+  EXPECT_EQ(MainMenuCursorRow(Shot("main")), 7);
+}
+
 TEST_F(AudioTEditorTest, LoadLogsItsStepsAndAFailedLoadKeepsTheArchive) {
   auto run = OnScreen("key Return\nwait 1\nkey Escape\nkey Escape\n", RunAudioTEditor, false);
   EXPECT_TRUE(run.finished);
