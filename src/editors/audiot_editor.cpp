@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kSynthesisHertz = 44100;
+constexpr int kKeyX = KEY_A + ('X' - 'A');
 
 // The sound list: a box of 68 x 42 cells, 34 rows of sounds from row 3.
 constexpr int kListCols = 68, kListRows = 42, kVisibleSounds = 34, kFirstSoundRow = 3;
@@ -79,7 +80,10 @@ TAudioSamplePtr ListSample(int sound, int column) {
       if (s.warndigi) OkBox("There is no digitized version of this sound!", false);
       return nullptr;
     }
-    TAudioSamplePtr sample = SoundSample(ChunkOf(sound, column));
+    // An archive without a digitized section has no cache slot for it.
+    const int chunk = ChunkOf(sound, column);
+    TAudioSamplePtr sample =
+        chunk < static_cast<int>(s.archive->AudioEntries.size()) ? SoundSample(chunk) : LoadDigitizedSoundFile(sound);
     if (!sample) OkBox("An error occured while reading " + name, true);
     return sample;
   }
@@ -140,7 +144,7 @@ void RunSoundList() {
     } else if (KeyHit(KEY_SPACE) > 0) {
       if (TAudioSamplePtr sample = ListSample(menu.selected, list.column)) PlaySample(*sample);
       acted = true;
-    } else if (KeyHit(KEY_A + ('X' - 'A')) > 0) {
+    } else if (KeyHit(kKeyX) > 0) {
       ExportListSample(menu.selected, list.column);
       acted = true;
     }
