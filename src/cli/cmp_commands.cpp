@@ -44,15 +44,16 @@ int RunExtract(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s is not a folder\n", dir.c_str());
     return 1;
   }
-  std::vector<std::string> skipped;
-  int written = ExtractCmpFile(args[0], dir, false, &skipped);
+  TExtractReport report;
+  int written = ExtractCmpFile(args[0], dir, false, &report);
   if (written < 0) {
     std::fprintf(stderr, "cannot open %s\n", args[0].c_str());
     return 1;
   }
-  for (const std::string& name : skipped) std::fprintf(stderr, "skipped unsafe entry name \"%s\"\n", name.c_str());
+  for (const std::string& line : report.skipped) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : report.failed) std::fprintf(stderr, "%s\n", line.c_str());
   std::printf("%d files extracted to %s\n", written, dir.c_str());
-  return 0;
+  return report.failed.empty() ? 0 : 1;
 }
 
 // Writes the archive in the game's layout, or says which files do not fit.
@@ -119,9 +120,13 @@ TCliRegistrar listReg({"cmp", "list", "ARCHIVE", "list the files of a CMP archiv
                        RunList});
 TCliRegistrar extractReg({"cmp", "extract", "ARCHIVE DIR", "write every file of a CMP archive into DIR",
                           "Writes every file of the archive into DIR (made when missing), replacing\n"
-                          "files of the same name without asking. Entries whose names would reach\n"
-                          "outside DIR (a path separator, a drive colon, \".\" or \"..\") are skipped\n"
-                          "and named on stderr.",
+                          "files of the same name without asking. Each file is written whole before\n"
+                          "it replaces the old one; a symbolic link in DIR is replaced, not written\n"
+                          "through. Skipped and named on stderr: entries whose names would reach\n"
+                          "outside DIR (a path separator, a drive colon, \".\" or \"..\"), an entry\n"
+                          "that would replace the archive itself, and a name that differs from an\n"
+                          "earlier one only in letter case. Exit status 1 when a file could not be\n"
+                          "written (the old file then stays).",
                           RunExtract});
 TCliRegistrar packReg({"cmp", "pack", "DIR OUT.CMP", "a new CMP archive of every file in DIR",
                        "Writes every file of DIR (not its subfolders) into a new archive OUT.CMP in the\n"

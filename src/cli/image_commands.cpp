@@ -6,7 +6,7 @@
 #include "base/text_util.h"
 #include "cli/cli.h"
 #include "graphics/palette.h"
-#include "graphics/planar.h"
+#include "graphics/picture_conversion.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 
@@ -24,31 +24,19 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     std::fprintf(stderr, "image convert: cannot open %s\n", o.in.c_str());
     return nullptr;
   }
-  TIndexedImagePtr image;
-  if (IsPNGFile(o.in) || IsBMPFile(o.in) || IsGIFFile(o.in)) {
-    image = LoadIndexedPicture(o.in, -1);
-  } else {
-    // The game's own layouts are told apart by their size alone.
-    const int64_t size = FileSize(o.in);
-    if (size == kBackdropPictureSize)
-      image = LoadBackdropPicture(o.in);
-    else if (size == kFullScreenPictureSize)
-      image = LoadFullScreenPicture(o.in);
-    else if (size == kVGAPictureSize)
-      image = LoadVGAPicture(o.in);
-    if (!image)
-      std::fprintf(stderr,
-                   "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
-                   "64768 bytes)\n",
-                   o.in.c_str());
-    return image;
-  }
-  if (!image)
+  const TConvertInput in = LoadConvertiblePicture(o.in, -1);
+  if (in.image) return in.image;
+  if (in.pictureFile)
     std::fprintf(stderr,
                  "image convert: %s is not an indexed picture this program reads (palette or greyscale "
                  "PNG, 1/4/8-bit BMP, GIF)\n",
                  o.in.c_str());
-  return image;
+  else
+    std::fprintf(stderr,
+                 "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
+                 "64768 bytes)\n",
+                 o.in.c_str());
+  return nullptr;
 }
 
 bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) {
@@ -62,11 +50,10 @@ bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) 
   return SaveIndexedPicture(image, o.out, options);
 }
 
-// Game layouts are 320x200; the 16-colour ones keep index bits 0 to 3 only.
-bool SaveGameLayout(const TIndexedImage& image, const TConvertOptions& o) {
-  if (o.as == "backdrop") return SaveBackdropPicture(image, o.out);
-  if (o.as == "ega") return SaveFullScreenPicture(image, o.out);
-  return SaveVGAPicture(image, o.out);
+TGameLayout LayoutOption(const TConvertOptions& o) {
+  if (o.as == "backdrop") return TGameLayout::Backdrop;
+  if (o.as == "ega") return TGameLayout::FullScreen;
+  return TGameLayout::VGA;
 }
 
 // The colours of a palette file (any the palette converter imports), opaque.
@@ -111,7 +98,7 @@ int RunConvert(const std::vector<std::string>& argsIn) {
                    "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
                    "stored modulo 16\n",
                    o.in.c_str());
-    if (!SaveGameLayout(*image, o)) {
+    if (!SaveGameLayoutPicture(*image, LayoutOption(o), o.out)) {
       std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
       return 1;
     }

@@ -19,8 +19,14 @@ std::shared_ptr<TDuke2Map> Load(const std::string& path) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return nullptr;
   }
+  // Checked here so the loader's own message (a box in the editor) does not
+  // say it a second time.
+  if (!IsValidMapFile(path)) {
+    std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+    return nullptr;
+  }
   auto map = LoadMap(path);
-  if (!map) std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+  if (!map) std::fprintf(stderr, "%s cannot be loaded (see --log)\n", path.c_str());
   return map;
 }
 
@@ -54,13 +60,14 @@ int RunResave(const std::vector<std::string>& args) {
   if (args.size() != 2) return CliUsage("level", "resave");
   auto map = Load(args[0]);
   if (!map) return 1;
-  uint8_t result = map->SaveMap(args[1], 0);
+  std::string why;
+  uint8_t result = map->SaveMap(args[1], 0, &why);
   if (result == kSaveNotWritable) {
     std::fprintf(stderr, "the level cannot be written (more than %d actors)\n", kMaxMapActors);
     return 1;
   }
   if (result != kSaveOk) {
-    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+    std::fprintf(stderr, "cannot write %s: %s\n", args[1].c_str(), why.c_str());
     return 1;
   }
   return 0;

@@ -260,22 +260,18 @@ bool SaveAudioTArchive() {
     return false;
   }
   const std::string dataPath = GameFolderPath("AUDIOT.MNI"), headerPath = GameFolderPath("AUDIOHED.MNI");
-  // Integration point: both files go through one save (temporary files,
-  // then both renamed, the first restored when the second fails) once the
-  // archive has it; until then each file is replaced on its own.
+  // Both files are one save: neither replaces its old file unless both can,
+  // so the offsets never stop matching the chunks.
   LogText("Writing AUDIOT.MNI ... ");
-  if (!s.archive->SaveAudio(dataPath, false)) {
+  std::string why;
+  if (!s.archive->SaveArchive(headerPath, dataPath, false, &why)) {
     LogLine("ERROR");
-    OkBox(WriteError(dataPath), true);
+    if (!why.empty()) LogLine("ERROR: " + why);
+    OkBox("An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!", true);
     return false;
   }
   LogLine("OK");
   LogText("Writing AUDIOHED.MNI ... ");
-  if (!s.archive->SaveHeader(headerPath)) {
-    LogLine("ERROR");
-    OkBox(WriteError(headerPath), true);
-    return false;
-  }
   LogLine("OK");
   LogLine("");
   s.changed = false;

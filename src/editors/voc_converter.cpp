@@ -46,8 +46,13 @@ void ExportVoc(const TAudioSample& sample) {
   std::string path =
       AskFile("Export VOC...", "Duke Nukem II File (*.MNI):MNI;Creative Voice File (*.VOC):VOC", true, "");
   if (path.empty()) return;
-  // Integration point: the question about a rate the VOC file cannot hold
-  // (VocRateDiffers, sound/voc.h) comes here once that function is in.
+  // The time-constant byte cannot hold every rate; a sound far off its own
+  // would play audibly faster or slower in the game.
+  if (VocRateDiffers(sample.hertz) &&
+      !YesNoBox("A VOC file cannot hold " + std::to_string(sample.hertz) + " Hz: the sound will play at\n" +
+                    std::to_string(VocStoredRate(sample.hertz)) + " Hz in Duke Nukem II.\n\nExport it anyway?",
+                true))
+    return;
   MessageStrip("Exporting ...");
   if (!SaveAudioSampleVOC(sample, path, 0)) OkBox(WriteError(path), true);
 }
@@ -138,10 +143,11 @@ void SetConverterSample(TAudioSamplePtr sample) {
 }
 
 std::string ConverterFrequencyLine(const TAudioSample& sample) {
-  // Integration point: the rate shown becomes the one a VOC file keeps
-  // (VocStoredRate, sound/voc.h), with the source's rate beside it when the
-  // two differ, once that function is in.
-  return " Frequency: " + std::to_string(sample.hertz) + " Hz";
+  // The rate the game will play: what a VOC file keeps of the sound's own.
+  const int stored = VocStoredRate(sample.hertz);
+  std::string line = " Frequency: " + std::to_string(stored) + " Hz";
+  if (stored != sample.hertz) line += " (source " + std::to_string(sample.hertz) + " Hz)";
+  return line;
 }
 
 std::string ConverterLengthLine(const TAudioSample& sample) {

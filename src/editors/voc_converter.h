@@ -19,7 +19,8 @@ void ResetVocConverter();
 // Makes the sample current and rebuilds its waveform.
 void SetConverterSample(TAudioSamplePtr sample);
 
-// The two lines under the waveform, as the screen writes them.
+// The two lines under the waveform, as the screen writes them. The rate is
+// the one a VOC file keeps, with the sound's own beside it when they differ.
 std::string ConverterFrequencyLine(const TAudioSample& sample);
 std::string ConverterLengthLine(const TAudioSample& sample);
 

@@ -424,11 +424,14 @@ uint8_t TDuke2Map::SaveMap(TStream& target, int /*mode*/) const {
   return target.WriteFailed() ? kSaveCannotOpen : kSaveOk;
 }
 
-uint8_t TDuke2Map::SaveMap(const std::string& path, int /*mode*/) const {
+uint8_t TDuke2Map::SaveMap(const std::string& path, int /*mode*/, std::string* why) const {
   if (!Writable(*this)) return kSaveNotWritable;
-  bool ok = SaveFileAtomically(path, [this](TStream& out) {
-    WriteMap(*this, out);
-    return !out.WriteFailed();
-  });
+  bool ok = SaveFileAtomically(
+      path,
+      [this](TStream& out) {
+        WriteMap(*this, out);
+        return !out.WriteFailed();
+      },
+      why);
   return ok ? kSaveOk : kSaveCannotOpen;
 }

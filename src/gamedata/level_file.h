@@ -55,9 +55,9 @@ class TDuke2Map {
   std::shared_ptr<TDuke2Map> Clone() const;
   // mode 0: the compressing encoder (the only one there is).
   uint8_t SaveMap(TStream& target, int mode = 0) const;
-  // Through a temporary file renamed over the target, so a failed save
-  // leaves the previous file as it was.
-  uint8_t SaveMap(const std::string& path, int mode = 0) const;
+  // Through the platform's safe save, so a failed save leaves the previous
+  // file as it was; *why then says what went wrong.
+  uint8_t SaveMap(const std::string& path, int mode = 0, std::string* why = nullptr) const;
 
   int ActorCount() const;
   std::vector<TDuke2Actor> Actors() const;  // row-major order of the cells

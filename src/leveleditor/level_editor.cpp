@@ -223,7 +223,9 @@ bool SaveLevel(const std::string& requested) {
   MessageStrip("Saving level...");
   LogLine("Saving level to " + path);
   LogLine("");
-  if (s.level->SaveMap(path, 0) != kSaveOk) {
+  std::string why;
+  if (s.level->SaveMap(path, 0, &why) != kSaveOk) {
+    if (!why.empty()) LogLine("ERROR: " + why);
     OkBox("An error occured while writing " + StripDir(path) + "\n\nLevel was NOT saved!", true);
     return false;
   }

@@ -169,10 +169,12 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
   }
 
   // Foreground tiles seen by the camera. When no row holds more than 12 in
-  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped.
+  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped. The
+  // last positions count too: the camera stops flush with the right and
+  // bottom edges.
   if (largestWindow > kRowWindowLimit) {
-    for (int u = 0; u < w - kCameraWidth; ++u)
-      for (int t = 0; t < h - kCameraHeight; ++t) {
+    for (int u = 0; u <= w - kCameraWidth; ++u)
+      for (int t = 0; t <= h - kCameraHeight; ++t) {
         int sum = 0;
         for (int r = t; r < t + kCameraHeight; ++r) {
           const size_t start = size_t(r) * size_t(w) + size_t(u);

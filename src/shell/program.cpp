@@ -59,7 +59,7 @@ void AskForDosBox() {
     return;
   TDosBoxRequest request = DosBoxRequest();
   std::string chosen = AskFile("Select your DOSBOX.EXE", request.filter, false, request.startFolder);
-  if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
+  if (!chosen.empty() && !Settings().SetString("DOSBOX", "path", chosen)) OkBox(kUnstorablePath, true);
 }
 
 // A file named on the command line: a level file opens the level editor (the
@@ -70,7 +70,9 @@ void OpenStartupFile(const std::string& path) {
 }
 
 void EndSteps() {
-  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile);
+  std::string why;
+  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile, &why);
+  if (!why.empty()) LogLine("ERROR: settings not saved: " + why);
   CloseGraphics();
   CloseLog();
 }
@@ -87,9 +89,12 @@ int Run() {
   const auto& args = ProgramArguments();
   if (args.size() == 2 && FileType(args[1]) == TFileType::File) startupFile = args[1];
   if (!startupFile.empty() && IsValidCmpFile(startupFile)) {
-    ExtractCmpFile(startupFile, "");
+    TExtractReport report;
+    ExtractCmpFile(startupFile, "", true, &report);
+    std::string text = ExtractReportText(report);
+    if (!text.empty()) Notify(text, true);
     CloseLog();
-    return 0;
+    return report.failed.empty() ? 0 : 1;
   }
 
   // 5-6: settings and graphics driver.

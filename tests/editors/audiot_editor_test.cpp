@@ -3,6 +3,8 @@
 // with their items, graph, conversions, chunk files and instruments.
 #include "editors/audiot_editor.h"
 
+#include <filesystem>
+
 #include "base/log.h"
 #include "base/settings.h"
 #include "editors/adlib_sound_editor.h"
@@ -439,6 +441,28 @@ TEST_F(AudioTEditorTest, TheSavePromptGuardsTheChanges) {
   auto saved = TMuseAudioT::Load(header, data);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->PCSpeakerSound(0)->data[0], 255);
+
+  // A save that cannot put both files in place leaves both as they were
+  // and the sounds changed; Back To Main Menu then still asks.
+  ResetAudioTEditor();
+  const std::vector<uint8_t> before = ReadFile(game + "AUDIOT.MNI");
+  run = OnScreen(
+      "key Down\nkey Return\nwait 1\nshot unsaved\nkey Return\nkey Down\nkey Down\nkey Return\n"
+      "key Right\nkey Return\nwait 3\n",
+      [&] {
+        changeOne();
+        DeleteFile(game + "AUDIOHED.MNI");
+        ASSERT_TRUE(CreateFolder(game + "AUDIOHED.MNI"));  // no file can replace a folder
+        RunAudioTEditor();
+      });
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(AudioTEditor().changed);
+  EXPECT_EQ(ReadFile(game + "AUDIOT.MNI"), before);
+  EXPECT_NE(LoggedText().find("Writing AUDIOT.MNI ... ERROR"), std::string::npos);
+  EXPECT_EQ(BoxFrame(Shot("unsaved"),
+                     "An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!"),
+            0xFF0000u);
+  std::filesystem::remove(game + "AUDIOHED.MNI");
 
   // Save without an archive says so.
   ResetAudioTEditor();

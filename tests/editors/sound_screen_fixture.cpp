@@ -78,8 +78,7 @@ void SoundScreenTest::TearDown() {
 }
 
 void SoundScreenTest::WriteArchive(TMuseAudioT& archive) {
-  ASSERT_TRUE(archive.SaveAudio(game + "AUDIOT.MNI", false));
-  ASSERT_TRUE(archive.SaveHeader(game + "AUDIOHED.MNI"));
+  ASSERT_TRUE(archive.SaveArchive(game + "AUDIOHED.MNI", game + "AUDIOT.MNI", false));
 }
 
 TScriptResult SoundScreenTest::OnScreen(const std::string& steps, const std::function<void()>& body, bool loaded) {

@@ -113,6 +113,40 @@ TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
   EXPECT_GT(red, 100);
 }
 
+TEST_F(VocConverterTest, TheRateShownIsTheOneAVocFileKeeps) {
+  struct TCase {
+    int hertz;
+    const char* line;
+  };
+  const TCase cases[] = {
+      {8000, " Frequency: 8000 Hz"},
+      {11025, " Frequency: 11111 Hz (source 11025 Hz)"},
+      {44100, " Frequency: 45454 Hz (source 44100 Hz)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConverterFrequencyLine(*Mono8(1, c.hertz)), c.line);
+
+  // Before a VOC file plays more than 1 % off, the export asks (No is first).
+  SetConverterSample(Mono8(100, 44100));
+  auto run = OnScreen("answer-file no.voc\n" + Entry(1) + "wait 1\nshot asked\nkey Return\nanswer-file yes.voc\n" +
+                          "key Return\nkey Left\nkey Return\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(BoxFrame(Shot("asked"),
+                     "A VOC file cannot hold 44100 Hz: the sound will play at\n45454 Hz in Duke Nukem II.\n\nExport "
+                     "it anyway?",
+                     13),
+            0xFF0000u);
+  EXPECT_EQ(FileType(dir + "no.voc"), TFileType::None);
+  auto written = LoadAudioSample(dir + "yes.voc");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->hertz, 45454);
+  // 11025 Hz keeps within 1 %: no question.
+  SetConverterSample(Mono8(100, 11025));
+  run = OnScreen("answer-file near.voc\n" + Entry(1) + "key Escape\nwait 3\n", RunVocConverter, false);
+  EXPECT_LE(run.frames, 4);
+  EXPECT_TRUE(LoadAudioSample(dir + "near.voc"));
+}
+
 TEST_F(VocConverterTest, EntriesThatNeedASampleSayWhenThereIsNone) {
   for (int entry = 1; entry <= 4; ++entry) {
     auto run = OnScreen(Entry(entry) + "wait 1\nshot none\nkey Return\nkey Escape\n", RunVocConverter, false);
