@@ -199,6 +199,21 @@ TEST_F(AudioTEditorTest, PCGraphKeysAndMouse) {
   }
 }
 
+TEST_F(AudioTEditorTest, ACloseRequestInAnInputAsksAboutTheChanges) {
+  // A change, then the Length input closed by the window: the input ends as
+  // cancelled, the editor asks, Yes stores, and the request goes on.
+  bool closeCame = false;
+  auto run = OnScreen("key Tab\nkey Up\nkey Tab\nkey Return\nclose\nwait 1\nshot asked\nkey Return\n", [&] {
+    EditPCSound(0);
+    closeCame = AppTerminate();
+  });
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(closeCame);
+  EXPECT_EQ(Pc(0).data[0], 255);
+  EXPECT_EQ(Pc(0).length, 4);
+  EXPECT_EQ(BoxFrame(Shot("asked"), "Save the changes to the PC Sound?", 24), 0xFF0000u);
+}
+
 TEST_F(AudioTEditorTest, AdlibGraphKeysAndMouse) {
   struct TCase {
     std::string steps;
