@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/system.h"
+
 std::optional<std::string> BatchQuoted(const std::string& word) {
   std::string out = "\"";
   for (char c : word) {
@@ -18,17 +20,6 @@ std::optional<std::string> BatchWord(const std::string& word) {
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '~' ||
                       c == ':' || c == '\\');
   return plain ? std::optional<std::string>(word) : BatchQuoted(word);
-}
-
-std::string ShellQuoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
 }
 
 #ifdef _WIN32

@@ -17,8 +17,8 @@ std::string CommandFileSelfDelete();
 // Ends each line: CR LF in batch files, LF in shell scripts.
 std::string CommandFileLineEnd();
 
-// The quoting of either kind, on every system.
-// For a batch file: in double quotes, with each % doubled so that cmd.exe
+// The quoting of a batch file, on every system (ShellQuoted in system.h is
+// the shell script's). In double quotes, with each % doubled so that cmd.exe
 // does not expand it (& | < > ^ ( ) are plain text inside the quotes);
 // nullopt for a double quote, line break or NUL, which cannot be quoted and
 // which no Windows file name holds.
@@ -26,5 +26,3 @@ std::optional<std::string> BatchQuoted(const std::string& word);
 // For a batch file, the word as it stands when it holds only letters,
 // digits and . _ - ~ : \ (a program name such as nukem2.exe), else BatchQuoted.
 std::optional<std::string> BatchWord(const std::string& word);
-// For /bin/sh: in single quotes, each ' written as '\''.
-std::string ShellQuoted(const std::string& word);

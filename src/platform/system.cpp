@@ -25,6 +25,17 @@ std::tm LocalNow() {
 }
 }  // namespace
 
+std::string ShellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'')
+      out += "'\\''";  // close, an escaped quote, reopen
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
 std::string GetEnv(const std::string& name) {
   const char* v = std::getenv(name.c_str());
   return v ? v : "";

@@ -18,6 +18,9 @@ bool StartProcess(const std::vector<std::string>& argv);
 // action (ShellExecute; a batch file runs in a console of its own), on POSIX
 // a shell script run detached with /bin/sh (the script is the job).
 bool OpenWithSystem(const std::string& path);
+// A word quoted for /bin/sh: whatever it holds (blanks, quotes, $) it stays
+// one word and is never expanded.
+std::string ShellQuoted(const std::string& word);
 // Finds a program on PATH; "" when missing.
 std::string FindProgram(const std::string& name);
 

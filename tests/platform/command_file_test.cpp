@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system.h"
+
 namespace {
 
 // Inside double quotes cmd.exe still expands %VAR%, so % is doubled; the
