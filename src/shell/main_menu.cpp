@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/animation_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
@@ -47,9 +48,14 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},  // AnimationEditor
-      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"CZone Editor", nullptr, true},  // RunCZoneEditor, not in edit mode
+      {"Animation Editor",
+       [] {
+         AnimationEditor(false);
+         return true;
+       },
+       true},
+      {"Sprite Editor", nullptr, true},  // SpriteEditorMenu
       {"Image Converter",
        [] {
          RunImageConverter();

@@ -46,6 +46,8 @@ void Step(TMenuList& menu, int by) {
 }
 }  // namespace
 
+void FollowMenuSelection(TMenuList& menu) { FollowSelection(menu); }
+
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
   int width = menu.hitWidth > 0 ? menu.hitWidth : 8 * menu.cols;
   if (x < menu.left || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
@@ -119,6 +121,7 @@ void DrawMenuList(const TMenuList& menu) {
   // Scrolling lists show names of any length (files): they are cut at the frame.
   size_t width =
       menu.visibleRows > 0 ? static_cast<size_t>(std::max(0, menu.cols - menu.textColumn)) : std::string::npos;
+  SetColorRGB(menu.textColour);
   for (int i = 0; i < shown && menu.scrollTop + i < count; ++i)
     DrawFontText(menu.entries[static_cast<size_t>(menu.scrollTop + i)].substr(0, width),
                  menu.left + 8 * menu.textColumn, menu.top + 8 * menu.firstRow + 8 * i);
@@ -130,6 +133,7 @@ void DrawMenuList(const TMenuList& menu) {
   if (menu.scrollArrows && menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
   if (menu.scrollArrows && menu.scrollTop + shown < count)
     DrawGlyph(GLYPH_ARROW_DOWN, arrowX, menu.top + 8 * (menu.firstRow + shown - 1));
+  SetColorRGB(kWhite);
   if (menu.preview) menu.preview(menu);
 }
 

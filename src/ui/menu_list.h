@@ -21,6 +21,7 @@ struct TMenuList {
   int scrollTop = 0;    // the first entry shown
   int repeatDelay = 20, repeatRate = 4;
   uint32_t frameColour = kWhite, fillColour = 0;
+  uint32_t textColour = kWhite;  // entries and cursor; a list without the focus is greyed
   bool redraw = true;
 
   // How the list behaves; the defaults are the menus'. Pickers keep the
@@ -45,6 +46,9 @@ enum class TMenuEvent { None, Chosen, Cancelled };
 // or a click on an entry; Alt+Enter toggles fullscreen instead. A scrolling
 // list also takes Page Up/Down, Home, End and the wheel.
 TMenuEvent UpdateMenuList(TMenuList& menu);
+// Scrolls the list so that the selection shows, its margin away from the
+// edges; for a caller that moved the selection itself.
+void FollowMenuSelection(TMenuList& menu);
 // The entry row under a screen position, or -1.
 int MenuListRowAt(const TMenuList& menu, int x, int y);
 void DrawMenuList(const TMenuList& menu);
