@@ -276,7 +276,6 @@ void AnimationEditor(bool openFrameEditor) {
   TMenuList menu = CenteredMenuList({"New Animation", "Load Animation", "Save Animation", "Save Animation As",
                                      "View Animation", "Export GIF", "Back To Edit Mode", "Back To Main Menu"},
                                     40);
-  menu.rows = 10;
   ZoomMenuList(menu);
   FlushInput();
   for (;;) {

@@ -433,10 +433,13 @@ TEST_F(AnimationEditorTest, DeletingAFrameAndSavingLeavesTheOthersByteForByte) {
   for (const auto& c : cases) {
     ResetAnimationEditor();
     Save(*original, "CUT.F1");
-    // Save Animation writes under the file's own name and opens the frame editor again.
-    const auto run = Edit(Load("CUT.F1") + c.steps + kToMenuScreen + Entry(kSave) + "key Escape\n" + Entry(kBack));
+    // Right clicks leave the operation menu and the list. Save Animation
+    // writes under the file's own name and opens the frame editor again.
+    const std::string rightClicks = "click right 300 150\nclick right 300 150\n";
+    const auto run = Edit(Load("CUT.F1") + c.steps + rightClicks + Entry(kSave) + "key Escape\n" + Entry(kBack));
     EXPECT_TRUE(run.finished) << c.what;
     EXPECT_FALSE(State().modified) << c.what;
+    EXPECT_NE(LoggedText().find("Saving Animation to " + dir + "CUT.F1\r\n\r\n"), std::string::npos) << c.what;
     TAnimFile expected = *MakeAnim(0, 9);
     for (int f : c.order) expected.Frames.push_back(original->Frames[size_t(f)]);
     expected.FrameCount = static_cast<uint16_t>(c.order.size());
@@ -581,6 +584,47 @@ TEST_F(AnimationEditorTest, CloseRequestsAskAboutChangesEverywhere) {
           << c.what << " at " << i;
     EXPECT_EQ(FileType(dir + "nowhere"), TFileType::None) << c.what;
   }
+}
+
+TEST_F(AnimationEditorTest, TheSideWithoutTheFocusIsGrey) {
+  Save(*MakeAnim(2), "A.F1");
+  const auto run =
+      Edit(Load("A.F1") + "wait 1\nshot list\nkey Return\nwait 1\nshot menu\nkey Escape\nkey Escape\n" + Entry(kBack));
+  EXPECT_TRUE(run.finished);
+  // The names between the frames (x 84 to 236), the operations inside theirs (x from 248, y from 304).
+  auto count = [](const TPixmapPtr& shot, bool names, uint32_t rgb) {
+    int n = 0;
+    for (int y = 100; y < 380; ++y)
+      for (int x = 84; x < 560; ++x)
+        if (names ? x < 236 : x >= 248 && y >= 304) n += Rgb(shot, x, y) == rgb;
+    return n;
+  };
+  const struct {
+    const char* shot;
+    bool listFocus;
+  } cases[] = {{"list", true}, {"menu", false}};
+  for (const auto& c : cases) {
+    const auto shot = Shot(c.shot);
+    ASSERT_TRUE(shot) << c.shot;
+    EXPECT_GT(count(shot, true, c.listFocus ? kWhite : 0x808080), 0) << c.shot;
+    EXPECT_EQ(count(shot, true, c.listFocus ? 0x808080 : kWhite), 0) << c.shot;
+    EXPECT_GT(count(shot, false, c.listFocus ? 0x808080 : kWhite), 0) << c.shot;
+    EXPECT_EQ(count(shot, false, c.listFocus ? kWhite : 0x808080), 0) << c.shot;
+  }
+}
+
+TEST_F(AnimationEditorTest, AnFliAnnouncingNoFramesOpensWithItsPicture) {
+  const auto anim = MakeAnim(1);
+  Save(*anim, "Z.F1");
+  auto bytes = ReadFile(dir + "Z.F1");
+  bytes[6] = bytes[7] = 0;  // the frame count
+  WriteFile(dir + "Z.F1", bytes);
+  const auto run = Edit(Load("Z.F1") + kListToMenuScreen + Entry(kSave) + "key Escape\n" + Entry(kBack));
+  EXPECT_TRUE(run.finished);
+  const auto saved = LoadAnimFile(dir + "Z.F1");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->FrameCount, 1);
+  EXPECT_EQ(saved->Frames[0], anim->Frames[0]);
 }
 
 TEST_F(AnimationEditorTest, MainMenuEntryAndTheAnimationKeptBetweenVisits) {
