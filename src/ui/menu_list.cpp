@@ -50,7 +50,8 @@ void FollowMenuSelection(TMenuList& menu) { FollowSelection(menu); }
 
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
   int width = menu.hitWidth > 0 ? menu.hitWidth : 8 * menu.cols;
-  if (x < menu.left || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
+  if (x < menu.left + menu.hitLeft || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows)
+    return -1;
   int row = (y - menu.top) / 8 - menu.firstRow;
   if (row < 0 || row >= Shown(menu)) return -1;
   row += menu.scrollTop;
@@ -77,9 +78,11 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
   bool click = MouseHit(MOUSE_LEFT) > 0;
   bool moved = MouseMoved();
   bool validClick = false;
+  menu.mouseTook = false;
   if (moved || click) {
     int row = MenuListRowAt(menu, MouseX(), MouseY());
     if (row >= 0) {
+      menu.mouseTook = true;
       if (row != menu.selected) menu.redraw = true;
       menu.selected = row;
       validClick = click;
@@ -121,13 +124,19 @@ void DrawMenuList(const TMenuList& menu) {
   // Scrolling lists show names of any length (files): they are cut at the frame.
   size_t width =
       menu.visibleRows > 0 ? static_cast<size_t>(std::max(0, menu.cols - menu.textColumn)) : std::string::npos;
-  SetColorRGB(menu.textColour);
-  for (int i = 0; i < shown && menu.scrollTop + i < count; ++i)
+  // A greyed list (textColour) is grey throughout; otherwise the rows but
+  // the selected one may be dimmer.
+  const uint32_t otherColour = menu.textColour == kWhite ? menu.otherEntryColour : menu.textColour;
+  for (int i = 0; i < shown && menu.scrollTop + i < count; ++i) {
+    SetColorRGB(menu.scrollTop + i == menu.selected ? menu.textColour : otherColour);
     DrawFontText(menu.entries[static_cast<size_t>(menu.scrollTop + i)].substr(0, width),
                  menu.left + 8 * menu.textColumn, menu.top + 8 * menu.firstRow + 8 * i);
+  }
+  SetColorRGB(menu.textColour);
   int cursorRow = menu.selected - menu.scrollTop;
+  int cursorColumn = menu.cursorColumn >= 0 ? menu.cursorColumn : menu.textColumn - 1;
   if (cursorRow >= 0 && cursorRow < shown)
-    DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * (menu.textColumn - 1), menu.top + 8 * menu.firstRow + 8 * cursorRow);
+    DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * cursorColumn, menu.top + 8 * menu.firstRow + 8 * cursorRow);
   // Arrows in the frame tell that there is more above or below.
   int arrowX = menu.left + 8 * menu.cols;
   if (menu.scrollArrows && menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
