@@ -17,6 +17,17 @@
 #include "ui/text_viewer.h"
 
 namespace {
+// A box of 61 x 36 cells centred on the screen: the list 160 pixels wide on
+// the left, the picture at (168, 0) in a frame of 40 x 25 cells, and under
+// it the operation menu from (184, 216).
+struct TFrameEditorLayout {
+  int left = 0, top = 0;
+};
+constexpr int kFrameEditorCols = 61, kFrameEditorRows = 36;
+constexpr int kFrameListVisibleRows = 34;
+constexpr int kFramePictureX = 168, kFrameMenuY = 216;
+// Inserting a frame into an animation of this many frames or more asks first.
+constexpr int kFrameCountWarning = 127;
 constexpr uint32_t kGrey = 0x808080;
 constexpr int kListCols = 20;  // 160 pixels
 constexpr int kPictureCols = 40, kPictureRows = 25;
@@ -32,6 +43,13 @@ enum {
   OP_INSERT,
   OP_BACK,
 };
+
+TFrameEditorLayout FrameEditorLayout() {
+  TFrameEditorLayout at;
+  at.left = (GraphicsWidth() - 8 * kFrameEditorCols) / 2;
+  at.top = (GraphicsHeight() - 8 * kFrameEditorRows) / 2;
+  return at;
+}
 
 int FrameCount() {
   const auto& s = AnimationEditorState();
@@ -154,13 +172,6 @@ bool Operate(int operation, int& frame) {
   return true;
 }
 }  // namespace
-
-TFrameEditorLayout FrameEditorLayout() {
-  TFrameEditorLayout at;
-  at.left = (GraphicsWidth() - 8 * kFrameEditorCols) / 2;
-  at.top = (GraphicsHeight() - 8 * kFrameEditorRows) / 2;
-  return at;
-}
 
 TIndexedImagePtr ImportFrameImage(std::string* name) {
   const auto& s = AnimationEditorState();

@@ -15,16 +15,3 @@ void FrameEditor();
 // colour), with its frame name in *name; null when cancelled or refused
 // (with a box saying why).
 TIndexedImagePtr ImportFrameImage(std::string* name);
-
-// The frame editor's layout: a box of 61 x 36 cells centred on the screen,
-// the list 160 pixels wide on the left, the picture at (168, 0) inside it
-// and the operation menu's first entry at (184, 216).
-struct TFrameEditorLayout {
-  int left = 0, top = 0;
-};
-TFrameEditorLayout FrameEditorLayout();
-constexpr int kFrameEditorCols = 61, kFrameEditorRows = 36;
-constexpr int kFrameListVisibleRows = 34;
-constexpr int kFramePictureX = 168, kFrameMenuX = 184, kFrameMenuY = 216;
-// Inserting a frame into an animation of this many frames or more asks first.
-constexpr int kFrameCountWarning = 127;
