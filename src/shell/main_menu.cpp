@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editors/czone_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
@@ -47,7 +48,12 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
+      {"CZone Editor",
+       [] {
+         RunCZoneEditor(false);
+         return true;
+       },
+       true},
       {"Animation Editor", nullptr, true},  // AnimationEditor
       {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
       {"Image Converter",
