@@ -70,6 +70,9 @@ std::string PickColour(int k) {
          "\npress right\nrelease right\n";
 }
 
+// F1 and the help viewer's Escape.
+const std::string kHelpAndBack = "key F1\nwait 1\nshot help\nkey Escape\n";
+
 // Whether the shot shows text at (x, y), glyph by glyph: the glyph's colour
 // where it is opaque, the background elsewhere.
 bool ShowsText(const TPixmap& shot, const std::string& text, int x, int y, uint32_t background = 0) {
@@ -133,6 +136,11 @@ class CZoneEditorTest : public LevelEditorTest {
     for (size_t i = 0; i < box.lines.size(); ++i)
       if (!ShowsText(*shot, box.lines[i], box.left + 8, box.top + 8 + 8 * static_cast<int>(i))) return false;
     return true;
+  }
+  // The help viewer's footer.
+  bool ShowsHelp(const std::string& name) {
+    const TPixmapPtr shot = Picture(name);
+    return shot && ShowsText(*shot, ": Scroll", 104, 464) && ShowsText(*shot, "ESCAPE: Exit", 472, 464);
   }
   bool ShowsEditMode(const std::string& name) {
     const TPixmapPtr shot = Picture(name);
@@ -366,10 +374,11 @@ TEST_F(CZoneEditorTest, EditModeShowsTilesOverlayAndTheTileUnderTheMouse) {
   // mouse over tile 5, "overlay" the same after Tab, "outside" the mouse
   // away from the tiles.
   const std::string steps = "move " + std::to_string(kEditLeft + 8 * 5 + 2) + " " + std::to_string(kTilesTop + 2) +
-                            "\nshot plain\nkey Tab\nshot overlay\nmove 10 10\nshot outside\nkey Escape\n" +
-                            Leave(0, false);
+                            "\nshot plain\nkey Tab\nshot overlay\nmove 10 10\nshot outside\n" + kHelpAndBack +
+                            "key Escape\n" + Leave(0, false);
   ExpectEveryStepTaken(Editor(steps, tiles, true), steps, "edit mode");
   EXPECT_TRUE(CZoneEditor().attributeOverlay);  // kept for the next visit
+  EXPECT_TRUE(ShowsHelp("help"));
   const TPixmapPtr plain = Picture("plain"), overlay = Picture("overlay"), outside = Picture("outside");
   ASSERT_TRUE(plain && overlay && outside);
   auto tileColour = [&](int t, int x, int y) {
@@ -434,9 +443,10 @@ TEST_F(CZoneEditorTest, AttributeDialogTogglesBitsAndStoresThemOnlyOnOK) {
 
 TEST_F(CZoneEditorTest, AttributeDialogShowsTheWordTheTileAndItsSymbolsEnlarged) {
   // Masked tile 1003 (word 0x0021): bit 5 turned off, then the shot.
-  Editor(
-      ClickTile(1003) + Keys("Down", 5) + "key Return\nwait 1\nshot dialog\nkey Escape\nkey Escape\n" + Leave(0, false),
-      tiles, true);
+  const std::string steps = ClickTile(1003) + kHelpAndBack + Keys("Down", 5) +
+                            "key Return\nwait 1\nshot dialog\nkey Escape\nkey Escape\n" + Leave(0, false);
+  ExpectEveryStepTaken(Editor(steps, tiles, true), steps, "dialog");
+  EXPECT_TRUE(ShowsHelp("help"));
   const TPixmapPtr shot = Picture("dialog");
   ASSERT_TRUE(shot);
   const auto& labels = CZoneAttributeLabels();
