@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editors/audiot_editor.h"
+#include "editors/czone_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
@@ -36,6 +37,7 @@ bool Screen() {
 
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
+void CZoneEditorScreen() { RunCZoneEditor(false); }
 
 bool ExtractEntry() {
   ExtractCmpFileMenu();
@@ -53,7 +55,7 @@ bool QuitEntry() { EndProgram(); }
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor", Screen<LevelEditorScreen>},
-      {"CZone Editor", nullptr},
+      {"CZone Editor", Screen<CZoneEditorScreen>},
       {"Animation Editor", nullptr},
       {"Sprite Editor", nullptr},
       {"Image Converter", Screen<RunImageConverter>},
