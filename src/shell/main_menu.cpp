@@ -4,6 +4,7 @@
 
 #include "editors/animation_editor.h"
 #include "editors/audiot_editor.h"
+#include "editors/czone_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
@@ -38,6 +39,7 @@ bool Screen() {
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
 void AnimationEditorScreen() { AnimationEditor(false); }
+void CZoneEditorScreen() { RunCZoneEditor(false); }
 
 bool ExtractEntry() {
   ExtractCmpFileMenu();
@@ -57,7 +59,7 @@ const std::vector<TMainMenuEntry>& Entries() {
   // clang-format off
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor", Screen<LevelEditorScreen>},
-      {"CZone Editor", nullptr},
+      {"CZone Editor", Screen<CZoneEditorScreen>},
       {"Animation Editor", Screen<AnimationEditorScreen>},
       {"Sprite Editor", nullptr},
       {"Image Converter", Screen<RunImageConverter>},
