@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/report.h"
 #include "fuzz_support.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
