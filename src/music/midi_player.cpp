@@ -545,20 +545,26 @@ int TMidiPlayer::Convert(bool keepLeadingSilence) {
   IsReset = 0;
   AdlibPlayer->Init();
   double carry = 0.0;
-  auto waitOneTick = [&] {
-    if ((FirstNotePlayed || keepLeadingSilence) && CurrentImfRate > 0) {
-      double e = static_cast<double>(TargetImfRate) / CurrentImfRate + carry;
+  // IMF ticks for count MIDI ticks. The fraction is carried tick by tick, as
+  // the songs' timing expects; the sum goes to the writer at once.
+  auto waitTicks = [&](int64_t count) {
+    if (!(FirstNotePlayed || keepLeadingSilence) || CurrentImfRate <= 0) return;
+    const double step = static_cast<double>(TargetImfRate) / CurrentImfRate;
+    int64_t sum = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      double e = step + carry;
       auto n = static_cast<int64_t>(e);
       carry = e - static_cast<double>(n);
-      ImfCreator().Wait(n);
+      sum += n;
     }
+    ImfCreator().Wait(sum);
   };
   while (SongActive) {
     ProcessNextTick();
-    waitOneTick();
+    waitTicks(1);
     if (!SongActive) break;
     // Ticks in which no track has an event change nothing but the clock:
-    // pass them at once (the carried fraction still goes tick by tick).
+    // pass them at once.
     int64_t idle = INT64_MAX;
     for (const auto& t : Tracks)
       if (t.active) idle = std::min<int64_t>(idle, t.Delay);
@@ -566,7 +572,7 @@ int TMidiPlayer::Convert(bool keepLeadingSilence) {
     for (auto& t : Tracks)
       if (t.active) t.Delay = static_cast<int32_t>(t.Delay - idle);
     AdvanceTicks(idle);
-    for (int64_t i = 0; i < idle; ++i) waitOneTick();
+    waitTicks(idle);
   }
   ImfCreator().Done();
   const TAdLibPlayer& d = *AdlibPlayer;
