@@ -23,7 +23,7 @@ std::shared_ptr<TDuke2Map> FullLevel() {
   }
   for (int placed = 0; placed < 450;) {
     size_t cell = rng() % kMapCells;
-    if (map->Planes[kPlaneActors][cell] != kNoActorCell) continue;
+    if (map->Planes[kPlaneActors][cell] != kNoActor) continue;
     map->Planes[kPlaneActors][cell] = static_cast<uint16_t>(rng() % 304);
     ++placed;
   }

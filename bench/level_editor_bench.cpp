@@ -8,6 +8,7 @@
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/input.h"
@@ -47,8 +48,8 @@ void MakeBusyLevel() {
   }
   for (int k = 0; k < 450; ++k) m.Planes[kPlaneActors][static_cast<size_t>(k * 71)] = static_cast<uint16_t>(k % 300);
   s.tileset = MakeTileset();
-  s.tileImage = TImage::FromPixmap(s.tileset->ExportPixmap(), 8, 8, kTileFrames);
-  s.attributeImage = TImage::FromPixmap(s.tileset->ExportAttributePixmap(), 8, 8, kTileFrames);
+  s.tileImage = TImage::FromPixmap(s.tileset->ExportPixmap(), 8, 8, kCZoneTiles);
+  s.attributeImage = TImage::FromPixmap(s.tileset->ExportAttributePixmap(), 8, 8, kCZoneTiles);
   s.spritesLoaded = true;
 }
 

@@ -22,7 +22,7 @@ std::shared_ptr<TDuke2Map> BusyLevel() {
   for (int n = 0; n < 4000; ++n) map->Planes[kPlaneMasked][size_t(n / 40) * 256 + size_t(n % 40)] = 1001;
   for (int placed = 0; placed < 450;) {
     size_t cell = rng() % 32512;
-    if (map->Planes[kPlaneActors][cell] != kNoActorCell) continue;
+    if (map->Planes[kPlaneActors][cell] != kNoActor) continue;
     map->Planes[kPlaneActors][cell] = uint16_t(rng() % 304);
     ++placed;
   }

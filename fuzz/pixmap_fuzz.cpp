@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);

@@ -12,9 +12,15 @@ void TIniParser::Init() {
   fModified = false;
 }
 
-void TIniParser::SetIniValue(const std::string& section, const std::string& key, const std::string& value) {
+namespace {
+bool OnOneLine(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+}  // namespace
+
+bool TIniParser::SetIniValue(const std::string& section, const std::string& key, const std::string& value) {
+  if (!OnOneLine(section) || !OnOneLine(key) || !OnOneLine(value)) return false;
   if (!fSectionMap) Init();
   (*fSectionMap)[UpperCase(section)][UpperCase(key)] = value;
+  return true;
 }
 
 std::string TIniParser::GetIniValue(const std::string& section, const std::string& key, const std::string& def) const {
@@ -64,12 +70,14 @@ int TIniParser::LoadIniFile(TStream& stream, bool clear) {
   return 0;
 }
 
-int TIniParser::SaveIniFile(const std::string& path) const {
-  // A failed save keeps the previous file; nothing is reported.
-  SaveFileAtomically(path, [this](TStream& stream) {
-    SaveIniFile(stream);
-    return true;
-  });
+int TIniParser::SaveIniFile(const std::string& path, std::string* why) const {
+  SaveFileAtomically(
+      path,
+      [this](TStream& stream) {
+        SaveIniFile(stream);
+        return true;
+      },
+      why);
   return 0;
 }
 
@@ -97,9 +105,10 @@ std::string TIniParser::GetString(const std::string& section, const std::string&
   return GetIniValue(section, key, def);
 }
 
-void TIniParser::SetString(const std::string& section, const std::string& key, const std::string& value) {
-  SetIniValue(section, key, value);
+bool TIniParser::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  if (!SetIniValue(section, key, value)) return false;
   fModified = true;
+  return true;
 }
 
 int TIniParser::GetInt(const std::string& section, const std::string& key, int def) const {

@@ -11,15 +11,19 @@
 class TIniParser {
  public:
   void Init();
-  void SetIniValue(const std::string& section, const std::string& key, const std::string& value);
+  // Every name and value is written on a line of its own, so one holding a
+  // line break (CR, LF or a zero byte, which the reader also ends lines at)
+  // is refused: false, and the settings stay as they were.
+  bool SetIniValue(const std::string& section, const std::string& key, const std::string& value);
   std::string GetIniValue(const std::string& section, const std::string& key, const std::string& def) const;
   int LoadIniFile(const std::string& path, bool clear);
   int LoadIniFile(TStream& stream, bool clear);
-  int SaveIniFile(const std::string& path) const;
+  // A failed save keeps the previous file and tells why in *why.
+  int SaveIniFile(const std::string& path, std::string* why = nullptr) const;
   int SaveIniFile(TStream& stream) const;
   bool SectionExists(const std::string& section) const;
   std::string GetString(const std::string& section, const std::string& key, const std::string& def) const;
-  void SetString(const std::string& section, const std::string& key, const std::string& value);
+  bool SetString(const std::string& section, const std::string& key, const std::string& value);
   int GetInt(const std::string& section, const std::string& key, int def) const;
   void SetInt(const std::string& section, const std::string& key, int value);
   int64_t GetLong(const std::string& section, const std::string& key, int64_t def) const;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 template <class T>
 class TUndoStack {
@@ -44,6 +45,12 @@ class TUndoStack {
     root = std::move(root->nextPtr);
     --Size;
     return data;
+  }
+
+  // Exchanges the snapshots (not the size limits) with another stack.
+  void Swap(TUndoStack& other) {
+    std::swap(root, other.root);
+    std::swap(Size, other.Size);
   }
 
   void Clear() {

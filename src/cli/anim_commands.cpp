@@ -55,15 +55,7 @@ int ExportGif(const std::vector<std::string>& args) {
     return 1;
   }
   // One image per frame, the ring frame left out, chained as one picture.
-  TIndexedImagePtr first, last;
-  for (int i = 0; i < anim->FrameCount; ++i) {
-    auto image = FrameImage(*anim, i);
-    if (last)
-      last->fNextFrame = image;
-    else
-      first = image;
-    last = image;
-  }
+  TIndexedImagePtr first = AnimToImageChain(*anim);
   if (!SaveIndexedGIF(first, args[1], true)) {
     std::fprintf(stderr, "anim export-gif: cannot write %s\n", args[1].c_str());
     return 1;
@@ -87,23 +79,10 @@ int FromGif(const std::vector<std::string>& args) {
                  image->fHeight);
     return 1;
   }
-  TAnimFile anim;
-  anim.Width = 320;
-  anim.Height = 200;
-  anim.Depth = 8;
-  // Each frame's table extends the one before, so the last kept frame's
-  // table holds every colour the frames use.
-  const TIndexedImage* last = image.get();
-  for (const TIndexedImage* f = image.get(); f && anim.Frames.size() < kMaxImportedFrames; f = f->fNextFrame.get()) {
-    anim.Frames.push_back(f->fPixels);
-    last = f;
-  }
-  anim.Colors = last->fColorTable;
-  anim.Colors.resize(256, 0xFF000000u);
+  TAnimFilePtr anim = AnimFromImageChain(*image, kMaxImportedFrames);
   if (image->FrameCount() > kMaxImportedFrames)
     std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", image->FrameCount(), kMaxImportedFrames);
-  anim.FrameCount = static_cast<uint16_t>(anim.Frames.size());
-  if (anim.SaveAnimFile(args[1])) {
+  if (anim->SaveAnimFile(args[1])) {
     std::fprintf(stderr, "anim from-gif: cannot write %s\n", args[1].c_str());
     return 1;
   }
@@ -133,11 +112,13 @@ int Frames(const std::vector<std::string>& args) {
 const TCliRegistrar kInfo({"anim", "info", "FLI", "header values and frame count of an FLI animation",
                            "Prints the header values of an FLI animation as \"key: value\" lines.", Info});
 const TCliRegistrar kExport({"anim", "export-gif", "FLI OUT.gif", "an FLI animation as a looping GIF",
-                             "Writes every frame (the ring frame left out) as one looping GIF89a animation.",
+                             "Writes every frame (the ring frame left out) as one looping GIF89a animation;\n"
+                             "the speed (1/70 s) becomes each frame's delay (1/100 s).",
                              ExportGif});
 const TCliRegistrar kFromGif({"anim", "from-gif", "GIF OUT", "a 320x200 GIF animation as an FLI file",
                               "Makes an FLI animation from the frames of a 320x200 GIF (at most 100 frames),\n"
-                              "with one palette holding the colours of every kept frame.",
+                              "with one palette holding the colours of every kept frame; the first frame's\n"
+                              "delay (1/100 s) becomes the speed (1/70 s).",
                               FromGif});
 const TCliRegistrar kFrames({"anim", "frames", "FLI OUTDIR", "every frame as an indexed PNG",
                              "Writes frame_000.png, frame_001.png, ... into OUTDIR, one indexed PNG per frame.",

@@ -19,6 +19,13 @@ struct TCliRegistrar {
   explicit TCliRegistrar(TCliCommand command);
 };
 
+// Every registered command, in registration order.
+const std::vector<TCliCommand>& CliCommands();
+// "krantel-cli GROUP NAME SYNOPSIS"
+std::string CliUsageLine(const TCliCommand& command);
+// Null when there is no such command.
+const TCliCommand* FindCliCommand(const std::string& group, const std::string& name);
+
 // Prints "usage: krantel-cli GROUP NAME SYNOPSIS" to stderr and returns 2.
 int CliUsage(const TCliCommand& command);
 int CliUsage(const std::string& group, const std::string& name);

@@ -22,7 +22,9 @@ TCliRegistrar reg({"demo", "", "DIR", "write the demo game folder",
                    "Writes a complete game folder into DIR (made when missing; it must not hold\n"
                    "game files yet): NUKEM2.CMP with a tileset, two backdrops, the game palette,\n"
                    "two full-screen pictures, the sprite files, a level, the audio archive, two\n"
-                   "songs and an animation, and the digitized sounds SB_<n>.MNI beside it. All of\n"
-                   "it is drawn and composed by this program; two runs give the same bytes.",
+                   "songs and an animation; beside it the same files loose, as after extraction\n"
+                   "(so the level L1.MNI opens from the folder), and the digitized sounds\n"
+                   "SB_<n>.MNI. All of it is drawn and composed by this program; two runs give\n"
+                   "the same bytes.",
                    RunDemo});
 }  // namespace

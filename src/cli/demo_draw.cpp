@@ -1,11 +1,8 @@
-// Drawing helpers of the demo generator and the writing of the folder.
+// Drawing helpers of the demo generator.
+#include "cli/demo_draw.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "base/text_util.h"
-#include "cli/demo_game.h"
-#include "gamedata/cmp_writer.h"
-#include "platform/files.h"
 
 namespace {
 // 3x5 glyphs, one row per entry, bit 2 the left column.
@@ -71,59 +68,4 @@ void DrawText(TIndexedImage& image, int x, int y, const std::string& text, uint8
 
 int TextWidth(const std::string& text, int scale) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * 4 * scale - scale;
-}
-
-bool WriteDemoGame(const std::string& folderIn, std::string& error) {
-  if (folderIn.empty()) {
-    error = "no folder given";
-    return false;
-  }
-  std::string folder = WithTrailingSeparator(folderIn);
-  if (FileType(folderIn) == TFileType::None && !CreateFolder(folderIn)) {
-    error = "cannot create the folder " + folderIn;
-    return false;
-  }
-  if (FileType(folderIn) != TFileType::Folder) {
-    error = folderIn + " is not a folder";
-    return false;
-  }
-
-  std::vector<TDemoFile> files;
-  for (auto part : {MakeDemoGraphics, MakeDemoSprites, MakeDemoLevel, MakeDemoMusic, MakeDemoSounds}) {
-    std::vector<TDemoFile> made = part();
-    if (made.empty()) {
-      error = "a demo file could not be made";
-      return false;
-    }
-    for (TDemoFile& f : made) files.push_back(std::move(f));
-  }
-
-  // Never overwrite what is there: the folder may be someone's game.
-  for (const std::string& existing : ListFolder(folder)) {
-    std::string upper = UpperCase(existing);
-    if (upper == "NUKEM2.CMP" ||
-        std::any_of(files.begin(), files.end(), [&](const TDemoFile& f) { return UpperCase(f.name) == upper; })) {
-      error = folder + " already holds " + existing + "; give an empty or new folder";
-      return false;
-    }
-  }
-
-  std::vector<TCmpFile> archived;
-  for (const TDemoFile& f : files)
-    if (f.inArchive) archived.push_back({f.name, f.bytes});
-  if (!SaveCmpArchive(folder + "NUKEM2.CMP", archived)) {
-    error = "cannot write " + folder + "NUKEM2.CMP";
-    return false;
-  }
-  for (const TDemoFile& f : files) {
-    if (f.inArchive) continue;
-    bool ok = SaveFileAtomically(folder + f.name, [&](TStream& s) {
-      return s.Write(f.bytes.data(), int64_t(f.bytes.size())) == int64_t(f.bytes.size());
-    });
-    if (!ok) {
-      error = "cannot write " + folder + f.name;
-      return false;
-    }
-  }
-  return true;
 }

@@ -6,11 +6,8 @@
 #include "base/text_util.h"
 #include "cli/cli.h"
 #include "graphics/palette.h"
-#include "graphics/planar.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
+#include "graphics/picture_conversion.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
 #include "platform/files.h"
 
 namespace {
@@ -27,65 +24,36 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
     std::fprintf(stderr, "image convert: cannot open %s\n", o.in.c_str());
     return nullptr;
   }
-  TIndexedImagePtr image;
-  if (IsPNGFile(o.in))
-    image = LoadIndexedPNG(o.in);
-  else if (IsBMPFile(o.in))
-    image = LoadIndexedBMP(o.in);
-  else if (IsGIFFile(o.in))
-    image = LoadIndexedGIF(o.in, -1);
-  else {
-    // The game's own layouts are told apart by their size alone.
-    const int64_t size = FileSize(o.in);
-    if (size == kBackdropPictureSize)
-      image = LoadBackdropPicture(o.in);
-    else if (size == kFullScreenPictureSize)
-      image = LoadFullScreenPicture(o.in);
-    else if (size == kVGAPictureSize)
-      image = LoadVGAPicture(o.in);
-    if (!image)
-      std::fprintf(stderr,
-                   "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
-                   "64768 bytes)\n",
-                   o.in.c_str());
-    return image;
-  }
-  if (!image)
+  const TConvertInput in = LoadConvertiblePicture(o.in, -1);
+  if (in.image) return in.image;
+  if (in.pictureFile)
     std::fprintf(stderr,
                  "image convert: %s is not an indexed picture this program reads (palette or greyscale "
                  "PNG, 1/4/8-bit BMP, GIF)\n",
                  o.in.c_str());
-  return image;
-}
-
-int BmpDepthFor(const TIndexedImage& image) {
-  const size_t colours = image.fColorTable.size();
-  return colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
-}
-
-bool HasTransparency(const TIndexedImage& image) {
-  for (uint32_t c : image.fColorTable)
-    if ((c >> 24) != 0xFF) return true;
-  return false;
+  else
+    std::fprintf(stderr,
+                 "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
+                 "64768 bytes)\n",
+                 o.in.c_str());
+  return nullptr;
 }
 
 bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) {
-  const std::string ext = UpperCase(ExtractExt(o.out));
-  if (ext == "GIF") return SaveIndexedGIF(image, o.out, true);
-  if (image->fNextFrame)
+  if (UpperCase(ExtractExt(o.out)) != "GIF" && image->fNextFrame)
     std::fprintf(stderr, "image convert: %s holds %d frames; only the first is written\n", o.in.c_str(),
                  image->FrameCount());
-  // Promotion keeps every index even when the table is short.
-  if (ext == "BMP") return SaveIndexedBMP(image, o.out, BmpDepthFor(*image), true);
-  if (ext == "PNG") return SaveIndexedPNG(image, o.out, HasTransparency(*image));
-  return false;
+  // The smallest BMP that keeps every index; PNG alpha only when the table has some.
+  TPictureSaveOptions options;
+  options.bmpBits = 0;
+  options.pngAlpha = TPictureSaveOptions::TAlpha::WhenTableHasIt;
+  return SaveIndexedPicture(image, o.out, options);
 }
 
-// Game layouts are 320x200; the 16-colour ones keep index bits 0 to 3 only.
-bool SaveGameLayout(const TIndexedImage& image, const TConvertOptions& o) {
-  if (o.as == "backdrop") return SaveBackdropPicture(image, o.out);
-  if (o.as == "ega") return SaveFullScreenPicture(image, o.out);
-  return SaveVGAPicture(image, o.out);
+TGameLayout LayoutOption(const TConvertOptions& o) {
+  if (o.as == "backdrop") return TGameLayout::Backdrop;
+  if (o.as == "ega") return TGameLayout::FullScreen;
+  return TGameLayout::VGA;
 }
 
 // The colours of a palette file (any the palette converter imports), opaque.
@@ -100,11 +68,6 @@ bool LoadPaletteOption(const TConvertOptions& o, std::vector<uint32_t>& table) {
   return true;
 }
 
-bool OutputKnown(const std::string& path) {
-  const std::string ext = UpperCase(ExtractExt(path));
-  return ext == "GIF" || ext == "BMP" || ext == "PNG";
-}
-
 int RunConvert(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   TConvertOptions o;
@@ -115,7 +78,7 @@ int RunConvert(const std::vector<std::string>& argsIn) {
   o.in = args[0];
   o.out = args[1];
   if (!o.as.empty() && o.as != "backdrop" && o.as != "ega" && o.as != "vga") return CliUsage("image", "convert");
-  if (o.as.empty() && !OutputKnown(o.out)) {
+  if (o.as.empty() && !IsPictureExtension(ExtractExt(o.out))) {
     std::fprintf(stderr, "image convert: Wrong extension: %s (use .bmp, .gif or .png)\n", ExtractExt(o.out).c_str());
     return 2;
   }
@@ -135,7 +98,7 @@ int RunConvert(const std::vector<std::string>& argsIn) {
                    "image convert: %s has more than 16 colours; only the first 16 are kept and indices are "
                    "stored modulo 16\n",
                    o.in.c_str());
-    if (!SaveGameLayout(*image, o)) {
+    if (!SaveGameLayoutPicture(*image, LayoutOption(o), o.out)) {
       std::fprintf(stderr, "image convert: cannot write %s\n", o.out.c_str());
       return 1;
     }

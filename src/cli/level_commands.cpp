@@ -19,8 +19,14 @@ std::shared_ptr<TDuke2Map> Load(const std::string& path) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return nullptr;
   }
+  // Checked here so the loader's own message (a box in the editor) does not
+  // say it a second time.
+  if (!IsValidMapFile(path)) {
+    std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+    return nullptr;
+  }
   auto map = LoadMap(path);
-  if (!map) std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
+  if (!map) std::fprintf(stderr, "%s cannot be loaded (see --log)\n", path.c_str());
   return map;
 }
 
@@ -40,7 +46,7 @@ int RunInfo(const std::vector<std::string>& args) {
   PrintName("mask name", map->MaskName);
   std::printf("flags: %d\n", map->Flags);
   std::printf("scrolling type: %d\n", map->Flags & 0x1F);
-  std::printf("earthquake: %s\n", (map->Flags & 0x20) ? "yes" : "no");
+  std::printf("earthquake: %s\n", (map->Flags & kEarthquakeFlag) ? "yes" : "no");
   std::printf("backdrop switching: %d\n", map->Flags >> 6);
   std::printf("alternative backdrop: %d\n", map->AltBackdrop);
   std::printf("unknown2: %d\n", map->unknown2);
@@ -54,19 +60,21 @@ int RunResave(const std::vector<std::string>& args) {
   if (args.size() != 2) return CliUsage("level", "resave");
   auto map = Load(args[0]);
   if (!map) return 1;
-  uint8_t result = map->SaveMap(args[1], 0);
+  std::string why;
+  uint8_t result = map->SaveMap(args[1], 0, &why);
   if (result == kSaveNotWritable) {
     std::fprintf(stderr, "the level cannot be written (more than %d actors)\n", kMaxMapActors);
     return 1;
   }
   if (result != kSaveOk) {
-    std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
+    std::fprintf(stderr, "cannot write %s: %s\n", args[1].c_str(), why.c_str());
     return 1;
   }
   return 0;
 }
 
 int RunScan(std::vector<std::string> args) {
+  const bool strict = TakeFlag(args, "--strict");
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 1) return CliUsage("level", "scan");
   if (!PrepareGameFolder("level scan", game)) return 1;
@@ -77,9 +85,9 @@ int RunScan(std::vector<std::string> args) {
   if (!tileset)
     std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
                  game.c_str());
-  const TLevelScanReport report = ScanLevel(*map, tileset.get());
+  const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0]);
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  return report.errors > 0 ? 1 : 0;
+  return report.errors > 0 || (strict && !report.notes.empty()) ? 1 : 0;
 }
 
 int RunMapshot(std::vector<std::string> args) {
@@ -128,9 +136,12 @@ TCliRegistrar mapshotReg({"level", "mapshot", "LEVEL OUT.png --game DIR", "a PNG
                           "Draws every tile and actor of the level with the tileset and sprites of the game\n"
                           "folder DIR, one pixel per level pixel, and saves it as OUT.png.",
                           [](const std::vector<std::string>& args) { return RunMapshot(args); }});
-TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR", "the level check's lines; exit 1 when it finds errors",
+TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR [--strict]",
+                       "the level check's lines; exit 1 when it finds errors",
                        "Checks the level against the game's limits with the tileset and sprites of the game\n"
                        "folder DIR (loose files or NUKEM2.CMP) and prints the list of errors, warnings and\n"
-                       "statistics. Exit status 1 when the check finds errors.",
+                       "statistics, then, under \"Engine notes:\", what the game's engine needs beyond\n"
+                       "them (lines beginning \"NOTE: \"; not counted as errors or warnings). Exit status\n"
+                       "1 when the check finds errors, and with --strict also when there are notes.",
                        [](const std::vector<std::string>& args) { return RunScan(args); }});
 }  // namespace

@@ -34,10 +34,7 @@ int RunMidi2Imf(const std::vector<std::string>& argsIn) {
     std::fprintf(stderr, "midi2imf: %s: %s\n", in.c_str(), r.error.c_str());
     return 1;
   }
-  if (!SaveFileAtomically(out, [&](TStream& s) {
-        r.song->WriteIMF(s);
-        return true;
-      })) {
+  if (!r.song->WriteIMF(out)) {
     std::fprintf(stderr, "midi2imf: cannot write %s\n", out.c_str());
     return 1;
   }

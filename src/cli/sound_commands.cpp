@@ -36,12 +36,18 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     std::printf("converted to 8-bit mono\n");
   }
-  bool saved = ext == "WAV" ? SaveAudioSampleWAV(*sample, out) : SaveAudioSampleVOC(*sample, out, 0);
+  const bool wav = ext == "WAV";
+  bool saved = wav ? SaveAudioSampleWAV(*sample, out) : SaveAudioSampleVOC(*sample, out, 0);
   if (!saved) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
-  std::printf("%s: %d frames at %d Hz\n", out.c_str(), sample->length, sample->hertz);
+  // What a player of the file will hear, not what was asked for.
+  const int stored = wav ? sample->hertz : VocStoredRate(sample->hertz);
+  if (!wav && VocRateDiffers(sample->hertz))
+    std::fprintf(stderr, "warning: a VOC file cannot hold %d Hz; %s plays at %d Hz\n", sample->hertz, out.c_str(),
+                 stored);
+  std::printf("%s: %d frames at %d Hz\n", out.c_str(), sample->length, stored);
   return 0;
 }
 
@@ -50,6 +56,8 @@ TCliRegistrar convertReg({"sound", "convert", "IN OUT", "VOC, WAV or game sound 
                           "converts it to 8-bit mono when it is not, and writes OUT as a Creative\n"
                           "Voice file (.voc or .mni, one 8-bit block) or as a WAV file (.wav).\n"
                           "A VOC file stores the rate as a time constant, so the rate comes back\n"
-                          "as 1000000 / (1000000 / rate): 11025 Hz becomes 11111 Hz.",
+                          "as 1000000 / (1000000 / rate): 11025 Hz becomes 11111 Hz, 44100 Hz\n"
+                          "45454 Hz. The rate printed is the one stored; a warning on stderr\n"
+                          "tells when it is more than 1 % away from the source's.",
                           RunConvert});
 }  // namespace

@@ -1,10 +1,13 @@
 // The palette converter's import and export commands: requesters and boxes
 // around the file work of palette.cpp.
+#include "editors/palette_dialogs.h"
+
 #include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
@@ -28,17 +31,13 @@ int ChooseExportFormat() {
       chosen = menu.selected;
       break;
     }
-    if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || AppTerminate()) break;
-    if (menu.redraw) {
+    if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || BoxCloseRequested()) break;
+    PresentOrIdle(menu.redraw, [&] {
       Cls();
       DrawMenuBackdrop();
       DrawMenuList(menu);
       DrawFontText("Export Palette as:", menu.left + 16, menu.top + 8);
-      Flip();
-      menu.redraw = false;
-    } else {
-      menu.redraw = IdleWait(16);
-    }
+    });
   }
   FlushInput();
   return chosen;

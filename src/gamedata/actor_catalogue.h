@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/level_file.h"
 #include "platform/stream.h"
 
 constexpr int kActorTypeCount = 304;   // type numbers 0..303, one icon each
-constexpr uint16_t kNoActor = 0xFFFF;  // palette and plane value for "no actor"
 constexpr int kActorPaletteRow = 40;   // the side bar shows the palette in rows of 40
 constexpr int kMaxActorPalette = 320;  // no-actor entry plus at most 319 catalogue lines
 

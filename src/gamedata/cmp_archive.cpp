@@ -79,8 +79,17 @@ bool IsSafeEntryName(const std::string& name) {
   return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
 }
 
+namespace {
+void Note(std::vector<std::string>& list, const std::string& text) {
+  LogLine("  " + text);
+  list.push_back(text);
+}
+}  // namespace
+
 int ExtractCmpFile(const std::string& archivePath, const std::string& destinationFolder, bool ask,
-                   std::vector<std::string>* skipped) {
+                   TExtractReport* report) {
+  TExtractReport local;
+  TExtractReport& out = report ? *report : local;
   std::string destination = destinationFolder.empty() ? ProgramDir() : destinationFolder;
   if (FileType(archivePath) != TFileType::File) return -1;
   auto archive = TFileStream::Open(archivePath, TFileMode::Read);
@@ -91,34 +100,73 @@ int ExtractCmpFile(const std::string& archivePath, const std::string& destinatio
     archive->Close();
     return -1;
   }
-  const int64_t archiveSize = archive->Size();
   const std::string folder = WithTrailingSeparator(destination);
+  if (!FolderWritable(destination)) {
+    Note(out.failed, "cannot write into the folder " + destination);
+    archive->Close();
+    return 0;
+  }
+  const int64_t archiveSize = archive->Size();
   int written = 0;
+  std::vector<std::string> taken;  // upper-cased, as the game-file lookup compares them
   std::vector<uint8_t> block(65536);
   for (const TCompFileEntry& e : entries) {
     if (e.Name.empty()) continue;  // an entry not in use: no file to write
     // A crafted name must never reach outside the destination folder.
     if (!IsSafeEntryName(e.Name)) {
       LogLine("  skipping archive entry with unsafe name \"" + e.Name + "\"");
-      if (skipped) skipped->push_back(e.Name);
+      out.skipped.push_back("skipped unsafe entry name \"" + e.Name + "\"");
       continue;
     }
-    auto out = TFileStream::Open(folder + e.Name, TFileMode::Write);
-    if (!out) continue;
-    // Copy what the archive holds of the entry; never more than its size.
-    int64_t left = 0;
-    if (e.Offset >= 0 && e.Size > 0 && e.Offset <= archiveSize)
-      left = std::min<int64_t>(e.Size, archiveSize - e.Offset);
-    archive->Seek(e.Offset);
-    while (left > 0) {
-      int64_t n = archive->Read(block.data(), std::min<int64_t>(left, static_cast<int64_t>(block.size())));
-      if (n <= 0) break;
-      out->WriteBytes(block.data(), n);
-      left -= n;
+    const std::string target = folder + e.Name;
+    // The archive finds the first of two names that differ only in case; a
+    // second file would hide it from the case-insensitive loose lookup.
+    const std::string key = UpperCase(e.Name);
+    if (std::find(taken.begin(), taken.end(), key) != taken.end()) {
+      Note(out.skipped, "skipped \"" + e.Name + "\": an earlier entry has the same name but for letter case");
+      continue;
     }
-    out->Close();
-    ++written;
+    taken.push_back(key);
+    if (IsSameFile(target, archivePath)) {
+      Note(out.skipped, "skipped \"" + e.Name + "\": it would replace the archive being extracted");
+      continue;
+    }
+    // Copy what the archive holds of the entry; never more than its size.
+    int64_t size = 0;
+    if (e.Offset >= 0 && e.Size > 0 && e.Offset <= archiveSize)
+      size = std::min<int64_t>(e.Size, archiveSize - e.Offset);
+    std::string why;
+    bool ok = SaveFileAtomically(
+        target,
+        [&](TStream& file) {
+          archive->Seek(e.Offset);
+          for (int64_t left = size; left > 0;) {
+            int64_t n = archive->Read(block.data(), std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+            if (n <= 0) return false;
+            file.WriteBytes(block.data(), n);
+            left -= n;
+          }
+          return !file.WriteFailed();
+        },
+        &why, TSaveLinks::Replace);
+    if (ok)
+      ++written;
+    else
+      Note(out.failed, why.empty() ? "could not write " + target : why);
   }
   archive->Close();
   return written;
+}
+
+std::string ExtractReportText(const TExtractReport& report) {
+  if (report.failed.empty() && report.skipped.empty()) return "";
+  // A box holds a screenful; the log has every line.
+  constexpr size_t kShown = 8;
+  std::string text = report.failed.empty() ? "WARNING: Some files were not extracted!\n"
+                                           : "ERROR: Some files could not be extracted!\n";
+  std::vector<std::string> lines = report.failed;
+  lines.insert(lines.end(), report.skipped.begin(), report.skipped.end());
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) text += "\n" + lines[i];
+  if (lines.size() > kShown) text += "\n... and " + std::to_string(lines.size() - kShown) + " more (see the log)";
+  return text;
 }

@@ -41,10 +41,22 @@ std::vector<TCompFileEntry> ReadCmpDirectory();
 // separator, drive colon or zero byte, not "." or "..".
 bool IsSafeEntryName(const std::string& name);
 
+// What an extraction left out and what went wrong, as lines for the user.
+struct TExtractReport {
+  std::vector<std::string> skipped;  // entries left out on purpose
+  std::vector<std::string> failed;   // files that could not be written
+};
+
 // Writes every file of the archive into the folder ("" = the program's
 // folder), after asking with the platform's yes/no requester unless ask is
-// false. Entries with unsafe names are skipped and logged. Returns the
-// number of files written, or -1 when the archive cannot be opened or the
-// question is answered "no". The names skipped as unsafe go to *skipped.
+// false. Each file goes through a temporary file and replaces the old one
+// only when complete; a symbolic link in the folder is replaced, never
+// written through. Left out, with a line in the report and the log: unsafe
+// names, the archive itself, and a name that differs from an earlier one
+// only in letter case. Returns the number of files written, or -1 when the
+// archive cannot be opened or the question is answered "no". Failures (a
+// folder that cannot be written among them) go to report->failed.
 int ExtractCmpFile(const std::string& archivePath, const std::string& destinationFolder, bool ask = true,
-                   std::vector<std::string>* skipped = nullptr);
+                   TExtractReport* report = nullptr);
+// The report as the text of one box ("" when nothing was left out or failed).
+std::string ExtractReportText(const TExtractReport& report);

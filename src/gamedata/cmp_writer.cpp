@@ -5,6 +5,7 @@
 
 #include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
+#include "gamedata/memory_stream.h"
 #include "platform/files.h"
 
 bool CanStoreInCmp(const std::vector<TCmpFile>& files) {
@@ -51,4 +52,67 @@ bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files,
   if (bytes.empty()) return false;
   return SaveFileAtomically(
       path, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); });
+}
+
+bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused) {
+  if (FileType(folder) != TFileType::Folder) return false;
+  const std::string dir = WithTrailingSeparator(folder);
+  std::vector<std::string> names = ListFolder(folder);
+  std::sort(names.begin(), names.end());
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    if (FileType(dir + name) != TFileType::File) continue;
+    const std::string entry = UpperCase(name);
+    if (entry.size() > static_cast<size_t>(kCmpNameLength)) {
+      refused.push_back(name + ": longer than 12 characters");
+      continue;
+    }
+    if (Trim(entry) != entry || !IsSafeEntryName(entry)) {
+      refused.push_back(name + ": not a name the archive can hold");
+      continue;
+    }
+    if (!seen.insert(entry).second) {
+      refused.push_back(name + ": another file has this name in capitals");
+      continue;
+    }
+    TCmpFile file{entry, {}};
+    if (!ReadFileBytes(dir + name, file.Data)) return false;
+    files.push_back(std::move(file));
+  }
+  return true;
+}
+
+bool ReadCmpFiles(const std::string& archivePath, std::vector<TCmpFile>& files) {
+  if (!IsValidCmpFile(archivePath)) return false;
+  auto archive = TFileStream::Open(archivePath, TFileMode::Read);
+  if (!archive) return false;
+  for (const TCompFileEntry& e : ReadCmpDirectory(*archive)) {
+    if (e.Name.empty()) continue;
+    if (e.Size == 0) {
+      files.push_back({e.Name, {}});
+      continue;
+    }
+    auto data = CreateMemoryStreamFrom(*archive, e.Offset, e.Size);
+    if (!data) return false;
+    files.push_back({e.Name, data->ReadVector(e.Size)});
+  }
+  return true;
+}
+
+void ReplaceCmpFiles(std::vector<TCmpFile>& archive, const std::vector<TCmpFile>& files) {
+  for (const TCmpFile& f : files) {
+    auto same = std::find_if(archive.begin(), archive.end(),
+                             [&](const TCmpFile& a) { return UpperCase(a.Name) == UpperCase(f.Name); });
+    if (same != archive.end())
+      same->Data = f.Data;
+    else
+      archive.push_back(f);
+  }
+}
+
+std::vector<std::string> CmpOverflow(const std::vector<TCmpFile>& files, int directoryEntries) {
+  std::vector<std::string> names;
+  const size_t room = directoryEntries > 0 ? static_cast<size_t>(directoryEntries - 1) : 0;
+  for (size_t i = room; i < files.size(); ++i) names.push_back(files[i].Name);
+  return names;
 }

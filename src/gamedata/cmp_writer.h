@@ -27,3 +27,23 @@ std::vector<uint8_t> EncodeCmpArchive(const std::vector<TCmpFile>& files, int di
 // Through a temporary file renamed over the target. False when nothing
 // was written.
 bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files, int directoryEntries = 200);
+
+// The game's own archive has a directory of this many entries: room for
+// one file less, and the end entry.
+constexpr int kGameCmpEntries = 200;
+
+// A folder's files for an archive, sorted by name, each under its name in
+// capitals. Files whose names cannot stand in an archive (longer than 12
+// characters, blanks at either end, unsafe to extract) or that clash with
+// another without regard to case are left out and named in refused as
+// "NAME: reason"; subfolders are passed over. False when the folder cannot
+// be listed or a file cannot be read.
+bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused);
+// Every file of an archive, in directory order; false when it cannot be read.
+bool ReadCmpFiles(const std::string& archivePath, std::vector<TCmpFile>& files);
+// Files take the place of the entries of the same name (without regard to
+// case, keeping the entry's place) or are added at the end.
+void ReplaceCmpFiles(std::vector<TCmpFile>& archive, const std::vector<TCmpFile>& files);
+// The names of the files that do not fit into a directory of that many
+// entries (one stays for the end entry); empty when all fit.
+std::vector<std::string> CmpOverflow(const std::vector<TCmpFile>& files, int directoryEntries = kGameCmpEntries);

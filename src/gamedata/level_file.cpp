@@ -18,7 +18,7 @@ std::string Num(int64_t v) { return std::to_string(v); }
 // A plane as a level without tiles or actors has it. Loading copies it (one
 // block copy) instead of filling every cell of a new plane one by one.
 const std::vector<uint16_t>& EmptyPlane(int plane) {
-  static const std::vector<uint16_t> tiles(kMapCells, 0), actors(kMapCells, kNoActorCell);
+  static const std::vector<uint16_t> tiles(kMapCells, 0), actors(kMapCells, kNoActor);
   return plane == kPlaneActors ? actors : tiles;
 }
 
@@ -239,7 +239,7 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
       continue;
     }
     uint16_t& slot = actors[static_cast<size_t>(cell)];
-    if (slot != kNoActorCell)
+    if (slot != kNoActor)
       LogLine("  WARNING: ActorType " + Num(slot) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +
               " is overwritten by ActorType " + Num(a.ActorType));
     slot = a.ActorType;
@@ -303,7 +303,7 @@ std::shared_ptr<TDuke2Map> NewMap() {
   map->Height = static_cast<uint16_t>(kMapCells / 256);
   map->Planes[kPlaneSolid].assign(kMapCells, 0);
   map->Planes[kPlaneMasked].assign(kMapCells, 0);
-  map->Planes[kPlaneActors].assign(kMapCells, kNoActorCell);
+  map->Planes[kPlaneActors].assign(kMapCells, kNoActor);
   return map;
 }
 
@@ -314,7 +314,7 @@ std::shared_ptr<TDuke2Map> TDuke2Map::Clone() const { return std::make_shared<TD
 int TDuke2Map::ActorCount() const {
   int n = 0;
   for (uint16_t v : Planes[kPlaneActors])
-    if (v != kNoActorCell) ++n;
+    if (v != kNoActor) ++n;
   return n;
 }
 
@@ -323,7 +323,7 @@ std::vector<TDuke2Actor> TDuke2Map::Actors() const {
   if (Width == 0) return list;
   const auto& plane = Planes[kPlaneActors];
   for (size_t i = 0; i < plane.size(); ++i) {
-    if (plane[i] == kNoActorCell) continue;
+    if (plane[i] == kNoActor) continue;
     list.push_back({plane[i], static_cast<uint16_t>(i % Width), static_cast<uint16_t>(i / Width)});
   }
   return list;
@@ -435,12 +435,15 @@ uint8_t TDuke2Map::SaveMap(TStream& target, int /*mode*/) const {
   return target.WriteFailed() ? kSaveCannotOpen : kSaveOk;
 }
 
-uint8_t TDuke2Map::SaveMap(const std::string& path, int /*mode*/) const {
+uint8_t TDuke2Map::SaveMap(const std::string& path, int /*mode*/, std::string* why) const {
   const std::vector<TDuke2Actor> actors = Actors();
   if (!Writable(*this, actors.size())) return kSaveNotWritable;
-  bool ok = SaveFileAtomically(path, [&](TStream& out) {
-    WriteMap(*this, actors, out);
-    return !out.WriteFailed();
-  });
+  bool ok = SaveFileAtomically(
+      path,
+      [&](TStream& out) {
+        WriteMap(*this, actors, out);
+        return !out.WriteFailed();
+      },
+      why);
   return ok ? kSaveOk : kSaveCannotOpen;
 }

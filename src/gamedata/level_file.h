@@ -12,10 +12,11 @@
 #include "platform/stream.h"
 
 constexpr int kMapCells = 32750;
+constexpr uint8_t kEarthquakeFlag = 0x20;  // in the level flags
 constexpr int kPlaneSolid = 0;
 constexpr int kPlaneMasked = 1;
 constexpr int kPlaneActors = 2;
-constexpr uint16_t kNoActorCell = 0xFFFF;
+constexpr uint16_t kNoActor = 0xFFFF;  // ACTORS plane and palette value for "no actor"
 // The header offset of the width word is 16 bits: 47 + 6n < 65536.
 constexpr int kMaxMapActors = 10914;
 // 32756 two-bit entries, four to a byte (the last six are always 0).
@@ -54,9 +55,9 @@ class TDuke2Map {
   std::shared_ptr<TDuke2Map> Clone() const;
   // mode 0: the compressing encoder (the only one there is).
   uint8_t SaveMap(TStream& target, int mode = 0) const;
-  // Through a temporary file renamed over the target, so a failed save
-  // leaves the previous file as it was.
-  uint8_t SaveMap(const std::string& path, int mode = 0) const;
+  // Through the platform's safe save, so a failed save leaves the previous
+  // file as it was; *why then says what went wrong.
+  uint8_t SaveMap(const std::string& path, int mode = 0, std::string* why = nullptr) const;
 
   int ActorCount() const;
   std::vector<TDuke2Actor> Actors() const;  // row-major order of the cells

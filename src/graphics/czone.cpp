@@ -10,6 +10,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 
@@ -220,13 +221,7 @@ TPixmapPtr LoadFontSheet() {
 }
 
 TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
-  TIndexedImagePtr image;
-  if (IsPNGFile(path))
-    image = LoadIndexedPNG(path);
-  else if (IsBMPFile(path))
-    image = LoadIndexedBMP(path);
-  else if (IsGIFFile(path))
-    image = LoadIndexedGIF(path, 0);
+  TIndexedImagePtr image = LoadIndexedPicture(path);
   // Fewer than 32 colours cannot say which pixels are transparent.
   if (image && image->fColorTable.size() >= 32) return image;
   TPixmapPtr pixmap = LoadPixmap(path);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
+#include "graphics/planar.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/picture_file.h"
@@ -154,7 +156,7 @@ TPalettePtr ReadACTPalette(TStream& s, int64_t size) {
 }
 
 TPalettePtr ReadDukePalette(TStream& s, int64_t size) {
-  if (size == 32048) s.Seek(32000);
+  if (size == kFullScreenPictureSize) s.Seek(kBackdropPictureSize);
   auto p = std::make_shared<TPalette>();
   p->Init(16);
   for (int i = 0; i < 16; ++i) SetFromDuke(*p, i, ReadVector(s));
@@ -182,9 +184,19 @@ TPalettePtr ReadPaletteFile(const std::string& path) {
   if (!s) return nullptr;
   int64_t size = s->Size();
   if (IsRIFFPaletteFile(path)) return ReadRIFFPalette(*s);
-  if (size == 768 || size == 772) return ReadACTPalette(*s, size);
-  if (size == 48 || size == 32048) return ReadDukePalette(*s, size);
-  if (size == 64768) return ReadVGAPalette(*s);
+  if (size == 768) {
+    // Every value at most 63 is far more often a raw VGA palette (as the
+    // game and DOS tools keep them) than an ACT file of near-black colours.
+    std::vector<uint8_t> bytes = s->ReadVector(768);
+    s->Seek(0);
+    const bool sixBit = std::all_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v <= 63; });
+    LogLine(sixBit ? "768-byte palette: no value above 63, read as a 6-bit VGA palette"
+                   : "768-byte palette: read as an ACT palette (8-bit values)");
+    return sixBit ? ReadVGAPalette(*s) : ReadACTPalette(*s, size);
+  }
+  if (size == 772) return ReadACTPalette(*s, size);
+  if (size == 48 || size == kFullScreenPictureSize) return ReadDukePalette(*s, size);
+  if (size == kVGAPictureSize) return ReadVGAPalette(*s);
   return nullptr;
 }
 
@@ -373,7 +385,7 @@ const TColorTable& EndPalette() {
 TColorTable GameFilePalette(const std::string& name) {
   std::unique_ptr<TStream> file = OpenGameFile(name);
   if (!file) return {};
-  if (file->Size() == 32048) file->Seek(32000);
+  if (file->Size() == kFullScreenPictureSize) file->Seek(kBackdropPictureSize);
   TColorTable table = LoadPaletteFile(*file);
   file->Close();
   return table;

@@ -72,12 +72,6 @@ bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std:
 // The same bytes to a stream (memory, say); false when writing fails.
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, TStream& out);
 
-// The palette converter's commands: the file names come from the requesters,
-// failures end in the program's boxes. True when a file was read (the new
-// palette then replaces the old one) or written.
-bool ImportPalette(TPalettePtr& palette);
-bool ExportPalette(const TPalette& palette);
-
 // --- the game palette (program-wide) ------------------------------------------
 const TColorTable& DefaultGamePalette();
 void SetGamePalette(const TColorTable& table);

@@ -208,7 +208,7 @@ TIndexedImagePtr LoadFullScreenPicture(TStream& source) {
   }
   image->fColorTable.resize(16);
   for (int i = 0; i < 16; ++i) {
-    const uint8_t* c = &data[32000 + i * 3];
+    const uint8_t* c = &data[kBackdropPictureSize + i * 3];
     image->fColorTable[i] = 0xFF000000u | (static_cast<uint32_t>(DukeToEightBit(c[0])) << 16) |
                             (static_cast<uint32_t>(DukeToEightBit(c[1])) << 8) |
                             static_cast<uint32_t>(DukeToEightBit(c[2]));

@@ -1,4 +1,5 @@
-// Kept apart from the catalogue's header: both name the actor type count.
+#include "leveleditor/actor_drawing.h"
+
 #include "leveleditor/edit_view.h"
 #include "sprites/actor_images.h"
 #include "ui/screen.h"

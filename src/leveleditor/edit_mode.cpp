@@ -1,3 +1,5 @@
+#include "leveleditor/edit_mode.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 namespace {
 struct TDrag {
@@ -85,7 +88,7 @@ void EndDrag(TDrag& drag) {
     LogLine("selection ended in masked tiles field at position: " + Position(c));
     s.activePlane = kPlaneMasked;
     s.selections[kPlaneMasked] = RectangleSelection(
-        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kFirstMaskedTile + x + 40 * y); });
+        drag.anchor, c, [](int x, int y) { return static_cast<uint16_t>(kCZoneSolidTiles + x + 40 * y); });
     where = "";
   } else if (drag.area == TDragArea::ActorPalette && InActorPalette()) {
     TCell c = SectionCell(kActorPaletteTop);
@@ -139,15 +142,7 @@ void ResetSelections() {
 
 void PlaceBrushAt(int column, int row) {
   auto& s = LevelEditor();
-  if (!s.level || !CellInsideLevel({column, row})) return;
-  const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
-  auto& plane = s.level->Planes[static_cast<size_t>(s.activePlane)];
-  const int width = s.level->Width, height = s.level->Height;
-  for (int i = 0; i < std::min(sel.height, height - row); ++i)
-    for (int j = 0; j < std::min(sel.width, width - column); ++j) {
-      size_t index = static_cast<size_t>(row + i) * static_cast<size_t>(width) + static_cast<size_t>(column + j);
-      if (index < plane.size()) plane[index] = sel.At(j, i);
-    }
+  if (s.level) PlaceBrush(*s.level, s.activePlane, s.selections[static_cast<size_t>(s.activePlane)], column, row);
 }
 
 void PlaceBrush() {
@@ -155,43 +150,9 @@ void PlaceBrush() {
   PlaceBrushAt(c.column, c.row);
 }
 
-void FloodFillAt(int sx, int sy) {
+void FloodFillAt(int column, int row) {
   auto& s = LevelEditor();
-  if (!s.level || !CellInsideLevel({sx, sy})) return;
-  const int width = s.level->Width, height = s.level->Height;
-  auto& plane = s.level->Planes[static_cast<size_t>(s.activePlane)];
-  const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (plane.size() < cells) return;
-  LogLine("FloodFill started at x=" + std::to_string(sx) + " y=" + std::to_string(sy));
-  const uint64_t start = Millisecs();
-  const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
-  const uint16_t target = plane[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
-  std::vector<bool> visited(cells, false);
-  TIntQueue queue;
-  const int32_t first = sy * width + sx;
-  queue.Insert(first);
-  visited[static_cast<size_t>(first)] = true;
-  int counter = 0;
-  auto visit = [&](int32_t i) {
-    if (!visited[static_cast<size_t>(i)] && plane[static_cast<size_t>(i)] == target) {
-      visited[static_cast<size_t>(i)] = true;
-      queue.Insert(i);
-    }
-  };
-  while (!queue.IsEmpty()) {
-    int32_t i = queue.Remove();
-    int x = i % width, y = i / width;
-    int m = ((x - sx) % sel.width + sel.width) % sel.width;
-    int u = ((y - sy) % sel.height + sel.height) % sel.height;
-    plane[static_cast<size_t>(i)] = sel.At(m, u);
-    if (x > 0) visit(i - 1);
-    if (x < width - 1) visit(i + 1);
-    if (y > 0) visit(i - width);
-    if (y < height - 1) visit(i + width);
-    ++counter;
-  }
-  LogLine("FloodFill took " + std::to_string(Millisecs() - start) + "ms and replaced " + std::to_string(counter) +
-          " tiles.");
+  if (s.level) FloodFillLevel(*s.level, s.activePlane, s.selections[static_cast<size_t>(s.activePlane)], column, row);
 }
 
 void FloodFillLevel() {
@@ -206,7 +167,10 @@ void EditMode() {
   FlushInput();
   bool redraw = true;
   TDrag drag;
-  bool leftPrev = false, rightPrev = false;
+  bool rightPrev = false;
+  // One undo snapshot per stroke, taken when the held button first paints:
+  // a stroke may start over the status area or the side bar.
+  bool strokeSaved = false;
   for (;;) {
     PollSystem();
     if (KeyHit(KEY_F1) > 0) {
@@ -217,20 +181,20 @@ void EditMode() {
       FlushInput();
       return;
     }
-    if (KeyHit(KEY_F1 + 1) > 0) {
+    if (KeyHit(KEY_F2) > 0) {
       if (s.scanResults.empty()) RunLevelScan();
       TextViewer(s.scanResults);
       redraw = true;
     }
-    if (KeyHit(KEY_F1 + 2) > 0) {
+    if (KeyHit(KEY_F3) > 0) {
       Undo();
       redraw = true;
     }
-    if (KeyHit(KEY_F1 + 3) > 0) {
+    if (KeyHit(KEY_F4) > 0) {
       Redo();
       redraw = true;
     }
-    if (KeyHit(KEY_F1 + 11) > 0) redraw = true;  // the in-game preview joins here
+    if (KeyHit(KEY_F12) > 0) redraw = true;  // the in-game preview joins here
     if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
     if (KeyRepeat(KEY_NUMADD, 20, 4)) {
       SetZoom(s.zoom * 2);
@@ -291,7 +255,8 @@ void EditMode() {
           FloodFillLevel();
           FlushMouse();
         } else {
-          if (!leftPrev) PushUndo();
+          if (!strokeSaved) PushUndo();
+          strokeSaved = true;
           PlaceBrush();
         }
         s.modified = true;
@@ -326,29 +291,22 @@ void EditMode() {
       s.showSprites = (state & 2) != 0;
       redraw = true;
     }
-    if (KeyDown(KEY_LALT) && KeyHit(KEY_RETURN) > 0) {
-      ToggleFullscreen();
-      redraw = true;
-    }
+    if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = true;
     const int step = ShiftDown() ? std::min(s.visibleColumns, s.visibleRows) & 0xFF : 2;
     if (KeyRepeat(KEY_LEFT, 20, 1)) s.scrollX -= step, redraw = true;
     if (KeyRepeat(KEY_RIGHT, 20, 1)) s.scrollX += step, redraw = true;
     if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, redraw = true;
     if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, redraw = true;
 
-    leftPrev = left;
+    if (!left) strokeSaved = false;
     rightPrev = right;
-    if (redraw) {
+    PresentOrIdle(redraw, [&] {
       Cls();
       DrawEditorScreen();
       if (drag.Active())
         DrawDragFrame(drag);
       else if (InLevelView())
         DrawBrushPreview();
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    });
   }
 }

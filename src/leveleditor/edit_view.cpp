@@ -5,6 +5,7 @@
 
 #include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
+#include "leveleditor/actor_drawing.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -64,7 +65,7 @@ void DrawIcon(int type, int x, int y) {
 // " =" + four digits after a tile or icon drawn at x (it fills the blank).
 void TileLine(uint16_t value, int x, int y) {
   SetColorRGB(kWhite);
-  if (value < kTileFrames) DrawTile(value, x, y);
+  if (value < kCZoneTiles) DrawTile(value, x, y);
   Text(" =" + DecDigits(value, 4), x, y);
 }
 
@@ -141,14 +142,14 @@ void PrepareCache() {
   c.chunkColumns = (map.Width + kChunkCells - 1) / kChunkCells;
   int chunkRows = (map.Height + kChunkCells - 1) / kChunkCells;
   c.chunks.resize(static_cast<size_t>(c.chunkColumns) * static_cast<size_t>(chunkRows));
-  c.tilePixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
-  for (int t = 0; t < kTileFrames; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
+  c.tilePixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
+  for (int t = 0; t < kCZoneTiles; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
   if (c.info) {
-    c.overlayPixels.assign(static_cast<size_t>(kTileFrames) * 64, 0);
+    c.overlayPixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
     c.foreground.assign(64, 0);
     if (font) CopyFrame(*font, GLYPH_ATTRIBUTES + 5, c.foreground.data());
     std::vector<uint32_t> glyph(64);
-    for (int t = 0; t < kTileFrames; ++t) {
+    for (int t = 0; t < kCZoneTiles; ++t) {
       uint32_t* out = &c.overlayPixels[static_cast<size_t>(t) * 64];
       if (s.attributeImage) {
         CopyFrame(*s.attributeImage, t, out);
@@ -176,8 +177,8 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
       uint16_t sv = chunk.solid[k], mv = chunk.masked[k];
       for (int i = 0; i < 64; ++i) {
         uint32_t p = 0;
-        if (sv != 0 && sv < kTileFrames) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
-        if (mv != 0 && mv < kTileFrames)
+        if (sv != 0 && sv < kCZoneTiles) p = c.tilePixels[static_cast<size_t>(sv) * 64 + static_cast<size_t>(i)];
+        if (mv != 0 && mv < kCZoneTiles)
           p = Over(c.tilePixels[static_cast<size_t>(mv) * 64 + static_cast<size_t>(i)], p);
         cell[static_cast<size_t>(i)] = p;
       }
@@ -187,7 +188,7 @@ void BuildChunk(TChunk& chunk, int c0, int r0) {
           if (Attributes(mv) & 0x20) overlay = c.foreground.data();
         } else {
           uint16_t tile = mv != 0 ? mv : sv;
-          if (tile < kTileFrames && Attributes(tile) != 0) overlay = &c.overlayPixels[static_cast<size_t>(tile) * 64];
+          if (tile < kCZoneTiles && Attributes(tile) != 0) overlay = &c.overlayPixels[static_cast<size_t>(tile) * 64];
         }
         if (overlay)
           for (int i = 0; i < 64; ++i) cell[static_cast<size_t>(i)] = Over(overlay[i], cell[static_cast<size_t>(i)]);
@@ -435,7 +436,7 @@ void DrawStatusArea() {
     Text(" =" + DecDigits(t, 4), 160, row1);
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InMaskedTiles()) {
-    uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + x / 8 + 40 * ((y - kMaskedTilesTop) / 8));
+    uint16_t t = static_cast<uint16_t>(kCZoneSolidTiles + x / 8 + 40 * ((y - kMaskedTilesTop) / 8));
     TileLine(t, 160, row2);
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InActorPalette()) {
@@ -478,13 +479,13 @@ void DrawSideBar() {
     }
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 40; ++j)
-      DrawTile(static_cast<uint16_t>(kFirstMaskedTile + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
+      DrawTile(static_cast<uint16_t>(kCZoneSolidTiles + j + 40 * i), 8 * j, kMaskedTilesTop + 8 * i);
   if (s.showTileInfo) {
-    for (int t = 1; t < kFirstMaskedTile; ++t)
+    for (int t = 1; t < kCZoneSolidTiles; ++t)
       DrawAttributeSymbols(static_cast<uint16_t>(t), Attributes(static_cast<uint16_t>(t)),
                            static_cast<float>(8 * (t % 40)), static_cast<float>(kSolidTilesTop + 8 * (t / 40)));
     for (int m = 0; m < 160; ++m) {
-      uint16_t t = static_cast<uint16_t>(kFirstMaskedTile + m);
+      uint16_t t = static_cast<uint16_t>(kCZoneSolidTiles + m);
       DrawAttributeSymbols(t, Attributes(t), static_cast<float>(8 * (m % 40)),
                            static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
     }
@@ -508,7 +509,7 @@ void DrawSideBar() {
         "Backdrop             : " + m.BackdropName,
         "Music                : " + m.MusicName,
         "Scrolling Type       : " + std::to_string(m.Flags & 0x1F),
-        "Earthquake           : " + std::string((m.Flags & 0x20) ? "yes" : "no"),
+        "Earthquake           : " + std::string((m.Flags & kEarthquakeFlag) ? "yes" : "no"),
         "Backdrop switching   : " + std::to_string(m.Flags >> 6),
         "Alternative Backdrop : " + std::to_string(m.AltBackdrop),
     };

@@ -44,14 +44,3 @@ struct TCell {
 TCell LevelCellAt(int x, int y);
 bool CellInsideLevel(const TCell& cell);
 TCell MouseLevelCell();
-
-// Actor drawing with the actor image set (sprites) or the icons.
-void DrawActor(int type, float x, float y, bool sprites);
-
-void EditMode();
-void ResetSelections();
-void PlaceBrush();
-void FloodFillLevel();
-// The same at a given cell (PlaceBrush and FloodFillLevel take the mouse's).
-void PlaceBrushAt(int column, int row);
-void FloodFillAt(int column, int row);

@@ -2,11 +2,12 @@
 
 #include "leveleditor/level_editor.h"
 #include "ui/dialogs.h"
+#include "ui/text_viewer.h"
 
 TLevelScanReport RunLevelScan() {
   auto& s = LevelEditor();
   if (!s.level) return {};
-  TLevelScanReport report = ScanLevel(*s.level, s.tileset.get());
+  TLevelScanReport report = ScanLevel(*s.level, s.tileset.get(), CurrentLevelPath());
   s.scanResults = report.lines;
   return report;
 }

@@ -5,6 +5,7 @@
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_graphics.h"
@@ -146,10 +147,8 @@ bool NewLevel() {
   auto oldLevel = s.level;
   bool oldModified = s.modified;
   TUndoStack<TDuke2Map> oldUndo, oldRedo;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   s.level = NewMap();
   if (MapSettingsDialog(true)) {
     CurrentLevelPath().clear();
@@ -162,10 +161,8 @@ bool NewLevel() {
   }
   s.level = oldLevel;
   s.modified = oldModified;
-  std::swap(oldUndo.root, s.undo.root);
-  std::swap(oldUndo.Size, s.undo.Size);
-  std::swap(oldRedo.root, s.redo.root);
-  std::swap(oldRedo.Size, s.redo.Size);
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
   // Only the dialog's OK replaces the graphics; when it failed on an
   // unreadable tileset the old level's graphics are gone and come back.
   if (s.level && !s.tileImage) LoadGraphics();
@@ -226,7 +223,9 @@ bool SaveLevel(const std::string& requested) {
   MessageStrip("Saving level...");
   LogLine("Saving level to " + path);
   LogLine("");
-  if (s.level->SaveMap(path, 0) != kSaveOk) {
+  std::string why;
+  if (s.level->SaveMap(path, 0, &why) != kSaveOk) {
+    if (!why.empty()) LogLine("ERROR: " + why);
     OkBox("An error occured while writing " + StripDir(path) + "\n\nLevel was NOT saved!", true);
     return false;
   }

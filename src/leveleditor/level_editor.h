@@ -12,6 +12,7 @@
 #include "base/undo_stack.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
+#include "leveleditor/level_edits.h"
 #include "leveleditor/level_graphics.h"
 #include "platform/graphics.h"
 #include "platform/pixmap.h"
@@ -25,16 +26,6 @@ constexpr uint32_t kLevelBackground = 0x800080;
 constexpr uint32_t kBrushFrameColour = 0xC0C0C0;
 constexpr uint32_t kDisabledGrey = 0x808080;
 constexpr uint32_t kConflictColour = 0xFF5555;
-
-// A brush: width x height plane values in row-major order.
-struct TSelection {
-  int32_t width = 1;
-  int32_t height = 1;
-  std::vector<uint16_t> cells{0};
-  uint16_t At(int column, int row) const {
-    return cells[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
-  }
-};
 
 enum class TDragArea { None, Level, SolidTiles, MaskedTiles, ActorPalette };
 

@@ -26,8 +26,8 @@ TLevelGraphics LoadLevelGraphics(const TDuke2Map& level) {
   }
   if (g.tileset) {
     if (TPixmapPtr attributes = g.tileset->ExportAttributePixmap())
-      g.attributeImage = TImage::FromPixmap(attributes, 8, 8, kTileFrames);
-    if (TPixmapPtr tiles = g.tileset->ExportPixmap()) g.tileImage = TImage::FromPixmap(tiles, 8, 8, kTileFrames);
+      g.attributeImage = TImage::FromPixmap(attributes, 8, 8, kCZoneTiles);
+    if (TPixmapPtr tiles = g.tileset->ExportPixmap()) g.tileImage = TImage::FromPixmap(tiles, 8, 8, kCZoneTiles);
   }
   if (!g.tileImage) g.tileset = nullptr;
   return g;

@@ -7,13 +7,10 @@
 #include "graphics/czone.h"
 #include "platform/graphics.h"
 
-constexpr int kTileFrames = 1160;
-constexpr int kFirstMaskedTile = 1000;
-
 struct TLevelGraphics {
   TCZonePtr tileset;
-  TImagePtr tileImage;       // kTileFrames frames of 8x8
-  TImagePtr attributeImage;  // kTileFrames frames of 8x8, or null
+  TImagePtr tileImage;       // kCZoneTiles frames of 8x8
+  TImagePtr attributeImage;  // kCZoneTiles frames of 8x8, or null
   TImagePtr backdropImage;
   TImagePtr altBackdropImage;
 };

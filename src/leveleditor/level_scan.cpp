@@ -7,6 +7,7 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
+#include "leveleditor/engine_notes.h"
 #include "leveleditor/memory_estimate.h"
 #include "sprites/sprite_set.h"
 
@@ -21,7 +22,6 @@ constexpr int kCameraHeight = 20;
 constexpr int kRowWindowLimit = 12;
 constexpr int kMaxForegroundTiles = 252;
 constexpr uint16_t kForegroundBit = 0x20;
-constexpr uint8_t kEarthquakeFlag = 0x20;
 
 constexpr int kBosses[] = {101, 200, 265, 279};
 constexpr int kEnemies[] = {0,   31,  32,  38,  39,  49,  54,  58,  62,  64,  67,  68,  78,  81,  97,  98,  115, 131,
@@ -169,10 +169,12 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
   }
 
   // Foreground tiles seen by the camera. When no row holds more than 12 in
-  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped.
+  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped. The
+  // last positions count too: the camera stops flush with the right and
+  // bottom edges.
   if (largestWindow > kRowWindowLimit) {
-    for (int u = 0; u < w - kCameraWidth; ++u)
-      for (int t = 0; t < h - kCameraHeight; ++t) {
+    for (int u = 0; u <= w - kCameraWidth; ++u)
+      for (int t = 0; t <= h - kCameraHeight; ++t) {
         int sum = 0;
         for (int r = t; r < t + kCameraHeight; ++r) {
           const size_t start = size_t(r) * size_t(w) + size_t(u);
@@ -246,10 +248,16 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
   out.push_back(" ");
   out.push_back("Predicted Memory Usage : " + std::to_string(m0) + " bytes");
   out[summaryLine] = ScanSummary(errors, warnings);
-  return {std::move(out), errors, warnings};
+  std::vector<std::string> notes =
+      EngineNotes(level, {services.levelFile, services.sprites ? services.sprites() : nullptr});
+  if (!notes.empty()) {
+    out.insert(out.end(), {" ", "Engine notes:"});
+    out.insert(out.end(), notes.begin(), notes.end());
+  }
+  return {std::move(out), errors, warnings, std::move(notes)};
 }
 
-TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset) {
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile) {
   TLevelScanServices services;
   // Without a sprite set the first estimate has said so; the second would
   // only try to load it again and repeat the message.
@@ -260,5 +268,7 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset) {
     return sum;
   };
   services.fileSize = [](const std::string& name) -> int64_t { return GameFileSize(name); };
+  services.levelFile = levelFile;
+  services.sprites = [] { return SpriteState().sprites.get(); };
   return ScanLevel(level, tileset, services);
 }

@@ -10,8 +10,13 @@
 
 class TDuke2Map;
 class TCZone;
+class TImageInfo;
 
 struct TLevelScanServices {
+  // What the engine notes need: the level's file name, and the sprite set
+  // (asked for after the memory estimates, which may load it; null: none).
+  std::string levelFile;
+  std::function<const TImageInfo*()> sprites;
   // The two memory estimates (without and with the player's weapons).
   std::function<int32_t(bool withWeapons)> memory;
   // A game file's size, -1 when missing.
@@ -19,18 +24,21 @@ struct TLevelScanServices {
 };
 
 // What the check found: the lines for the list viewer, with the summary
-// line among them, and the two counts.
+// line among them, and the two counts. The engine notes follow the
+// check's own lines under "Engine notes:" and count as neither.
 struct TLevelScanReport {
   std::vector<std::string> lines;
   int errors = 0;
   int warnings = 0;
+  std::vector<std::string> notes;
 };
 
 // The scan itself over explicit services (tests, benchmarks, the CLI).
 // tileset null: every attribute word reads 0.
 TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services);
-// Over the game files and the sprite set (loaded when missing).
-TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset);
+// Over the game files and the sprite set (loaded when missing); levelFile
+// names the level for the engine notes.
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile = "");
 
 // "Found 1 ERROR and 0 WARNINGS"
 std::string ScanSummary(int errors, int warnings);

@@ -17,8 +17,10 @@
 #include "platform/input.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
+#include "ui/menu_list.h"
 #include "ui/screen.h"
 #include "ui/song_playback.h"
+#include "ui/text_viewer.h"
 
 namespace {
 constexpr int kRows = 10;
@@ -98,100 +100,60 @@ enum class TPreviewKind { None, Tileset, Backdrop };
 
 std::string RunPicker(const std::vector<std::string>& names, int cols, int rows, int visible, const std::string& title,
                       TPreviewKind preview, bool music) {
-  const int left = (GraphicsWidth() - 8 * cols) / 2, top = (GraphicsHeight() - 8 * rows) / 2;
-  const int count = static_cast<int>(names.size());
-  int selected = 0, first = 0;
+  TMenuList menu;
+  menu.entries = names;
+  menu.cols = cols, menu.rows = rows;
+  menu.left = (GraphicsWidth() - 8 * cols) / 2, menu.top = (GraphicsHeight() - 8 * rows) / 2;
+  menu.firstRow = 3;
+  menu.visibleRows = visible;
+  menu.fillColour = kDialogFill;
+  menu.wrap = false;
+  menu.scrollMargin = 1;
+  menu.hoverScrolls = true;
+  menu.hitWidth = preview == TPreviewKind::None ? 0 : 152;
+  menu.scrollArrows = false;
   std::map<int, TImagePtr> pictures;  // decoded on first selection, null when unreadable
-  auto keepInView = [&] {
-    if (selected - first < 1 && first > 0) first = std::max(0, selected - 1);
-    if (selected - first > visible - 2 && first + visible < count)
-      first = std::min(count - visible, selected - visible + 2);
-    first = std::max(0, std::min(first, std::max(0, count - visible)));
+  menu.preview = [&](const TMenuList& m) {
+    const int left = m.left, top = m.top;
+    Text(title, left + 8, top + 8);
+    if (preview != TPreviewKind::None) {
+      for (int y = 0; y < 8 * rows; y += 8) DrawGlyph(GLYPH_VERTICAL, left + 152, top + y);
+      auto it = pictures.find(m.selected);
+      if (it == pictures.end()) {
+        const std::string& name = names[static_cast<size_t>(m.selected)];
+        it = pictures
+                 .emplace(m.selected,
+                          ImageOf(preview == TPreviewKind::Tileset ? TilesetPixmap(name) : BackdropPixmap(name)))
+                 .first;
+      }
+      if (preview == TPreviewKind::Tileset) {
+        SetColorRGB(kPanelColour);
+        DrawRect(static_cast<float>(left + 160), static_cast<float>(top), 320, 232);
+        SetColorRGB(kWhite);
+      }
+      if (it->second)
+        DrawImage(*it->second, static_cast<float>(left + 160), static_cast<float>(top));
+      else
+        Text("no preview available", left + 240, top + 112);
+    }
+    if (music) Text("SPACE: play music", left + 8, top + 216);
   };
-  ZoomBox(left, top, cols, rows, kWhite, kDialogFill);
+  ZoomMenuList(menu);
   FlushInput();
-  bool redraw = true;
   std::string result;
   for (;;) {
     PollSystem();
-    if (KeyRepeat(KEY_UP, 20, 4) && selected > 0) {
-      --selected;
-      keepInView();
-      redraw = true;
-    }
-    if (KeyRepeat(KEY_DOWN, 20, 4) && selected < count - 1) {
-      ++selected;
-      keepInView();
-      redraw = true;
-    }
-    bool click = MouseHit(MOUSE_LEFT) > 0;
-    bool moved = MouseMoved();
-    bool chosen = false;
-    if (moved || click) {
-      int mx = MouseX() - left, my = MouseY() - top;
-      int listWidth = preview == TPreviewKind::None ? 8 * cols : 152;
-      int row = my >= 24 ? (my - 24) / 8 : -1;
-      if (mx >= 0 && mx < listWidth && row >= 0 && row < visible && first + row < count) {
-        if (selected != first + row) redraw = true;
-        selected = first + row;
-        chosen = click;
-        if (!chosen) {
-          if (row == 0 && first > 0) --first, redraw = true;
-          if (row == visible - 1 && first + visible < count) ++first, redraw = true;
-        }
-      }
-    }
-    if (KeyHit(KEY_RETURN) > 0) {
-      if (AltDown()) {
-        ToggleFullscreen();
-        redraw = true;
-      } else {
-        chosen = true;
-      }
-    }
-    if (chosen) {
-      result = names[static_cast<size_t>(selected)];
+    TMenuEvent event = UpdateMenuList(menu);
+    if (event == TMenuEvent::Chosen) {
+      result = names[static_cast<size_t>(menu.selected)];
       break;
     }
-    if (KeyHit(KEY_ESCAPE) > 0 || AppTerminate()) break;
+    if (event == TMenuEvent::Cancelled || BoxCloseRequested()) break;
     if (music && KeyHit(KEY_SPACE) > 0) {
-      PlaySong(names[static_cast<size_t>(selected)]);
-      redraw = true;
+      PlaySong(names[static_cast<size_t>(menu.selected)]);
+      menu.redraw = true;
     }
-    if (redraw) {
-      Cls();
-      DrawMenuBackdrop();
-      DrawFrameBox(left, top, cols, rows, kWhite, kDialogFill);
-      Text(title, left + 8, top + 8);
-      for (int r = 0; r < visible && first + r < count; ++r)
-        Text(names[static_cast<size_t>(first + r)], left + 16, top + 24 + 8 * r);
-      DrawGlyph(GLYPH_ARROW_RIGHT, left + 8, top + 24 + 8 * (selected - first));
-      if (preview != TPreviewKind::None) {
-        for (int y = 0; y < 8 * rows; y += 8) DrawGlyph(GLYPH_VERTICAL, left + 152, top + y);
-        auto it = pictures.find(selected);
-        if (it == pictures.end()) {
-          const std::string& name = names[static_cast<size_t>(selected)];
-          it = pictures
-                   .emplace(selected,
-                            ImageOf(preview == TPreviewKind::Tileset ? TilesetPixmap(name) : BackdropPixmap(name)))
-                   .first;
-        }
-        if (preview == TPreviewKind::Tileset) {
-          SetColorRGB(kPanelColour);
-          DrawRect(static_cast<float>(left + 160), static_cast<float>(top), 320, 232);
-          SetColorRGB(kWhite);
-        }
-        if (it->second)
-          DrawImage(*it->second, static_cast<float>(left + 160), static_cast<float>(top));
-        else
-          Text("no preview available", left + 240, top + 112);
-      }
-      if (music) Text("SPACE: play music", left + 8, top + 216);
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    PresentMenuScreen(menu);
   }
   FlushInput();
   return result;
@@ -234,241 +196,292 @@ std::string PickMusic() {
   return RunPicker(names, 19, 29, 23, "SELECT MUSIC:", TPreviewKind::None, true);
 }
 
-bool MapSettingsDialog(bool newLevel) {
-  auto& s = LevelEditor();
-  if (!s.level) return false;
-  TWorkingCopy w;
-  w.width = s.level->Width;
-  w.height = s.level->Height;
-  w.tileset = s.level->CZoneName;
-  w.backdrop = s.level->BackdropName;
-  w.music = s.level->MusicName;
-  w.flags = s.level->Flags;
-  w.altBackdrop = s.level->AltBackdrop;
+namespace {
 
-  TImagePtr tilesUpper, tilesLower, backdrop, altBackdrop;
-  auto rebuildTileset = [&] {
-    tilesUpper = tilesLower = nullptr;
-    if (TPixmapPtr p = w.tileset.empty() ? nullptr : TilesetPixmap(w.tileset)) {
-      tilesUpper = ImageOf(p->Window(0, 0, 320, 200)->Copy());
-      tilesLower = ImageOf(p->Window(0, 200, 320, 32)->Copy());
-    }
-  };
-  auto rebuildBackdrop = [&] { backdrop = w.backdrop.empty() ? nullptr : ImageOf(BackdropPixmap(w.backdrop)); };
-  auto rebuildAlt = [&] { altBackdrop = ImageOf(BackdropPixmap("drop" + std::to_string(w.altBackdrop) + ".mni")); };
-  rebuildTileset();
-  rebuildBackdrop();
-  rebuildAlt();
+// The dialog over a working copy of the level's settings: Update reads a
+// pass's input, Apply acts on a row, Draw shows it all.
+class TMapSettingsDialog {
+ public:
+  explicit TMapSettingsDialog(bool newLevel) : newLevel_(newLevel) {
+    const TDuke2Map& level = *LevelEditor().level;
+    w_.width = level.Width;
+    w_.height = level.Height;
+    w_.tileset = level.CZoneName;
+    w_.backdrop = level.BackdropName;
+    w_.music = level.MusicName;
+    w_.flags = level.Flags;
+    w_.altBackdrop = level.AltBackdrop;
+    RebuildTileset();
+    RebuildBackdrop();
+    RebuildAlt();
+    left_ = (GraphicsWidth() - 8 * kCols) / 2;
+    top_ = (GraphicsHeight() - 8 * kBoxRows) / 2;
+    valueX_ = left_ + LabelColumn();
+  }
 
-  const int cols = 40, rows = 43;
-  const int left = (GraphicsWidth() - 8 * cols) / 2, top = (GraphicsHeight() - 8 * rows) / 2;
-  const int valueX = left + LabelColumn();
-  const int previewTop = top + 104;
-  int selected = 0;
-  auto values = [&] {
-    std::vector<std::string> v(8);
-    v[0] = std::to_string(w.width) + " x " + std::to_string(w.height);
-    v[1] = w.tileset;
-    v[2] = w.backdrop;
-    v[3] = w.music;
-    v[4] = std::to_string(w.flags & 0x1F);
-    v[5] = (w.flags & 0x20) ? "yes" : "no";
-    v[6] = std::to_string(w.flags >> 6);
-    v[7] = std::to_string(w.altBackdrop);
-    return v;
-  };
-  auto edit = [&](std::string text, int row) {
-    bool ok = TextInput(text, valueX, top + 8 + 8 * row, 12, kInputColour);
-    FlushInput();
-    return ok ? std::optional<int64_t>(ParseInteger(text)) : std::nullopt;
-  };
+  enum class TStep { None, Act, Cancel };
+  // One pass's keys and mouse; Act means Enter or a click on the selected row.
+  TStep Update();
+  // Acts on the selected row. Returns true when the dialog is done, with
+  // confirmed telling whether OK changed the level.
+  bool Apply(bool& confirmed);
+  void Draw() const;
+  void Zoom() const { ZoomBox(left_, top_, kCols, kBoxRows, kWhite, kDialogFill); }
 
-  ZoomBox(left, top, cols, rows, kWhite, kDialogFill);
-  FlushInput();
   bool redraw = true;
+
+ private:
+  static constexpr int kCols = 40, kBoxRows = 43;
+
+  std::vector<std::string> Values() const;
+  std::optional<int64_t> Edit(std::string text, int row) const;
+  bool Confirm();
+  void RebuildTileset() {
+    tilesUpper_ = tilesLower_ = nullptr;
+    if (TPixmapPtr p = w_.tileset.empty() ? nullptr : TilesetPixmap(w_.tileset)) {
+      tilesUpper_ = ImageOf(p->Window(0, 0, 320, 200)->Copy());
+      tilesLower_ = ImageOf(p->Window(0, 200, 320, 32)->Copy());
+    }
+  }
+  void RebuildBackdrop() { backdrop_ = w_.backdrop.empty() ? nullptr : ImageOf(BackdropPixmap(w_.backdrop)); }
+  void RebuildAlt() { altBackdrop_ = ImageOf(BackdropPixmap("drop" + std::to_string(w_.altBackdrop) + ".mni")); }
+
+  bool newLevel_;
+  TWorkingCopy w_;
+  TImagePtr tilesUpper_, tilesLower_, backdrop_, altBackdrop_;
+  int left_ = 0, top_ = 0, valueX_ = 0;
+  int selected_ = 0;
+};
+
+std::vector<std::string> TMapSettingsDialog::Values() const {
+  std::vector<std::string> v(8);
+  v[0] = std::to_string(w_.width) + " x " + std::to_string(w_.height);
+  v[1] = w_.tileset;
+  v[2] = w_.backdrop;
+  v[3] = w_.music;
+  v[4] = std::to_string(w_.flags & 0x1F);
+  v[5] = (w_.flags & kEarthquakeFlag) ? "yes" : "no";
+  v[6] = std::to_string(w_.flags >> 6);
+  v[7] = std::to_string(w_.altBackdrop);
+  return v;
+}
+
+std::optional<int64_t> TMapSettingsDialog::Edit(std::string text, int row) const {
+  bool ok = TextInput(text, valueX_, top_ + 8 + 8 * row, 12, kInputColour);
+  FlushInput();
+  return ok ? std::optional<int64_t>(ParseInteger(text)) : std::nullopt;
+}
+
+TMapSettingsDialog::TStep TMapSettingsDialog::Update() {
+  TStep step = TStep::None;
+  if (KeyHit(KEY_F1) > 0) {
+    HelpViewer();
+    redraw = true;
+  }
+  if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
+    selected_ = (selected_ + kRows - 1) % kRows;
+    redraw = true;
+  }
+  if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
+    selected_ = (selected_ + 1) % kRows;
+    redraw = true;
+  }
+  if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.music.empty()) {
+    PlaySong(w_.music);
+    redraw = true;
+  }
+  bool click = MouseHit(MOUSE_LEFT) > 0;
+  if (MouseMoved() || click) {
+    int mx = MouseX() - left_, my = MouseY() - top_;
+    if (mx >= 0 && mx < 8 * kCols && my >= 0 && my < 8 * kBoxRows) {
+      int t = my / 8, row = -1;
+      if (t >= 1 && t <= 8) row = t - 1;
+      if (t == 10) row = mx / 8 < 20 ? kRowOk : kRowCancel;
+      if (row >= 0) {
+        if (row != selected_) redraw = true;
+        selected_ = row;
+        if (click) step = TStep::Act;
+      }
+    }
+  }
+  bool enter = KeyHit(KEY_RETURN) > 0;
+  if (AltEnterToggled(enter))
+    redraw = true;
+  else if (enter)
+    step = TStep::Act;
+  // A close request ends the dialog as cancelled; the level editor that
+  // opened it then asks about the level on screen.
+  if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TStep::Cancel;
+  return step;
+}
+
+bool TMapSettingsDialog::Confirm() {
+  std::string missing;
+  int firstMissing = -1;
+  if (w_.tileset.empty()) missing += "\n- Tileset", firstMissing = 1;
+  if (w_.backdrop.empty()) missing += "\n- Backdrop", firstMissing = firstMissing < 0 ? 2 : firstMissing;
+  if (w_.music.empty()) missing += "\n- Music", firstMissing = firstMissing < 0 ? 3 : firstMissing;
+  if (!missing.empty()) {
+    OkBox("You need to pick a value for the following\nsettings before you can proceed:\n" + missing, true);
+    selected_ = firstMissing;
+    return false;
+  }
+  auto& s = LevelEditor();
+  auto before = s.level->Clone();
+  // The redo history goes with a successful change only.
+  TUndoStack<TDuke2Map> redoBefore;
+  redoBefore.Swap(s.redo);
+  if (!newLevel_) PushUndo();
+  TDuke2Map& m = *s.level;
+  m.CZoneName = w_.tileset;
+  m.BackdropName = w_.backdrop;
+  m.MusicName = w_.music;
+  m.AltBackdrop = w_.altBackdrop;
+  m.Flags = w_.flags;
+  m.Width = w_.width;
+  m.Height = w_.height;
+  SetZoom(s.zoom);
+  if (!LoadLevelAssets()) {
+    // A tileset that cannot be read: the level keeps its settings and the
+    // dialog stays open.
+    if (!newLevel_) s.undo.Pop();
+    s.redo.Swap(redoBefore);
+    *s.level = *before;
+    SetZoom(s.zoom);
+    if (!newLevel_) LoadLevelAssets();
+    return false;
+  }
+  s.modified = true;
+  return true;
+}
+
+bool TMapSettingsDialog::Apply(bool& confirmed) {
+  confirmed = false;
+  redraw = true;
+  bool boxShown = selected_ >= 1 && selected_ <= 3;
+  auto shown = Values();
+  switch (selected_) {
+    case 0: {
+      std::string text = std::to_string(w_.width);
+      if (auto v = Edit(text, 0); v && *v >= 1 && *v <= 32749) w_.width = static_cast<uint16_t>(*v);
+      w_.height = static_cast<uint16_t>(kMapCells / w_.width);
+      break;
+    }
+    case 1:
+      if (std::string name = PickTileset(); !name.empty()) {
+        w_.tileset = name;
+        RebuildTileset();
+      }
+      break;
+    case 2:
+      if (std::string name = PickBackdrop(); !name.empty()) {
+        w_.backdrop = name;
+        RebuildBackdrop();
+      }
+      break;
+    case 3:
+      if (std::string name = PickMusic(); !name.empty()) w_.music = name;
+      break;
+    case 4:
+      if (auto v = Edit(shown[4], 4)) w_.flags = static_cast<uint8_t>((w_.flags & 0xE0) | (*v & 31));
+      break;
+    case 5:
+      w_.flags ^= kEarthquakeFlag;
+      break;
+    case 6:
+      if (auto v = Edit(shown[6], 6)) w_.flags = static_cast<uint8_t>((w_.flags & 0x3F) | ((*v & 3) << 6));
+      break;
+    case 7:
+      if (auto v = Edit(shown[7], 7)) {
+        w_.altBackdrop = static_cast<uint8_t>(*v & 0xFF);
+        RebuildAlt();
+      }
+      break;
+    case kRowOk:
+      if (Confirm()) {
+        confirmed = true;
+        return true;
+      }
+      boxShown = true;  // the message, or a tileset that could not be read
+      break;
+    case kRowCancel:
+      return true;
+  }
+  // After a picker or a message box the dialog opens again.
+  if (boxShown) Zoom();
+  FlushInput();
+  return false;
+}
+
+void TMapSettingsDialog::Draw() const {
+  const int left = left_, top = top_;
+  Cls();
+  DrawMenuBackdrop();
+  DrawFrameBox(left, top, kCols, kBoxRows, kWhite, kDialogFill);
+  auto shown = Values();
+  for (int r = 0; r < 8; ++r) {
+    int y = top + 8 + 8 * r;
+    Text(kLabels[r], left + 16, y);
+    Text(":", valueX_ - 16, y);
+    Text(shown[static_cast<size_t>(r)], valueX_, y);
+  }
+  if (selected_ < 8) DrawGlyph(GLYPH_ARROW_RIGHT, left + 8, top + 8 + 8 * selected_);
+  const int okX = left + 104, cancelX = left + 168, buttonY = top + 80;
+  if (selected_ == kRowOk)
+    Text("\x1eOK\x1f", okX - 8, buttonY);
+  else
+    Text("OK", okX, buttonY);
+  if (selected_ == kRowCancel)
+    Text(
+        "\x1e"
+        "CANCEL\x1f",
+        cancelX - 8, buttonY);
+  else
+    Text("CANCEL", cancelX, buttonY);
+  const int previewTop = top + 104;
+  DrawFrameBox(left, previewTop, 40, 25, kWhite, kDialogFill);
+  Text("Press F1 for more help.", left + 68, previewTop + 220);
+  TImagePtr picture;
+  bool isPreview = selected_ == 1 || selected_ == 2 || selected_ == 7;
+  if (selected_ == 1) picture = tilesUpper_;
+  if (selected_ == 2) picture = backdrop_;
+  if (selected_ == 7) picture = altBackdrop_;
+  if (isPreview) {
+    if (picture)
+      DrawImage(*picture, static_cast<float>(left), static_cast<float>(previewTop));
+    else
+      Text("no preview available", left + 80, previewTop + 96);
+    if (selected_ == 1) {
+      SetColorRGB(kPanelColour);
+      DrawRect(static_cast<float>(left), static_cast<float>(previewTop + 208), 320, 32);
+      SetColorRGB(kWhite);
+      if (tilesLower_) DrawImage(*tilesLower_, static_cast<float>(left), static_cast<float>(previewTop + 208));
+    }
+  } else if (selected_ < 8) {
+    auto lines = WrapText(kHelp[selected_], 38);
+    for (size_t i = 0; i < lines.size(); ++i) Text(lines[i], left + 8, previewTop + 8 + 8 * static_cast<int>(i));
+  }
+}
+
+}  // namespace
+
+bool MapSettingsDialog(bool newLevel) {
+  if (!LevelEditor().level) return false;
+  TMapSettingsDialog dialog(newLevel);
+  dialog.Zoom();
+  FlushInput();
   for (;;) {
     PollSystem();
-    bool act = false;
-    if (KeyHit(KEY_F1) > 0) {
-      HelpViewer();
-      redraw = true;
-    }
-    if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
-      selected = (selected + kRows - 1) % kRows;
-      redraw = true;
-    }
-    if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
-      selected = (selected + 1) % kRows;
-      redraw = true;
-    }
-    if (KeyHit(KEY_SPACE) > 0 && selected == 3 && !w.music.empty()) {
-      PlaySong(w.music);
-      redraw = true;
-    }
-    bool click = MouseHit(MOUSE_LEFT) > 0;
-    if (MouseMoved() || click) {
-      int mx = MouseX() - left, my = MouseY() - top;
-      if (mx >= 0 && mx < 8 * cols && my >= 0 && my < 8 * rows) {
-        int t = my / 8, row = -1;
-        if (t >= 1 && t <= 8) row = t - 1;
-        if (t == 10) row = mx / 8 < 20 ? kRowOk : kRowCancel;
-        if (row >= 0) {
-          if (row != selected) redraw = true;
-          selected = row;
-          act = click;
-        }
-      }
-    }
-    if (KeyHit(KEY_RETURN) > 0) {
-      if (AltDown()) {
-        ToggleFullscreen();
-        redraw = true;
-      } else {
-        act = true;
-      }
-    }
-    if (KeyHit(KEY_ESCAPE) > 0) {
+    TMapSettingsDialog::TStep step = dialog.Update();
+    if (step == TMapSettingsDialog::TStep::Cancel) {
       FlushInput();
       return false;
     }
-    if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
-    if (act) {
-      redraw = true;
-      bool boxShown = selected >= 1 && selected <= 3;
-      auto shown = values();
-      switch (selected) {
-        case 0: {
-          std::string text = std::to_string(w.width);
-          if (auto v = edit(text, 0); v && *v >= 1 && *v <= 32749) w.width = static_cast<uint16_t>(*v);
-          w.height = static_cast<uint16_t>(kMapCells / w.width);
-          break;
-        }
-        case 1:
-          if (std::string name = PickTileset(); !name.empty()) {
-            w.tileset = name;
-            rebuildTileset();
-          }
-          break;
-        case 2:
-          if (std::string name = PickBackdrop(); !name.empty()) {
-            w.backdrop = name;
-            rebuildBackdrop();
-          }
-          break;
-        case 3:
-          if (std::string name = PickMusic(); !name.empty()) w.music = name;
-          break;
-        case 4:
-          if (auto v = edit(shown[4], 4)) w.flags = static_cast<uint8_t>((w.flags & 0xE0) | (*v & 31));
-          break;
-        case 5:
-          w.flags ^= 0x20;
-          break;
-        case 6:
-          if (auto v = edit(shown[6], 6)) w.flags = static_cast<uint8_t>((w.flags & 0x3F) | ((*v & 3) << 6));
-          break;
-        case 7:
-          if (auto v = edit(shown[7], 7)) {
-            w.altBackdrop = static_cast<uint8_t>(*v & 0xFF);
-            rebuildAlt();
-          }
-          break;
-        case kRowOk: {
-          std::string missing;
-          int firstMissing = -1;
-          if (w.tileset.empty()) missing += "\n- Tileset", firstMissing = 1;
-          if (w.backdrop.empty()) missing += "\n- Backdrop", firstMissing = firstMissing < 0 ? 2 : firstMissing;
-          if (w.music.empty()) missing += "\n- Music", firstMissing = firstMissing < 0 ? 3 : firstMissing;
-          if (!missing.empty()) {
-            OkBox("You need to pick a value for the following\nsettings before you can proceed:\n" + missing, true);
-            selected = firstMissing;
-            boxShown = true;
-            break;
-          }
-          auto before = s.level->Clone();
-          if (!newLevel) PushUndo();
-          TDuke2Map& m = *s.level;
-          m.CZoneName = w.tileset;
-          m.BackdropName = w.backdrop;
-          m.MusicName = w.music;
-          m.AltBackdrop = w.altBackdrop;
-          m.Flags = w.flags;
-          m.Width = w.width;
-          m.Height = w.height;
-          SetZoom(s.zoom);
-          if (!LoadLevelAssets()) {
-            // A tileset that cannot be read: the level keeps its settings
-            // and the dialog stays open.
-            if (!newLevel) s.undo.Pop();
-            *s.level = *before;
-            SetZoom(s.zoom);
-            if (!newLevel) LoadLevelAssets();
-            break;
-          }
-          s.modified = true;
-          FlushInput();
-          return true;
-        }
-        case kRowCancel:
-          FlushInput();
-          return false;
-      }
-      // After a picker or a message box the dialog opens again.
-      if (boxShown) ZoomBox(left, top, cols, rows, kWhite, kDialogFill);
+    bool confirmed = false;
+    if (step == TMapSettingsDialog::TStep::Act && dialog.Apply(confirmed)) {
       FlushInput();
+      return confirmed;
     }
-    if (redraw) {
-      Cls();
-      DrawMenuBackdrop();
-      DrawFrameBox(left, top, cols, rows, kWhite, kDialogFill);
-      auto shown = values();
-      for (int r = 0; r < 8; ++r) {
-        int y = top + 8 + 8 * r;
-        Text(kLabels[r], left + 16, y);
-        Text(":", valueX - 16, y);
-        Text(shown[static_cast<size_t>(r)], valueX, y);
-      }
-      if (selected < 8) DrawGlyph(GLYPH_ARROW_RIGHT, left + 8, top + 8 + 8 * selected);
-      const int okX = left + 104, cancelX = left + 168, buttonY = top + 80;
-      if (selected == kRowOk) {
-        Text("\x1eOK\x1f", okX - 8, buttonY);
-      } else {
-        Text("OK", okX, buttonY);
-      }
-      if (selected == kRowCancel) {
-        Text(
-            "\x1e"
-            "CANCEL\x1f",
-            cancelX - 8, buttonY);
-      } else {
-        Text("CANCEL", cancelX, buttonY);
-      }
-      DrawFrameBox(left, previewTop, 40, 25, kWhite, kDialogFill);
-      Text("Press F1 for more help.", left + 68, previewTop + 220);
-      TImagePtr picture;
-      bool isPreview = selected == 1 || selected == 2 || selected == 7;
-      if (selected == 1) picture = tilesUpper;
-      if (selected == 2) picture = backdrop;
-      if (selected == 7) picture = altBackdrop;
-      if (isPreview) {
-        if (picture)
-          DrawImage(*picture, static_cast<float>(left), static_cast<float>(previewTop));
-        else
-          Text("no preview available", left + 80, previewTop + 96);
-        if (selected == 1) {
-          SetColorRGB(kPanelColour);
-          DrawRect(static_cast<float>(left), static_cast<float>(previewTop + 208), 320, 32);
-          SetColorRGB(kWhite);
-          if (tilesLower) DrawImage(*tilesLower, static_cast<float>(left), static_cast<float>(previewTop + 208));
-        }
-      } else if (selected < 8) {
-        auto lines = WrapText(kHelp[selected], 38);
-        for (size_t i = 0; i < lines.size(); ++i) Text(lines[i], left + 8, previewTop + 8 + 8 * static_cast<int>(i));
-      }
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    PresentOrIdle(dialog.redraw, [&] { dialog.Draw(); });
   }
 }

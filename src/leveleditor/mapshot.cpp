@@ -4,6 +4,7 @@
 
 #include "base/report.h"
 #include "gamedata/actor_catalogue.h"
+#include "platform/pixmap_io.h"
 #include "sprites/actor_images.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "leveleditor/memory_estimate.h"
 
 #include <array>
-#include <cstdio>
+#include <string>
 
+#include "base/console.h"
 #include "base/report.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
@@ -133,7 +134,6 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons) {
   }
   const int32_t sum = EstimateMemoryUsage(level, *SpriteState().sprites, withWeapons,
                                           [](const std::string& name) -> int64_t { return GameFileSize(name); });
-  std::printf("Memory Usage: %d bytes\n", sum);
-  std::fflush(stdout);
+  ConsoleNote("Memory Usage: " + std::to_string(sum) + " bytes\n");
   return sum;
 }

@@ -272,6 +272,9 @@ void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
     return;
   }
   TAChannel& ch = Channels[static_cast<size_t>(channel)];
+  // A repeat of a key that still sounds here ends that note first: a note
+  // off frees one voice per key, so a second voice would sound to the end.
+  if (int same = GetVoice(channel, key); same >= 0) ReleaseNote(Voices[static_cast<size_t>(same)]);
   int v = AllocVoice(ch.Timbre);
   if (v < 0) {
     TAChannel& drums = Channels[kPercussionChannel];

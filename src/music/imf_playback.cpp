@@ -63,7 +63,9 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   LogLine("Starting RENVOX Converter...");
   LogLine("  " + Quoted(converter) + " " + Quoted(path) + " " + Quoted(wav) + " " + std::to_string(rate));
   DeleteFile(wav);  // never load what an earlier run left
-  RunProcess({converter, path, wav, std::to_string(rate)});
+  // Its progress report is for a console of its own; its errors still show.
+  std::string transcript;
+  RunProcessOutput({converter, path, wav, std::to_string(rate)}, transcript);
   TAudioSamplePtr sample = LoadAudioSample(wav);
   DeleteFile(wav);
   LogLine(sample ? "Wave file loaded successfully." : "ERROR: Could not load wave file!");

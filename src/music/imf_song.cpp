@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <iostream>
+#include <ostream>
+#include <sstream>
 
+#include "base/console.h"
 #include "base/text_util.h"
 #include "music/imf_creator.h"
 #include "platform/files.h"
@@ -171,15 +173,20 @@ uint8_t IMF_CheckChannels(const TAudioMusic& song, std::ostream& out) {
   return result;
 }
 
-uint8_t TAudioMusic::CheckChannels() const { return IMF_CheckChannels(*this, std::cout); }
+uint8_t TAudioMusic::CheckChannels() const {
+  std::ostringstream warnings;
+  const uint8_t result = IMF_CheckChannels(*this, warnings);
+  if (!warnings.str().empty()) ConsoleNote(warnings.str());
+  return result;
+}
 
 void TAudioMusic::WriteIMF(TStream& stream) const {
   int64_t n = std::clamp<int64_t>(length, 0, static_cast<int64_t>(data.size()));
   stream.WriteBytes(data.data(), n);
 }
 
-void TAudioMusic::WriteIMF(const std::string& path) const {
-  SaveFileAtomically(path, [this](TStream& s) {
+bool TAudioMusic::WriteIMF(const std::string& path) const {
+  return SaveFileAtomically(path, [this](TStream& s) {
     WriteIMF(s);
     return true;
   });

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 
+#include "base/report.h"
 #include "music/midi_player.h"
 #include "platform/stream.h"
 
@@ -10,11 +11,13 @@ namespace {
 TMidiImportResult Import(TMidiPlayer& player, const std::function<int()>& load, int imfRate) {
   TMidiImportResult result;
   try {
+    ReportProgress("Loading song ... ");
     result.loadResult = load();
     if (result.loadResult != MIDI_OK) {
       result.error = kMidiLoadErrorMessage;
       return result;
     }
+    ReportProgress("Converting song ... ");
     player.TargetImfRate = imfRate;
     player.AdlibPlayer->ReserveVoice(0);
     player.Convert(false);

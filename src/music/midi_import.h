@@ -1,5 +1,6 @@
 // The music screen's "Import MIDI Song": sequencer, driver with voice 0
-// kept for the game's sound effects, both clean-up passes.
+// kept for the game's sound effects, both clean-up passes. Its two
+// please-wait notices go through the reporter.
 #pragma once
 
 #include <memory>

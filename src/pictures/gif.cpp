@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/console.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
 
 namespace {
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int kTableSize = 4096;
+constexpr uint8_t kGraphicControlLabel = 0xF9;
 // Pixels a file may make us touch (frame rectangles and the copies of a
 // chain) even when it is small: an unchanged frame costs a few bytes but a
 // whole picture in memory. Beyond that the file is refused, so a crafted
@@ -318,6 +320,21 @@ void SkipSubBlocks(TStream& s) {
   }
 }
 
+// A graphic control extension (after its label): the delay of the image
+// that follows, in hundredths of a second.
+uint16_t ReadFrameDelay(TStream& s) {
+  uint16_t delay = 0;
+  const int64_t start = s.Pos();
+  const uint8_t n = s.ReadByte();
+  if (!s.ReadFailed() && n >= 4 && n <= s.Remaining()) {
+    s.ReadByte();  // disposal and transparency flags
+    delay = s.ReadShort();
+  }
+  s.Seek(start);
+  SkipSubBlocks(s);
+  return delay;
+}
+
 void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width, int height, bool interlaced) {
   TLZWStream lzw;
   lzw.Init(&s);
@@ -421,6 +438,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   };
   int count = 0;
   bool reached = false;
+  uint16_t delay = 0;  // from the control extension before the next image
   while (!reached) {
     const int64_t at = s.Pos();
     const uint8_t c = s.ReadByte();
@@ -439,6 +457,8 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
       if (s.ReadFailed()) break;
       if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
+      current->fDelayHundredths = delay;
+      delay = 0;
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
         current->fColorTable = local;
@@ -467,14 +487,19 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       ++count;
     } else if (c == 0x21) {
       const uint8_t label = s.ReadByte();
-      std::printf("GIF Warning: skipping extension block (Code: %d)\n", label);
-      SkipSubBlocks(s);
+      if (label == kGraphicControlLabel) {
+        delay = ReadFrameDelay(s);
+      } else {
+        ConsoleNote("GIF Warning: skipping extension block (Code: " + std::to_string(label) + ")\n");
+        SkipSubBlocks(s);
+      }
     } else if (c != 0) {
       std::fprintf(stderr, "GIF ERROR: unhandled character %d at position %lld!\n", c, static_cast<long long>(at));
     }
   }
   if (frame >= 0 && !reached)
-    std::printf("GIF Warning: desired frame was %d but extracted frame is %d\n", frame, count - 1);
+    ConsoleNote("GIF Warning: desired frame was " + std::to_string(frame) + " but extracted frame is " +
+                std::to_string(count - 1) + "\n");
   return result;
 }
 
@@ -559,7 +584,14 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
   const TIndexedImage* previous = nullptr;
   for (const TIndexedImage* f = &image; f; previous = f, f = f->fNextFrame.get()) {
     if (animated) {
-      const uint8_t gce[] = {0x21, 0xF9, 4, 0, 0, 0, 0, 0};
+      const uint8_t gce[] = {0x21,
+                             kGraphicControlLabel,
+                             4,
+                             0,
+                             static_cast<uint8_t>(f->fDelayHundredths & 0xFF),
+                             static_cast<uint8_t>(f->fDelayHundredths >> 8),
+                             0,
+                             0};
       s.WriteBytes(gce, sizeof gce);
     }
     TRect r{0, 0, std::min(f->fWidth, screenW), std::min(f->fHeight, screenH)};

@@ -58,6 +58,7 @@ void TIndexedImage::CopyInto(TIndexedImage& target) const {
   target.fHeight = fHeight;
   target.fColorTable = fColorTable;
   target.fPixels = fPixels;
+  target.fDelayHundredths = fDelayHundredths;
 }
 
 TIndexedImagePtr TIndexedImage::Clone() const {

@@ -28,6 +28,7 @@ class TIndexedImage {
   std::vector<uint32_t> fColorTable;  // 0xAARRGGBB per index; any length
   std::vector<uint8_t> fPixels;       // fWidth * fHeight, rows top first
   TIndexedImagePtr fNextFrame;
+  uint16_t fDelayHundredths = 0;  // how long an animation shows this frame (GIF's unit)
 
   // Size, 256 zero colours, all indices 0 (the masked image: all hidden).
   // Negative sizes count as 0.

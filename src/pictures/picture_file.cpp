@@ -43,18 +43,39 @@ bool IsGIFFile(const std::string& path) {
   return sig == "GIF87a" || sig == "GIF89a";
 }
 
-TIndexedImagePtr LoadIndexedPicture(const std::string& path) {
+TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame) {
   if (IsPNGFile(path)) return LoadIndexedPNG(path);
   if (IsBMPFile(path)) return LoadIndexedBMP(path);
-  if (IsGIFFile(path)) return LoadIndexedGIF(path, 0);
+  if (IsGIFFile(path)) return LoadIndexedGIF(path, gifFrame);
   return nullptr;
 }
 
-bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path) {
+bool IsPictureExtension(const std::string& ext) {
+  const std::string upper = UpperCase(ext);
+  return upper == "PNG" || upper == "BMP" || upper == "GIF";
+}
+
+namespace {
+int FewestBMPBits(const TIndexedImage& image) {
+  const size_t colours = image.fColorTable.size();
+  return colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
+}
+
+bool TableHasAlpha(const TIndexedImage& image) {
+  for (uint32_t c : image.fColorTable)
+    if ((c >> 24) != 0xFF) return true;
+  return false;
+}
+}  // namespace
+
+bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path, const TPictureSaveOptions& options) {
   const std::string ext = ExtractExt(path);
   const std::string upper = UpperCase(ext);
-  if (upper == "PNG") return SaveIndexedPNG(image, path, true);
-  if (upper == "BMP") return SaveIndexedBMP(image, path, 8, true);
+  if (upper == "PNG")
+    return SaveIndexedPNG(image, path,
+                          options.pngAlpha == TPictureSaveOptions::TAlpha::Always || (image && TableHasAlpha(*image)));
+  if (upper == "BMP")
+    return SaveIndexedBMP(image, path, options.bmpBits > 0 || !image ? options.bmpBits : FewestBMPBits(*image), true);
   if (upper == "GIF") return SaveIndexedGIF(image, path, true);
   ReportMessage("Wrong extension: " + ext, true);
   return false;

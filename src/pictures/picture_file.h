@@ -11,10 +11,19 @@ bool IsPNGFile(const std::string& path);
 bool IsBMPFile(const std::string& path);
 bool IsGIFFile(const std::string& path);
 
-// The loader of whichever probe answers yes (GIF: frame 0); null otherwise.
-TIndexedImagePtr LoadIndexedPicture(const std::string& path);
+// The loader of whichever probe answers yes; null otherwise. A GIF gives the
+// frame asked for, or with -1 all its frames as a chain.
+TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame = 0);
 
-// By the path's extension (any case): PNG with transparency, BMP at 8 bits
-// with promotion, GIF. Any other extension reports "Wrong extension: EXT"
-// as an error and writes nothing. Returns whether a file was written.
-bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path);
+struct TPictureSaveOptions {
+  int bmpBits = 8;  // with promotion; 0: the fewest bits that hold the colour table
+  enum class TAlpha { Always, WhenTableHasIt } pngAlpha = TAlpha::Always;
+};
+// By the path's extension (any case): PNG, BMP, GIF (every frame of a
+// chain; the others write the first). Any other extension reports "Wrong
+// extension: EXT" as an error and writes nothing. Returns whether a file
+// was written.
+bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path,
+                        const TPictureSaveOptions& options = {});
+// Whether the extension (any case) is one SaveIndexedPicture writes.
+bool IsPictureExtension(const std::string& ext);

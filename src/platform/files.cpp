@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 TFileType FileType(const std::string& path) {
@@ -120,33 +124,310 @@ std::string PrivateTempDir() {
   return gTempDir;
 }
 
-bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer) {
+namespace {
+
+std::string SystemError(int code) { return std::strerror(code != 0 ? code : EIO); }
+std::string WithReason(const std::string& text, int code) { return text + " (" + SystemError(code) + ")"; }
+
+std::string FolderOf(const std::string& path) {
   std::string dir = ExtractDir(path);
-  std::string pattern = (dir.empty() ? std::string(".") : dir) + "/." + StripDir(path) + ".tmp-XXXXXX";
+  return dir.empty() ? std::string(".") : dir;
+}
+
+// The file a chain of symbolic links ends at (it need not exist yet); ""
+// for a loop or a link that cannot be read.
+std::string FollowLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> buf(PATH_MAX);
+    ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "";
+    std::string to(buf.data(), static_cast<size_t>(n));
+    p = to[0] == kPathSeparator ? to : WithTrailingSeparator(FolderOf(p)) + to;
+  }
+  return "";
+}
+
+// A new, empty file of a unique name beside the target; -1 on failure.
+int MakeSibling(const std::string& target, const char* kind, std::string& made) {
+  std::string pattern = WithTrailingSeparator(FolderOf(target)) + "." + StripDir(target) + kind + "-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   int fd = ::mkstemp(buf.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  std::string temp = buf.data();
-  bool ok = false;
-  {
-    auto stream = TFileStream::Open(temp, TFileMode::Write);
-    if (stream) {
-      ok = writer(*stream);
-      stream->Close();
-      ok = ok && !stream->WriteFailed();
+  if (fd >= 0) made = buf.data();
+  return fd;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, int& error) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      return false;
     }
+    done += static_cast<size_t>(n);
   }
-  if (ok) {
-    // mkstemp makes the file private; a saved game file should look like any other.
+  return true;
+}
+
+// Puts bytes into an existing file from its start and cuts it to their
+// length, keeping the file itself (its links, owner and permissions).
+bool OverwriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes, int& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size(), error);
+  if (ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (ok && ::fsync(fd) != 0) {
+    error = errno;
+    ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+void SyncFolder(const std::string& folder) {
+  // Makes the rename itself last; some file systems refuse to sync a
+  // folder, which leaves nothing better to do.
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+struct TPendingSave {
+  std::string shown;   // as the caller named it, for messages
+  std::string target;  // where the data goes, links followed
+  std::string temp;    // the new contents, whole and on the disk
+  std::string backup;  // the old file under another name, to put it back
+  bool existed = false;
+  bool inPlace = false;
+  std::vector<uint8_t> oldBytes;  // in place: what goes back on failure
+  std::vector<uint8_t> newBytes;  // in place: what goes in
+  bool committed = false;
+};
+
+void Discard(const TPendingSave& p) {
+  if (!p.temp.empty()) ::unlink(p.temp.c_str());
+  if (!p.backup.empty()) ::unlink(p.backup.c_str());
+}
+
+// What puts the old file back if a later file of the same save fails: its
+// bytes for a file written in place, else a second name for it.
+bool KeepWayBack(TPendingSave& p, bool needBackup, std::string& why) {
+  if (p.inPlace) {
+    if (ReadFileBytes(p.target, p.oldBytes)) return true;
+    why = WithReason("cannot read " + p.shown, errno);
+    return false;
+  }
+  if (!needBackup || !p.existed) return true;
+  int fd = MakeSibling(p.target, ".old", p.backup);
+  if (fd < 0) {
+    why = WithReason("cannot make a file in the folder " + FolderOf(p.target), errno);
+    return false;
+  }
+  ::close(fd);
+  // A second name costs no space; a copy where the file system has no hard
+  // links.
+  ::unlink(p.backup.c_str());
+  if (::link(p.target.c_str(), p.backup.c_str()) == 0) return true;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(p.target, bytes)) {
+    why = WithReason("cannot read " + p.shown, errno);
+    p.backup.clear();
+    return false;
+  }
+  auto copy = [&](TStream& s) {
+    s.WriteVector(bytes);
+    return !s.WriteFailed();
+  };
+  if (SaveFileAtomically(p.backup, copy, &why, TSaveLinks::Replace)) return true;
+  p.backup.clear();
+  return false;
+}
+
+// Everything that can fail before the target is touched: the checks, the
+// temporary file with the new data, and for several files a way back.
+bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links, bool needBackup,
+             TPendingSave& p, std::string& why) {
+  p.shown = path;
+  p.target = links == TSaveLinks::Follow ? FollowLinks(path) : path;
+  if (p.target.empty()) {
+    why = path + " is a loop of symbolic links";
+    return false;
+  }
+  struct stat old {};
+  int found = links == TSaveLinks::Follow ? ::stat(p.target.c_str(), &old) : ::lstat(p.target.c_str(), &old);
+  if (found != 0 && errno != ENOENT) {
+    why = WithReason("cannot reach " + path, errno);
+    return false;
+  }
+  bool regular = false;
+  if (found == 0) {
+    if (S_ISDIR(old.st_mode)) {
+      why = path + " is a folder";
+      return false;
+    }
+    regular = S_ISREG(old.st_mode);
+    if (!regular && !S_ISLNK(old.st_mode)) {
+      why = path + " is not a plain file";
+      return false;
+    }
+    if (regular && ::faccessat(AT_FDCWD, p.target.c_str(), W_OK, AT_EACCESS) != 0) {
+      why = errno == EROFS ? path + " is on a read-only file system" : path + " is write-protected";
+      return false;
+    }
+    p.existed = true;
+  }
+
+  int fd = MakeSibling(p.target, ".tmp", p.temp);
+  if (fd < 0) {
+    why = WithReason("cannot make a file in the folder " + FolderOf(p.target), errno);
+    return false;
+  }
+  if (regular) {
+    // A new file that cannot take over the old one's owner and group would
+    // change hands; writing in place keeps them, as it keeps hard links.
+    bool sameOwner = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    p.inPlace = links == TSaveLinks::Follow && (old.st_nlink > 1 || !sameOwner);
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
-    ok = RenameFile(temp, path);
+    ::fchmod(fd, 0666 & ~mask);
   }
-  if (!ok) DeleteFile(temp);
+  if (!KeepWayBack(p, needBackup, why)) {
+    ::close(fd);
+    return false;
+  }
+  auto stream = TFileStream::FromDescriptor(fd, TFileMode::Write);
+  if (!stream) {
+    ::close(fd);
+    why = WithReason("could not write " + path, errno);
+    return false;
+  }
+  bool written = writer(*stream) && !stream->WriteFailed() && stream->Sync();
+  stream->Close();
+  if (!written || stream->WriteFailed()) {
+    why = "could not write " + path;
+    if (stream->ErrorNumber() != 0) why = WithReason(why, stream->ErrorNumber());
+    return false;
+  }
+
+  if (p.inPlace) {
+    if (!ReadFileBytes(p.temp, p.newBytes)) {
+      why = WithReason("cannot read " + path, errno);
+      return false;
+    }
+    // Space for the new data before the old is touched, where the file
+    // system can promise it.
+    int target = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0) {
+      why = WithReason("could not write " + path, errno);
+      return false;
+    }
+    int reserved = p.newBytes.empty() ? 0 : ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, p.newBytes.size());
+    int error = errno;
+    ::close(target);
+    if (reserved != 0 && error != EOPNOTSUPP && error != ENOSYS) {
+      why = WithReason("could not write " + path, error);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Commit(TPendingSave& p, std::string& why) {
+  int error = 0;
+  if (p.inPlace) {
+    if (!OverwriteInPlace(p.target, p.newBytes, error)) {
+      int ignored = 0;
+      why = WithReason("could not write " + p.shown, error);
+      if (!OverwriteInPlace(p.target, p.oldBytes, ignored)) {
+        // The new data stays in the temporary file rather than nowhere.
+        why += "; its old contents could not be put back, the new ones are in " + p.temp;
+        p.temp.clear();
+      }
+      return false;
+    }
+    ::unlink(p.temp.c_str());
+    p.temp.clear();
+  } else {
+    if (::rename(p.temp.c_str(), p.target.c_str()) != 0) {
+      why = WithReason("could not replace " + p.shown, errno);
+      return false;
+    }
+    p.temp.clear();
+  }
+  p.committed = true;
+  return true;
+}
+
+void Rollback(TPendingSave& p) {
+  int ignored = 0;
+  if (p.inPlace)
+    OverwriteInPlace(p.target, p.oldBytes, ignored);
+  else if (!p.backup.empty() && ::rename(p.backup.c_str(), p.target.c_str()) == 0)
+    p.backup.clear();
+  else if (!p.existed)
+    ::unlink(p.target.c_str());
+  SyncFolder(FolderOf(p.target));
+}
+
+bool SaveAll(const std::vector<TSaveFile>& files, TSaveLinks links, std::string* why, int* failed) {
+  std::string reason;
+  std::vector<TPendingSave> pending(files.size());
+  size_t at = 0;  // the file in hand, and on failure the one that failed
+  bool ok = true;
+  while (ok && at < files.size()) {
+    ok = Prepare(files[at].path, files[at].writer, links, files.size() > 1, pending[at], reason);
+    if (ok) ++at;
+  }
+  if (ok) at = 0;
+  while (ok && at < pending.size()) {
+    ok = Commit(pending[at], reason);
+    if (ok) ++at;
+  }
+  if (!ok && failed) *failed = static_cast<int>(at);
+  if (ok) {
+    for (const TPendingSave& p : pending) SyncFolder(FolderOf(p.target));
+  } else {
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      if (it->committed) Rollback(*it);
+  }
+  for (const TPendingSave& p : pending) Discard(p);
+  if (!ok && why) *why = reason;
   return ok;
+}
+
+}  // namespace
+
+bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer, std::string* why,
+                        TSaveLinks links) {
+  return SaveAll({TSaveFile{path, writer}}, links, why, nullptr);
+}
+
+bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
+  return SaveAll(files, TSaveLinks::Follow, why, failed);
+}
+
+bool IsSameFile(const std::string& path, const std::string& other) {
+  struct stat a, b;
+  if (::lstat(path.c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool FolderWritable(const std::string& folder) {
+  return FileType(folder) == TFileType::Folder && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name) {

@@ -38,10 +38,42 @@ const std::vector<std::string>& ProgramArguments();
 // made on first use and removed at exit. Ends with a separator.
 std::string PrivateTempDir();
 
-// Writes through a temporary file in the target's folder and renames it over
-// the target only when the writer returns true and every write succeeded, so
-// a failed save never destroys the previous file.
-bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer);
+// --- saving: every file the program writes for the user goes through here ---
+
+// How a save treats the name it is given.
+enum class TSaveLinks {
+  // A symbolic link is saved through: the file it names gets the new data,
+  // its temporary file beside that file. A file with other hard links, or
+  // one whose owner or group a new file could not take over, is written in
+  // place, after the new data was written whole into a temporary file.
+  Follow,
+  // The name itself gets a new file: a link there is replaced, never
+  // written through (extraction into a folder someone else may have made).
+  Replace,
+};
+
+// Writes through a temporary file beside the target and puts it in place
+// only when the writer returns true and every byte reached the disk, so a
+// failed save keeps the previous file. A target the user may not write is
+// refused; an existing target keeps its permissions. On failure *why tells
+// which file and why, in words for the user.
+bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer,
+                        std::string* why = nullptr, TSaveLinks links = TSaveLinks::Follow);
+
+struct TSaveFile {
+  std::string path;
+  std::function<bool(TStream&)> writer;
+};
+// Several files as one save: every one is written first, then all are put in
+// place; when one cannot be, those already in place get their old contents
+// back (a file that did not exist is removed again). *failed is the index of
+// the file that could not be written or put in place.
+bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why = nullptr, int* failed = nullptr);
+
+// The name itself (a link is not followed) is the file other names.
+bool IsSameFile(const std::string& path, const std::string& other);
+// New files can be made in the folder.
+bool FolderWritable(const std::string& folder);
 
 // Case-insensitive lookup of a name inside a folder: an exact match wins,
 // otherwise the first entry whose name matches without regard to case.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "platform/platform_internal.h"
 #include "platform/resources.h"
 #include "platform/system.h"

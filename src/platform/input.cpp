@@ -21,6 +21,9 @@ struct TInputState {
   int mouseX = 0, mouseY = 0, mouseZ = 0, mouseZSpeedBase = 0;
   std::array<int, kButtons> mouseHits{};
   std::array<bool, kButtons> mouseDowns{};
+  // A press stays latched until MouseDown has seen it once, so a press and
+  // release within one frame (a touchpad tap) still reads as held.
+  std::array<bool, kButtons> mouseLatched{};
   bool closeRequest = false;
   bool suspended = false;
 };
@@ -228,7 +231,10 @@ void HandleEvent(const SDL_Event& e) {
       int b = ButtonOf(e.button.button);
       if (!b) break;
       MapMouse(e.button.x, e.button.y, s.mouseX, s.mouseY);
-      if (e.type == SDL_MOUSEBUTTONDOWN) ++s.mouseHits[static_cast<size_t>(b)];
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        ++s.mouseHits[static_cast<size_t>(b)];
+        s.mouseLatched[static_cast<size_t>(b)] = true;
+      }
       s.mouseDowns[static_cast<size_t>(b)] = e.type == SDL_MOUSEBUTTONDOWN;
       break;
     }
@@ -288,7 +294,14 @@ int MouseHit(int button) {
   return n;
 }
 
-bool MouseDown(int button) { return ValidButton(button) && State().mouseDowns[static_cast<size_t>(button)]; }
+bool MouseDown(int button) {
+  if (!ValidButton(button)) return false;
+  auto& s = State();
+  const size_t b = static_cast<size_t>(button);
+  const bool down = s.mouseDowns[b] || s.mouseLatched[b];
+  s.mouseLatched[b] = false;
+  return down;
+}
 int MouseZ() { return State().mouseZ; }
 
 int MouseZSpeed() {
@@ -302,6 +315,7 @@ void FlushMouse() {
   auto& s = State();
   s.mouseHits.fill(0);
   s.mouseDowns.fill(false);
+  s.mouseLatched.fill(false);
   s.mouseZ = s.mouseZSpeedBase = 0;
 }
 
@@ -312,6 +326,7 @@ bool AppTerminate() {
 }
 
 bool AppSuspended() { return State().suspended; }
+bool CloseRequestPending() { return State().closeRequest; }
 
 void InjectKey(int key, bool down) {
   if (!ValidKey(key)) return;
@@ -332,7 +347,10 @@ void InjectMouseMove(int x, int y) {
 void InjectMouseButton(int button, bool down) {
   if (!ValidButton(button)) return;
   auto& s = State();
-  if (down) ++s.mouseHits[static_cast<size_t>(button)];
+  if (down) {
+    ++s.mouseHits[static_cast<size_t>(button)];
+    s.mouseLatched[static_cast<size_t>(button)] = true;
+  }
   s.mouseDowns[static_cast<size_t>(button)] = down;
 }
 

@@ -11,7 +11,8 @@ constexpr int KEY_0 = 48;  // ..KEY_9 = 57
 constexpr int KEY_A = 65;  // ..KEY_Z = 90
 constexpr int KEY_NUM0 = 96, KEY_NUMMULTIPLY = 106, KEY_NUMADD = 107, KEY_NUMSUBTRACT = 109, KEY_NUMDECIMAL = 110,
               KEY_NUMDIVIDE = 111;
-constexpr int KEY_F1 = 112;  // ..KEY_F12 = 123
+constexpr int KEY_F1 = 112, KEY_F2 = 113, KEY_F3 = 114, KEY_F4 = 115, KEY_F5 = 116, KEY_F6 = 117, KEY_F7 = 118,
+              KEY_F8 = 119, KEY_F9 = 120, KEY_F10 = 121, KEY_F11 = 122, KEY_F12 = 123;
 constexpr int KEY_LSHIFT = 160, KEY_RSHIFT = 161, KEY_LCONTROL = 162, KEY_RCONTROL = 163, KEY_LALT = 164,
               KEY_RALT = 165;
 constexpr int KEY_MINUS = 189, KEY_PLUS = 187, KEY_COMMA = 188, KEY_PERIOD = 190;
@@ -29,6 +30,8 @@ void FlushKeys();
 int MouseX();
 int MouseY();
 int MouseHit(int button);
+// Held now, or pressed since the last call (a press and release between two
+// calls still counts once).
 bool MouseDown(int button);
 int MouseZ();       // wheel position, notches (towards the user is negative)
 int MouseZSpeed();  // notches since the last call
@@ -38,6 +41,8 @@ bool AppTerminate();  // a close request since the last call
 // The next AppTerminate() reports the request it took once more.
 void KeepCloseRequest();
 bool AppSuspended();  // window not focused
+// Whether a close request waits, without taking it.
+bool CloseRequestPending();
 
 // --- injected input (script runner, tests) -------------------------------------
 // The same effects as real events: a press counts as a hit and holds the key.

@@ -41,10 +41,3 @@ class TPixmap {
 };
 
 using TPixmapPtr = std::shared_ptr<TPixmap>;
-
-// PNG (libpng) and BMP; null on failure.
-TPixmapPtr LoadPixmap(const std::string& path);
-TPixmapPtr LoadPixmap(TStream& stream);
-// compression 0..9
-bool SavePixmapPNG(const TPixmap& pixmap, const std::string& path, int compression = 6);
-bool SavePixmapPNG(const TPixmap& pixmap, TStream& stream, int compression = 6);

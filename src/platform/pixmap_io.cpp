@@ -1,4 +1,6 @@
 // Pixmap files: PNG through libpng, BMP through SDL.
+#include "platform/pixmap_io.h"
+
 #include <SDL.h>
 #include <png.h>
 
@@ -6,7 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 
 namespace {
 // Bounds that keep a hostile header from asking for absurd amounts of memory:

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/pixmap_io.h"
 #include "platform/platform_internal.h"
 #include "platform/requesters.h"
 #include "platform/stream.h"

@@ -1,5 +1,9 @@
 #include "platform/stream.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -128,10 +132,28 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMod
   std::FILE* f = std::fopen(path.c_str(), how);
   if (!f && mode == TFileMode::ReadWrite) f = std::fopen(path.c_str(), "w+b");
   if (!f) return nullptr;
+  // A folder opens for reading here, but its size is nonsense (LONG_MAX).
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return std::unique_ptr<TFileStream>(new TFileStream(f));
+}
+
+std::unique_ptr<TFileStream> TFileStream::FromDescriptor(int fd, TFileMode mode) {
+  const char* how = mode == TFileMode::Read ? "rb" : mode == TFileMode::Write ? "wb" : "r+b";
+  std::FILE* f = ::fdopen(fd, how);
+  if (!f) return nullptr;
   return std::unique_ptr<TFileStream>(new TFileStream(f));
 }
 
 TFileStream::~TFileStream() { Close(); }
+
+void TFileStream::Failed() {
+  fWriteFailed = true;
+  if (fErrorNumber == 0) fErrorNumber = errno != 0 ? errno : EIO;
+}
 
 int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(std::ftell(fFile)) : -1; }
 
@@ -147,17 +169,31 @@ int64_t TFileStream::Size() {
 int64_t TFileStream::Seek(int64_t pos) {
   if (!fFile) return -1;
   if (pos < 0) pos = 0;
-  std::fseek(fFile, static_cast<long>(pos), SEEK_SET);
+  errno = 0;
+  // A seek writes out what is buffered; that write can fail too.
+  if (std::fseek(fFile, static_cast<long>(pos), SEEK_SET) != 0 && std::ferror(fFile)) Failed();
   return Pos();
 }
 
 void TFileStream::Flush() {
-  if (fFile) std::fflush(fFile);
+  if (!fFile) return;
+  errno = 0;
+  // ferror keeps a failure of an earlier implicit flush (a seek's).
+  if (std::fflush(fFile) != 0 || std::ferror(fFile)) Failed();
+}
+
+bool TFileStream::Sync() {
+  if (!fFile) return false;
+  Flush();
+  errno = 0;
+  if (!fWriteFailed && ::fsync(::fileno(fFile)) != 0) Failed();
+  return !fWriteFailed;
 }
 
 void TFileStream::Close() {
   if (fFile) {
-    if (std::fclose(fFile) != 0) fWriteFailed = true;
+    errno = 0;
+    if (std::fclose(fFile) != 0) Failed();
     fFile = nullptr;
   }
 }
@@ -169,7 +205,10 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   if (!fFile || count <= 0) return 0;
-  return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), fFile));
+  errno = 0;
+  auto written = static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), fFile));
+  if (written != count) Failed();
+  return written;
 }
 
 // --- TBytesStream ------------------------------------------------------------------

@@ -16,6 +16,7 @@ class TStream {
   virtual int64_t Pos() = 0;
   virtual int64_t Size() = 0;
   virtual int64_t Seek(int64_t pos) = 0;
+  // Pushes buffered data on; a failure shows in WriteFailed().
   virtual void Flush() {}
   virtual void Close() = 0;
   // Returns the number of bytes transferred.
@@ -71,6 +72,8 @@ enum class TFileMode { Read, Write, ReadWrite };
 class TFileStream : public TStream {
  public:
   static std::unique_ptr<TFileStream> Open(const std::string& path, TFileMode mode);
+  // Takes over an open file descriptor (the save helper's temporary files).
+  static std::unique_ptr<TFileStream> FromDescriptor(int fd, TFileMode mode);
   ~TFileStream() override;
 
   int64_t Pos() override;
@@ -81,9 +84,18 @@ class TFileStream : public TStream {
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
 
+  // Flush, then ask the system to put the data on the disk; false (and
+  // WriteFailed) when either fails.
+  bool Sync();
+  // The system's error number of the first failed write, flush or close; 0
+  // when none failed.
+  int ErrorNumber() const { return fErrorNumber; }
+
  private:
   explicit TFileStream(std::FILE* file) : fFile(file) {}
+  void Failed();
   std::FILE* fFile;
+  int fErrorNumber = 0;
 };
 
 // A read-only or growable stream over a flat byte vector; for tests, fuzz

@@ -62,6 +62,17 @@ bool TImfReader::Next(TImfCommand& command) {
   return true;
 }
 
+uint64_t SumImfDelays(std::istream& in, const TImfLayout& layout, uint64_t stopAbove) {
+  uint64_t ticks = 0;
+  {
+    TImfReader reader(in, layout);
+    TImfCommand command;
+    while (ticks <= stopAbove && reader.Next(command)) ticks += command.delayTicks;
+  }
+  Rewind(in);
+  return ticks;
+}
+
 uint64_t PlayImf(TImfReader& reader, TOpl2& opl, std::span<int16_t> tickBuffer, const TImfPlayHooks& hooks,
                  uint64_t maxTicks) {
   uint64_t ticks = 0;

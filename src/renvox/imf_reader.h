@@ -43,6 +43,11 @@ class TImfReader {
   uint32_t fRead = 0;
 };
 
+// The sum of the delays of the commands the reader would play, counted
+// from the stream's start; counting ends as soon as it passes stopAbove.
+// Leaves the stream at its start.
+uint64_t SumImfDelays(std::istream& in, const TImfLayout& layout, uint64_t stopAbove);
+
 // Plays a song into the chip: each command's register write, then one tick of
 // tickBuffer.size() samples per delay tick, handed to onTick. onCommand (may
 // be empty) is called before each command with its index. Stops after maxTicks

@@ -64,7 +64,7 @@ std::vector<uint8_t> MakeWavHeader(uint32_t hertz, uint32_t fileSize) {
 
 int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   out << kBanner << "\n" << std::string(37, '=') << "\n\n";
-  if (args.empty()) {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     out << kUsage;
     return 0;
   }
@@ -96,6 +96,17 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 1;
   }
   out << imfPath << " opened for input.\n";
+  // The WAV header's sizes are 32-bit: a longer song (a file that is no IMF
+  // song, as a rule) is refused before anything is written.
+  const TImfLayout layout = DetectImfLayout(imf);
+  const uint64_t bytesPerTick = uint64_t{samplesPerTick} * 2;
+  const uint64_t maxTicks = (std::numeric_limits<uint32_t>::max() - kWavHeaderBytes) / bytesPerTick;
+  const uint64_t ticks = SumImfDelays(imf, layout, maxTicks);
+  if (ticks > maxTicks) {
+    err << "ERROR: " << imfPath << " is too long for a WAV file (more than " << maxTicks << " ticks at " << *imfRate
+        << " Hz)\n";
+    return 1;
+  }
   std::ofstream wav(wavPath, std::ios::binary | std::ios::trunc);
   if (!wav.is_open()) {
     err << "ERROR: could not write " << wavPath << "\n";
@@ -118,7 +129,6 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   out << "buffer allocated.\n";
 
-  TImfLayout layout = DetectImfLayout(imf);
   if (layout.ripped) {
     out << "IMF file is a ripped AudioT chunk.\n";
     out << "IMF size is " << layout.sizeBytes << " Bytes.\n";

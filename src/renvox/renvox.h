@@ -15,8 +15,9 @@ std::vector<uint8_t> MakeWavHeader(uint32_t hertz, uint32_t fileSize);
 
 // Runs the program with its arguments (without the program name), printing
 // to out (messages) and err (errors). Returns the exit status: 0 after the
-// usage text or a conversion; 1 after a file error, when the emulator cannot
-// be made or the sample buffer not allocated; 2 for a rate that is not a
+// usage text or a conversion; 1 after a file error, for a song too long for
+// a WAV file, when the emulator cannot be made or the sample buffer not
+// allocated; 2 for a rate that is not a
 // positive number or gives no samples per tick.
 int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "editors/image_converter.h"
+#include "editors/imf_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -45,14 +47,24 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"CZone Editor", nullptr, true},       // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},   // AnimationEditor
-      {"Sprite Editor", nullptr, true},      // SpriteEditorMenu
-      {"Image Converter", nullptr, true},    // RunImageConverter
+      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
+      {"Animation Editor", nullptr, true},  // AnimationEditor
+      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"Image Converter",
+       [] {
+         RunImageConverter();
+         return true;
+       },
+       true},
       {"Palette Converter", nullptr, true},  // RunPaletteConverter
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
-      {"IMF Converter", nullptr, true},
+      {"IMF Converter",
+       [] {
+         RunImfConverter();
+         return true;
+       },
+       true},
       {"Extract CMP file", ExtractEntry, false},
       {"Change Game Folder", ChangeGameFolderEntry, false},
       {"Quit", QuitEntry, false},
@@ -71,7 +83,10 @@ void ExtractCmpFileMenu() {
       std::string folder = RequestDir("Select destination:", ExtractDir(archive));
       if (!folder.empty()) {
         MessageStrip("Extracting ...");
-        ExtractCmpFile(archive, folder);
+        TExtractReport report;
+        ExtractCmpFile(archive, folder, true, &report);
+        std::string text = ExtractReportText(report);
+        if (!text.empty()) OkBox(text, true);
       }
     } else {
       OkBox(StripDir(archive) + " is not a valid CMP file!", true);

@@ -10,6 +10,7 @@
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
 #include "graphics/palette.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
@@ -58,7 +59,7 @@ void AskForDosBox() {
     return;
   TDosBoxRequest request = DosBoxRequest();
   std::string chosen = AskFile("Select your DOSBOX.EXE", request.filter, false, request.startFolder);
-  if (!chosen.empty()) Settings().SetString("DOSBOX", "path", chosen);
+  if (!chosen.empty() && !Settings().SetString("DOSBOX", "path", chosen)) OkBox(kUnstorablePath, true);
 }
 
 // A file named on the command line: a level file opens the level editor (the
@@ -69,7 +70,9 @@ void OpenStartupFile(const std::string& path) {
 }
 
 void EndSteps() {
-  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile);
+  std::string why;
+  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile, &why);
+  if (!why.empty()) LogLine("ERROR: settings not saved: " + why);
   CloseGraphics();
   CloseLog();
 }
@@ -86,9 +89,12 @@ int Run() {
   const auto& args = ProgramArguments();
   if (args.size() == 2 && FileType(args[1]) == TFileType::File) startupFile = args[1];
   if (!startupFile.empty() && IsValidCmpFile(startupFile)) {
-    ExtractCmpFile(startupFile, "");
+    TExtractReport report;
+    ExtractCmpFile(startupFile, "", true, &report);
+    std::string text = ExtractReportText(report);
+    if (!text.empty()) Notify(text, true);
     CloseLog();
-    return 0;
+    return report.failed.empty() ? 0 : 1;
   }
 
   // 5-6: settings and graphics driver.
@@ -124,6 +130,10 @@ int Run() {
 
   // 11-14.
   if (!EnsureGameFolder()) {
+    OkBox(
+        "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+        "Start it again to choose the folder.",
+        true);
     EndSteps();
     return 0;
   }

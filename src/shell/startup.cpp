@@ -9,9 +9,9 @@ void StartModules() {
   static bool started = false;
   if (started) return;
   started = true;
+  // In this order: the PNG writer needs the CRC table, the readers of the
+  // game's pictures the default game palette.
   InitCRCTable();
-  // Module start-ups are added here as the modules land (CRC table,
-  // default game palette, VOC loader, timbre bank).
   ResetGamePalette();
   RegisterVocLoader();
   LoadTimbreBank();

@@ -145,8 +145,9 @@ class TAudioMusic : public TAudioEntry {
   int GetSampleCount() const;       // sum of all delays, in ticks
   int GetDuration(int rate) const;  // milliseconds
   uint8_t CheckChannels() const;    // bit 0 instrument/frequency, bit 1 key on/off on channel 0
-  // A type 0 file: the first `length` bytes of data.
-  void WriteIMF(const std::string& path) const;
+  // A type 0 file: the first `length` bytes of data. False when it could
+  // not be written; a file already there is then left as it was.
+  bool WriteIMF(const std::string& path) const;
   void WriteIMF(TStream& stream) const;
   // The whole stream as a type 0 song; null when it cannot be opened.
   static std::shared_ptr<TAudioMusic> ReadIMF(const std::string& path);

@@ -66,9 +66,11 @@ bool TMuseAudioT::LoadAudio(TStream& stream) {
     // A chunk must lie inside the data; reading one past its end would
     // leave a half-loaded archive.
     if (start < 0 || end > size) return false;
+    // Only a chunk of at least 4 bytes can be the tag: an empty song at the
+    // end of the file has 3.
+    char head[4] = {};
     stream.Seek(start);
-    char head[4];
-    if (!stream.ReadBytes(head, 4)) return false;
+    if (end - start >= 4 && !stream.ReadBytes(head, 4)) return false;
     if (std::memcmp(head, kSectionTag, 4) == 0) {
       // A chunk of nothing but the tag is an empty slot that ends a section;
       // it leaves no gap, so it has to mark the section end itself.
@@ -108,14 +110,10 @@ TMuseAudioT::TKind TMuseAudioT::KindOf(int index) const {
   return TKind::Music;
 }
 
-bool TMuseAudioT::SaveAudio(const std::string& path, bool bare) {
-  return SaveFileAtomically(path, [this, bare](TStream& stream) { return SaveAudio(stream, bare); });
-}
-
-bool TMuseAudioT::SaveAudio(TStream& stream, bool bare) {
+bool TMuseAudioT::WriteChunks(TStream& stream, bool bare, std::vector<int32_t>& offsets) const {
   const size_t n = AudioEntries.size();
   if (n > static_cast<size_t>(INT32_MAX) - 1) return false;
-  std::vector<int32_t> offsets(n + 1, 0);
+  offsets.assign(n + 1, 0);
   // With no entry at all the end offset stays what it was.
   if (Offsets.size() == n + 1) offsets[n] = Offsets[n];
   const int64_t base = stream.Pos();
@@ -133,21 +131,40 @@ bool TMuseAudioT::SaveAudio(TStream& stream, bool bare) {
     const int64_t next = static_cast<int64_t>(i) + 1;
     if (s > 0 && (next == s || next == 2 * s || next == 3 * s)) stream.WriteBytes(kSectionTag, 4);
   }
-  if (stream.WriteFailed()) return false;
-  Offsets = std::move(offsets);
-  NumSndChunks = static_cast<int32_t>(n);
-  return true;
+  return !stream.WriteFailed();
 }
 
-bool TMuseAudioT::SaveHeader(const std::string& path) const {
-  return SaveFileAtomically(path, [this](TStream& stream) {
-    SaveHeader(stream);
-    return true;
-  });
+bool TMuseAudioT::SaveAudio(TStream& stream, bool bare) {
+  std::vector<int32_t> offsets;
+  if (!WriteChunks(stream, bare, offsets)) return false;
+  Offsets = std::move(offsets);
+  NumSndChunks = static_cast<int32_t>(AudioEntries.size());
+  return true;
 }
 
 void TMuseAudioT::SaveHeader(TStream& stream) const {
   for (int32_t offset : Offsets) stream.WriteInt(static_cast<uint32_t>(offset));
+}
+
+bool TMuseAudioT::SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare, std::string* why) {
+  TBytesStream data;
+  std::vector<int32_t> offsets;
+  if (!WriteChunks(data, bare, offsets)) {
+    if (why) *why = "the sounds do not fit into " + StripDir(dataPath);
+    return false;
+  }
+  TBytesStream header;
+  for (int32_t offset : offsets) header.WriteInt(static_cast<uint32_t>(offset));
+  auto bytesOf = [](const TBytesStream& bytes) {
+    return [&bytes](TStream& out) {
+      out.WriteVector(bytes.Bytes());
+      return !out.WriteFailed();
+    };
+  };
+  if (!SaveFilesAtomically({{dataPath, bytesOf(data)}, {headerPath, bytesOf(header)}}, why)) return false;
+  Offsets = std::move(offsets);
+  NumSndChunks = static_cast<int32_t>(AudioEntries.size());
+  return true;
 }
 
 std::shared_ptr<TMuseAudioT> TMuseAudioT::Load(TStream& header, TStream& data) {

@@ -28,10 +28,13 @@ class TMuseAudioT {
   bool LoadAudio(const std::string& path);
   bool LoadAudio(TStream& stream);
   // Writes the chunks and recomputes Offsets; save the header after it.
-  bool SaveAudio(const std::string& path, bool bare);
   bool SaveAudio(TStream& stream, bool bare);
-  bool SaveHeader(const std::string& path) const;
   void SaveHeader(TStream& stream) const;
+  // Both files as one save: the data and the header are written whole
+  // before either replaces its old file, and when the second cannot, the
+  // first gets its old contents back. Offsets change only once both are in
+  // place; on failure *why tells what went wrong.
+  bool SaveArchive(const std::string& headerPath, const std::string& dataPath, bool bare, std::string* why = nullptr);
 
   // Header and data into a fresh archive; null when either fails, so a
   // caller's current archive is only replaced by a complete one.
@@ -50,6 +53,8 @@ class TMuseAudioT {
  private:
   template <class TEntry>
   const TEntry* SoundIn(int section, int i) const;
+  // The chunks and the offsets they get, without touching the archive.
+  bool WriteChunks(TStream& stream, bool bare, std::vector<int32_t>& offsets) const;
 };
 
 // The archive of the current game folder (AUDIOHED.MNI and AUDIOT.MNI, loose

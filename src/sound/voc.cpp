@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
 #include "platform/files.h"
 
 namespace {
@@ -147,8 +149,8 @@ TAudioSamplePtr TVocLoader::LoadAudioSample(TStream& stream) const {
       // skipped like a block of another format.
       if (type != 3 && bits == 8 && channels == 1 && rate > 0) {
         if (codec > 3) {
-          std::printf("VOC Warning: skipping unknown CompressionType %d (%lld bytes)\n", codec,
-                      static_cast<long long>(dataSize));
+          ConsoleNote("VOC Warning: skipping unknown CompressionType " + std::to_string(codec) + " (" +
+                      std::to_string(dataSize) + " bytes)\n");
         } else if (codec == 0 || dataSize >= 1) {
           const int64_t count = codec == 0 ? dataSize : (dataSize - 1) * (codec + 1);
           if (static_cast<int64_t>(frames.size()) + count > kMaxFrames) return nullptr;
@@ -186,6 +188,15 @@ bool SaveAudioSampleVOC(const TAudioSample& sample, const std::string& path, int
   return SaveFileAtomically(path, [&](TStream& stream) { return SaveAudioSampleVOC(sample, stream, codec); });
 }
 
+uint8_t VocTimeConstant(int hertz) { return hertz > 0 ? static_cast<uint8_t>((256 - 1000000 / hertz) & 0xFF) : 0; }
+
+int VocStoredRate(int hertz) { return hertz > 0 ? RateFromTimeConstant(VocTimeConstant(hertz)) : 0; }
+
+bool VocRateDiffers(int hertz) {
+  const int64_t off = std::abs(int64_t{VocStoredRate(hertz)} - hertz);
+  return off * 100 > int64_t{hertz};
+}
+
 bool SaveAudioSampleVOC(const TAudioSample& sample, TStream& stream, int codec) {
   if (sample.format != SF_MONO8 || sample.hertz <= 0) return false;
   const int64_t count = std::min<int64_t>(std::max(sample.length, 0), static_cast<int64_t>(sample.samples.size()));
@@ -193,7 +204,7 @@ bool SaveAudioSampleVOC(const TAudioSample& sample, TStream& stream, int codec) 
   stream.WriteShort(kVocHeaderSize);
   stream.WriteShort(kVocVersion);
   stream.WriteShort(0x1233 - kVocVersion);
-  const uint8_t tc = static_cast<uint8_t>((256 - 1000000 / sample.hertz) & 0xFF);
+  const uint8_t tc = VocTimeConstant(sample.hertz);
   // One block normally; a sample too long for the 24-bit size goes on in
   // further blocks of the same rate, which readers join.
   int64_t done = 0;

@@ -2,6 +2,7 @@
 // samples out as WAV, and a waveform picture of a sample.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/audio.h"
@@ -17,6 +18,14 @@ class TVocLoader {
 
 // Registers the VOC reader with the platform's sample loading.
 void RegisterVocLoader();
+
+// A VOC block holds its rate as a time constant byte, 256 - 1000000 / hertz,
+// which gives back 1000000 / (256 - tc): 22050 Hz is stored as 22222 Hz.
+uint8_t VocTimeConstant(int hertz);
+// The rate a VOC file written at hertz reads back with; 0 for hertz <= 0.
+int VocStoredRate(int hertz);
+// Whether that rate is more than 1 % away from hertz (audibly off).
+bool VocRateDiffers(int hertz);
 
 // Only SF_MONO8 samples; the bytes are written as they are and codec only
 // labels them. False when nothing was written.

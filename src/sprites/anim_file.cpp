@@ -463,3 +463,51 @@ bool TAnimFile::SaveAnimFile(const std::string& path) const {
   });
   return !ok;
 }
+
+uint16_t AnimSpeedToGifDelay(uint16_t speed) {
+  return static_cast<uint16_t>(std::min<uint32_t>((uint32_t{speed} * 100 + 35) / 70, 0xFFFF));
+}
+
+uint16_t GifDelayToAnimSpeed(uint16_t hundredths) {
+  return static_cast<uint16_t>((uint32_t{hundredths} * 70 + 50) / 100);
+}
+
+TIndexedImagePtr AnimToImageChain(const TAnimFile& anim) {
+  const size_t frames = std::min<size_t>(anim.FrameCount, anim.Frames.size());
+  const uint16_t delay = AnimSpeedToGifDelay(anim.Speed);
+  TIndexedImagePtr first, last;
+  for (size_t i = 0; i < frames; ++i) {
+    auto image = std::make_shared<TIndexedImage>();
+    image->Init(anim.Width, anim.Height);
+    image->fColorTable = anim.Colors;
+    image->fPixels = anim.Frames[i];
+    image->fPixels.resize(static_cast<size_t>(image->PixelCount()), 0);
+    image->fDelayHundredths = delay;
+    if (last)
+      last->fNextFrame = image;
+    else
+      first = image;
+    last = image;
+  }
+  return first;
+}
+
+TAnimFilePtr AnimFromImageChain(const TIndexedImage& chain, int maxFrames) {
+  auto anim = std::make_shared<TAnimFile>();
+  anim->Width = static_cast<uint16_t>(std::clamp(chain.fWidth, 0, 0xFFFF));
+  anim->Height = static_cast<uint16_t>(std::clamp(chain.fHeight, 0, 0xFFFF));
+  anim->Depth = 8;
+  anim->Speed = GifDelayToAnimSpeed(chain.fDelayHundredths);
+  const size_t pixels = size_t{anim->Width} * anim->Height;
+  const size_t limit = static_cast<size_t>(std::clamp(maxFrames, 0, 0xFFFF));
+  const TIndexedImage* last = &chain;
+  for (const TIndexedImage* f = &chain; f && anim->Frames.size() < limit; f = f->fNextFrame.get()) {
+    anim->Frames.push_back(f->fPixels);
+    anim->Frames.back().resize(pixels, 0);
+    last = f;
+  }
+  anim->Colors = last->fColorTable;
+  anim->Colors.resize(256, 0xFF000000u);
+  anim->FrameCount = static_cast<uint16_t>(anim->Frames.size());
+  return anim;
+}

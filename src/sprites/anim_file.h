@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/indexed_image.h"
 #include "platform/pixmap.h"
 #include "platform/stream.h"
 
@@ -37,6 +38,22 @@ bool IsAnimFile(const std::string& path);
 bool IsAnimFile(TStream& stream);
 TAnimFilePtr LoadAnimFile(const std::string& path);
 TAnimFilePtr LoadAnimFile(TStream& stream);
+
+// FLI headers count the delay between frames in 1/70 s, GIF frames in
+// 1/100 s; both ways round to the nearest, so a speed comes back unchanged
+// from a GIF (up to 45874, past which the GIF's 16-bit delay is full).
+uint16_t AnimSpeedToGifDelay(uint16_t speed);
+uint16_t GifDelayToAnimSpeed(uint16_t hundredths);
+
+// The animation's frames (the ring frame left out) as a chain of indexed
+// images with its colours, each frame showing for the animation's speed.
+// Null when it has no frames.
+TIndexedImagePtr AnimToImageChain(const TAnimFile& anim);
+// An animation of the chain's first maxFrames frames at the first frame's
+// size and delay, 8 bits deep. Each frame's table of a chain read from a
+// GIF extends the one before, so the last kept frame's table, padded to 256
+// opaque black entries, holds every colour. The ring frame is not added.
+TAnimFilePtr AnimFromImageChain(const TIndexedImage& chain, int maxFrames);
 
 // The two packet encoders, exposed for tests.
 void EncodeByteRunLine(const uint8_t* line, int width, TStream& out);

@@ -233,36 +233,20 @@ bool WriteBytes(TStream& stream, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder) {
+TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder, std::string* why) {
   const std::string infoPath = LoosePath(folder, kActorInfoFile);
   const std::string dataPath = LoosePath(folder, kActorDataFile);
   std::vector<uint8_t> info, data;
   TFrameOffsets offsets;
   if (!BuildSpriteFiles(set, layoutChanged, dataPath, info, data, offsets)) return TSpriteWrite::DataFailed;
 
-  // Both files go through temporary files; ACTORS.MNI is renamed into place
-  // inside the ACTRINFO.MNI save, and put back when that save then fails,
-  // so the two never disagree.
-  std::vector<uint8_t> oldData;
-  bool hadData = FileType(dataPath) == TFileType::File && ReadFileBytes(dataPath, oldData);
-  bool dataWritten = false, dataFailed = false;
-  bool saved = SaveFileAtomically(infoPath, [&](TStream& stream) {
-    if (!WriteBytes(stream, info)) return false;
-    stream.Flush();
-    if (stream.WriteFailed()) return false;
-    dataWritten = SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, data); });
-    dataFailed = !dataWritten;
-    return dataWritten;
-  });
-  if (!saved) {
-    if (dataWritten) {
-      if (hadData)
-        SaveFileAtomically(dataPath, [&](TStream& out) { return WriteBytes(out, oldData); });
-      else
-        DeleteFile(dataPath);
-    }
-    return dataFailed ? TSpriteWrite::DataFailed : TSpriteWrite::TableFailed;
-  }
+  // One save for both files, so the table never points into data of
+  // another layout.
+  int failed = -1;
+  if (!SaveFilesAtomically({{dataPath, [&](TStream& out) { return WriteBytes(out, data); }},
+                            {infoPath, [&](TStream& out) { return WriteBytes(out, info); }}},
+                           why, &failed))
+    return failed == 1 ? TSpriteWrite::TableFailed : TSpriteWrite::DataFailed;
   // The frames now lie where the new table says. A later in-place save
   // writes each frame at its FOffset, so stale offsets (or the 0 of a new
   // frame) would overwrite other frames' data.

@@ -87,10 +87,13 @@ TImageInfoPtr LoadSpriteSet(TStream* info, TStream* data);
 // offsets. False when the last record would start past 65535 words.
 bool PackSpriteFiles(TImageInfo& set, std::vector<uint8_t>& info, std::vector<uint8_t>& data);
 
-// Both files of the set into the folder, each through a temporary file;
-// when the second cannot be written the first is put back, so the two never
+// Both files of the set into the folder as one save: both are written
+// whole before either replaces its old file, and when the second cannot be
+// put in place the first gets its old contents back, so the two never
 // disagree. layoutChanged: the frames are packed from offset 0; otherwise
 // each frame goes back to its own offset in the existing ACTORS.MNI. On
-// success the frames' offsets are what the table says.
+// success the frames' offsets are what the table says; on failure *why
+// tells what went wrong (empty when ACTORS.MNI could not be read).
 enum class TSpriteWrite { Ok, TableFailed, DataFailed };
-TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder);
+TSpriteWrite WriteSpriteFiles(TImageInfo& set, bool layoutChanged, const std::string& folder,
+                              std::string* why = nullptr);

@@ -1,5 +1,6 @@
 #include "sprites/sprite_set.h"
 
+#include "base/log.h"
 #include "base/report.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
@@ -16,6 +17,7 @@ constexpr const char* kLargeTableQuestion =
     "WARNING: The ACTRINFO.MNI file will become larger than 131070 bytes!\n\nAre you ABSOLUTELY SURE you want to "
     "save the sprite file?";
 constexpr const char* kWriteDataError = "ERROR: could not write ACTORS.MNI";
+constexpr const char* kWriteTableError = "ERROR: could not write ACTRINFO.MNI";
 
 TSpriteHooks DefaultHooks() {
   TSpriteHooks hooks;
@@ -84,8 +86,11 @@ bool SaveSprites() {
   }
   if (total >= kMaxTableWords && !ReportQuestion(kLargeTableQuestion, true)) return false;
 
-  TSpriteWrite written = WriteSpriteFiles(set, state.layoutChanged, folder);
+  std::string why;
+  TSpriteWrite written = WriteSpriteFiles(set, state.layoutChanged, folder, &why);
+  if (!why.empty()) LogLine("ERROR: " + why);
   if (written == TSpriteWrite::DataFailed) ReportMessage(kWriteDataError, true);
+  if (written == TSpriteWrite::TableFailed) ReportMessage(kWriteTableError, true);
   if (written != TSpriteWrite::Ok) return false;
   state.spritesModified = false;
   state.layoutChanged = false;

@@ -75,17 +75,16 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
       }
       redraw = true;
     }
-    if (enter && AltDown()) {
-      ToggleFullscreen();
+    if (AltEnterToggled(enter)) {
       redraw = wholeScreen = true;  // a new screen holds nothing yet
     } else if (enter || accepted) {
       result = selected;
     } else if (KeyHit(KEY_ESCAPE) > 0) {
       result = -1;
     }
-    if (AppTerminate()) EndProgram();
+    if (result == -2 && BoxCloseRequested()) result = -1;  // as Escape
     if (result != -2) break;
-    if (redraw) {
+    PresentOrIdle(redraw, [&] {
       if (wholeScreen) {
         Cls();
         DrawMenuBackdrop();
@@ -103,11 +102,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
           DrawGlyph(GLYPH_ARROW_LEFT, bx + 8 + 8 * static_cast<int>(row.labels[static_cast<size_t>(i)].size()), y);
         }
       }
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    });
   }
   FlushInput();
   return result;
@@ -157,7 +152,7 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
   bool result = false;
   for (;;) {
     PollSystem();
-    if (KeyHit(KEY_ESCAPE) > 0) break;
+    if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
     if (KeyHit(KEY_RETURN) > 0) {
       text = buffer;
       result = true;
@@ -291,8 +286,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
     while (next.empty()) {
       PollSystem();
       TMenuEvent event = UpdateMenuList(menu);
-      if (AppTerminate()) EndProgram();
-      if (event == TMenuEvent::Cancelled) {
+      if (event == TMenuEvent::Cancelled || BoxCloseRequested()) {
         FlushInput();
         return "";
       }
@@ -320,7 +314,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
         menu.redraw = true;
       }
       if (!next.empty()) break;
-      if (menu.redraw) {
+      PresentOrIdle(menu.redraw, [&] {
         DrawMenuList(menu);
         DrawFontText(title.substr(0, static_cast<size_t>(cols - 2)), left + 8, top);
         size_t room = static_cast<size_t>(cols - 2);
@@ -331,11 +325,7 @@ std::string BrowseDrawn(const std::string& title, const std::string& filter, con
         DrawFontText(
             chooseFolder ? "ENTER: Open/Choose  ESCAPE: Cancel" : "ENTER: Open  TAB: Type a name  ESCAPE: Cancel",
             left + 8, top + 8 * (rows - 1));
-        Flip();
-        menu.redraw = false;
-      } else {
-        menu.redraw = IdleWait(16);
-      }
+      });
     }
     folder = next;
   }

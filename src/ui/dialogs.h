@@ -19,10 +19,6 @@ void MessageStrip(const std::string& text);
 // and the text untouched on Escape.
 bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour);
 
-// Returns the top line shown when it was closed.
-int TextViewer(const std::vector<std::string>& lines);
-void HelpViewer();
-
 // The native requesters, usable from fullscreen; "" means cancelled.
 std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath);
 std::string AskFolder(const std::string& title, const std::string& initialPath);

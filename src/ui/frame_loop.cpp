@@ -57,3 +57,9 @@ void PresentOrIdle(bool& redraw, const std::function<void()>& draw) {
 void EndProgram() { throw TProgramEnd{}; }
 
 void PassOnCloseRequest() { KeepCloseRequest(); }
+
+bool BoxCloseRequested() {
+  if (!AppTerminate()) return false;
+  PassOnCloseRequest();
+  return true;
+}

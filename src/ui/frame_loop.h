@@ -47,3 +47,6 @@ struct TProgramEnd {};
 // AppTerminate() reports it again, so the screen that owns the box applies
 // its own close rule (asking about unsaved work).
 void PassOnCloseRequest();
+// What a box, viewer or picker asks each pass: true when a close request
+// came, which then ends it as cancelled; the request is passed on.
+bool BoxCloseRequested();

@@ -7,6 +7,7 @@
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
+#include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 
 namespace {
@@ -39,7 +40,10 @@ bool ChangeGameFolder() {
   }
   if (chosen.empty()) return false;
   const std::string folder = WithTrailingSeparator(chosen);
-  Settings().SetString("GAME", "dir", NativeSettingsPath(folder));
+  if (!Settings().SetString("GAME", "dir", NativeSettingsPath(folder))) {
+    OkBox(kUnstorablePath, true);
+    return false;
+  }
   UseGameFolder(folder);
   return true;
 }

@@ -22,19 +22,33 @@ int Shown(const TMenuList& menu) {
   return menu.visibleRows > 0 && menu.visibleRows < count ? menu.visibleRows : count;
 }
 
-// Keeps the selection inside the shown rows.
+// Keeps the selection inside the shown rows, the margin away from an edge
+// while more lies beyond it.
 void FollowSelection(TMenuList& menu) {
   int count = static_cast<int>(menu.entries.size()), shown = Shown(menu);
+  int margin = std::clamp(menu.scrollMargin, 0, std::max(0, (shown - 1) / 2));
   int old = menu.scrollTop;
-  if (menu.selected < menu.scrollTop) menu.scrollTop = menu.selected;
-  if (menu.selected >= menu.scrollTop + shown) menu.scrollTop = menu.selected - shown + 1;
+  if (menu.selected - menu.scrollTop < margin && menu.scrollTop > 0)
+    menu.scrollTop = std::max(0, menu.selected - margin);
+  if (menu.selected - menu.scrollTop > shown - 1 - margin && menu.scrollTop + shown < count)
+    menu.scrollTop = std::min(count - shown, menu.selected - shown + 1 + margin);
   menu.scrollTop = std::clamp(menu.scrollTop, 0, std::max(0, count - shown));
   if (menu.scrollTop != old) menu.redraw = true;
+}
+
+void Step(TMenuList& menu, int by) {
+  int count = static_cast<int>(menu.entries.size());
+  if (menu.wrap)
+    menu.selected = (menu.selected + by + count) % count;
+  else
+    menu.selected = std::clamp(menu.selected + by, 0, count - 1);
+  menu.redraw = true;
 }
 }  // namespace
 
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
-  if (x < menu.left || x >= menu.left + 8 * menu.cols || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
+  int width = menu.hitWidth > 0 ? menu.hitWidth : 8 * menu.cols;
+  if (x < menu.left || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
   int row = (y - menu.top) / 8 - menu.firstRow;
   if (row < 0 || row >= Shown(menu)) return -1;
   row += menu.scrollTop;
@@ -44,14 +58,8 @@ int MenuListRowAt(const TMenuList& menu, int x, int y) {
 TMenuEvent UpdateMenuList(TMenuList& menu) {
   int count = static_cast<int>(menu.entries.size());
   if (count == 0) return KeyHit(KEY_ESCAPE) ? TMenuEvent::Cancelled : TMenuEvent::None;
-  if (KeyRepeat(KEY_UP, menu.repeatDelay, menu.repeatRate)) {
-    menu.selected = (menu.selected + count - 1) % count;
-    menu.redraw = true;
-  }
-  if (KeyRepeat(KEY_DOWN, menu.repeatDelay, menu.repeatRate)) {
-    menu.selected = (menu.selected + 1) % count;
-    menu.redraw = true;
-  }
+  if (KeyRepeat(KEY_UP, menu.repeatDelay, menu.repeatRate)) Step(menu, -1);
+  if (KeyRepeat(KEY_DOWN, menu.repeatDelay, menu.repeatRate)) Step(menu, 1);
   if (menu.visibleRows > 0) {  // lists made to scroll take the paging keys
     int page = std::max(1, Shown(menu) - 1), old = menu.selected;
     if (KeyRepeat(KEY_PAGEDOWN, menu.repeatDelay, menu.repeatRate)) menu.selected += page;
@@ -73,10 +81,14 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
       if (row != menu.selected) menu.redraw = true;
       menu.selected = row;
       validClick = click;
+      if (!click && menu.hoverScrolls) {
+        int shownRow = row - menu.scrollTop;
+        if (shownRow == 0 && menu.scrollTop > 0) --menu.scrollTop, menu.redraw = true;
+        if (shownRow == Shown(menu) - 1 && menu.scrollTop + Shown(menu) < count) ++menu.scrollTop, menu.redraw = true;
+      }
     }
   }
-  if (enter && AltDown()) {
-    ToggleFullscreen();
+  if (AltEnterToggled(enter)) {
     menu.redraw = true;
     return TMenuEvent::None;
   }
@@ -92,17 +104,13 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
 }
 
 void PresentMenuScreen(TMenuList& menu) {
-  if (menu.redraw) {
-    // The whole picture, so the box stands on the backdrop however the back
-    // buffer was left by the driver.
+  // The whole picture, so the box stands on the backdrop however the back
+  // buffer was left by the driver.
+  PresentOrIdle(menu.redraw, [&] {
     Cls();
     DrawMenuBackdrop();
     DrawMenuList(menu);
-    Flip();
-    menu.redraw = false;
-  } else {
-    menu.redraw = IdleWait(16);
-  }
+  });
 }
 
 void DrawMenuList(const TMenuList& menu) {
@@ -119,8 +127,10 @@ void DrawMenuList(const TMenuList& menu) {
     DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * (menu.textColumn - 1), menu.top + 8 * menu.firstRow + 8 * cursorRow);
   // Arrows in the frame tell that there is more above or below.
   int arrowX = menu.left + 8 * menu.cols;
-  if (menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
-  if (menu.scrollTop + shown < count) DrawGlyph(GLYPH_ARROW_DOWN, arrowX, menu.top + 8 * (menu.firstRow + shown - 1));
+  if (menu.scrollArrows && menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
+  if (menu.scrollArrows && menu.scrollTop + shown < count)
+    DrawGlyph(GLYPH_ARROW_DOWN, arrowX, menu.top + 8 * (menu.firstRow + shown - 1));
+  if (menu.preview) menu.preview(menu);
 }
 
 void ZoomMenuList(const TMenuList& menu) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ struct TMenuList {
   int repeatDelay = 20, repeatRate = 4;
   uint32_t frameColour = kWhite, fillColour = 0;
   bool redraw = true;
+
+  // How the list behaves; the defaults are the menus'. Pickers keep the
+  // cursor off the edge rows while more lies beyond, stop at the ends,
+  // scroll when the mouse rests on an edge row, and take the mouse only
+  // over their list column.
+  bool wrap = true;           // Up on the first entry goes to the last
+  int scrollMargin = 0;       // rows kept between the cursor and the edge
+  bool hoverScrolls = false;  // the mouse on the first or last shown row scrolls by one
+  int hitWidth = 0;           // pixels from the left that take the mouse; 0: the whole box
+  bool scrollArrows = true;   // arrows in the frame when more lies above or below
+  // Drawn after the list each time it is drawn: titles, hints, the selected
+  // entry's preview.
+  std::function<void(const TMenuList&)> preview;
 };
 
 // A box of cols x (entries + 2) cells centred on the screen.

@@ -156,7 +156,9 @@ bool AltDown() { return KeyDown(KEY_LALT) || KeyDown(KEY_RALT); }
 bool IdleWait(int ms) {
   Delay(ms);
   bool wasSuspended = false;
-  while (AppSuspended()) {
+  // A close request (or SIGTERM, which arrives as one) is honoured in the
+  // background too: the screen asks or ends at once.
+  while (AppSuspended() && !CloseRequestPending()) {
     wasSuspended = true;
     Delay(ms);
     PollSystem();  // only the event queue tells when the window is back

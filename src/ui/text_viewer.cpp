@@ -1,3 +1,5 @@
+#include "ui/text_viewer.h"
+
 #include <algorithm>
 
 #include "base/text_util.h"
@@ -7,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/text_viewer.h"
 
 int TextViewer(const std::vector<std::string>& lines) {
   if (lines.empty()) return 0;
@@ -24,10 +27,7 @@ int TextViewer(const std::vector<std::string>& lines) {
   for (;;) {
     PollSystem();
     int old = t;
-    if (KeyHit(KEY_RETURN) > 0 && KeyDown(KEY_LALT)) {
-      ToggleFullscreen();
-      redraw = wholeScreen = true;  // a new screen holds nothing yet
-    }
+    if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = wholeScreen = true;  // a new screen holds nothing yet
     int z = MouseZ();
     t -= 3 * (z - wheel);  // turning down (negative) moves towards the end
     wheel = z;
@@ -39,8 +39,8 @@ int TextViewer(const std::vector<std::string>& lines) {
     if (KeyHit(KEY_END) > 0) t = maxTop;
     t = std::clamp(t, 0, maxTop);
     if (t != old) redraw = true;
-    if (KeyHit(KEY_ESCAPE) > 0 || AppTerminate()) break;
-    if (redraw) {
+    if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
+    PresentOrIdle(redraw, [&] {
       if (wholeScreen) {
         Cls();
         DrawMenuBackdrop();
@@ -57,11 +57,7 @@ int TextViewer(const std::vector<std::string>& lines) {
                            std::string(1, static_cast<char>(GLYPH_ARROW_DOWN)) + ": Scroll" + std::string(38, ' ') +
                            "ESCAPE: Exit";
       DrawFontText(footer, left + 8, top + 8 * (rows - 1));
-      Flip();
-      redraw = false;
-    } else {
-      redraw = IdleWait(16);
-    }
+    });
   }
   FlushInput();
   return t;

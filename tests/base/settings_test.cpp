@@ -143,4 +143,20 @@ TEST(IniParser, GarbageNeverCrashes) {
   EXPECT_EQ(Save(back), saved);  // what was written reads back to the same file
 }
 
+TEST(IniParser, ALineBreakIsRefusedWhereTheValueIsSet) {
+  // Written raw, "/x\n[GAME]\npath=/elsewhere" would reload as /elsewhere.
+  const std::string refused[] = {"/x\n[GAME]\npath=/elsewhere", "/x\r[GAME]", std::string("/x\0y", 4)};
+  for (const std::string& value : refused) {
+    TIniParser ini = Parse("[GAME]\npath=/games\n");
+    EXPECT_FALSE(ini.SetString("GAME", "path", value));
+    EXPECT_FALSE(ini.SetString("GAME", value, "1"));
+    EXPECT_FALSE(ini.SetString(value, "path", "1"));
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(Save(ini), "[GAME]\r\npath = /games\r\n\r\n");
+  }
+  TIniParser ini = Parse("");
+  EXPECT_TRUE(ini.SetString("GAME", "path", "/with; = and [brackets]"));
+  EXPECT_EQ(Parse(Save(ini)).GetString("GAME", "path", ""), "/with; = and [brackets]");
+}
+
 }  // namespace

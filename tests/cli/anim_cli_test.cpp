@@ -58,6 +58,36 @@ TEST(AnimCli, GifToFliToGifAndFramesKeepEveryIndex) {
   EXPECT_NE(r.output.find("frames: 4"), std::string::npos) << r.output;
 }
 
+TEST(AnimCli, GifKeepsTheSpeed) {
+  std::string dir = MakeTempDir();
+  TAnimFile anim;
+  anim.Width = 320;
+  anim.Height = 200;
+  anim.Depth = 8;
+  anim.Speed = 9;  // 9/70 s: 13 hundredths
+  anim.Colors.assign(256, 0xFF000000u);
+  anim.Colors[1] = 0xFFFFFFFFu;
+  for (int f = 0; f < 3; ++f) {
+    anim.Frames.emplace_back(320 * 200, 0);
+    anim.Frames.back()[size_t(f) * 321] = 1;
+  }
+  anim.FrameCount = 3;
+  ASSERT_FALSE(anim.SaveAnimFile(dir + "a.fli"));
+  auto r = RunCommand(Cli("anim export-gif " + ShellQuote(dir + "a.fli") + " " + ShellQuote(dir + "a.gif")));
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Pillow gives each frame's delay in milliseconds.
+  auto pil = RunPython("from PIL import Image\nim = Image.open(" + ShellQuote(dir + "a.gif") +
+                       ")\nfor i in range(im.n_frames):\n    im.seek(i)\n    print(im.info.get('duration'))\n");
+  EXPECT_EQ(pil.output, "130\n130\n130\n");
+  r = RunCommand(Cli("anim from-gif " + ShellQuote(dir + "a.gif") + " " + ShellQuote(dir + "b.fli")));
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto back = LoadAnimFile(dir + "b.fli");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Speed, 9);
+  EXPECT_EQ(back->FrameCount, 3);
+  EXPECT_EQ(back->Frames[2], anim.Frames[2]);
+}
+
 TEST(AnimCli, RefusesWhatItCannotUse) {
   std::string dir = MakeTempDir();
   ASSERT_TRUE(SaveIndexedGIF(MakeChain(2, 64, 40), dir + "small.gif", true));

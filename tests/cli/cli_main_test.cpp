@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,5 +83,67 @@ TEST(CliMain, EveryCommandExplainsItselfAndRefusesMissingArguments) {
     EXPECT_NE(bare.output.find(usage), std::string::npos) << bare.output;
   }
   EXPECT_EQ(ListFolder(dir), std::vector<std::string>{});  // nothing was written
+}
+
+TEST(CliMain, EveryGroupListsItsCommands) {
+  std::map<std::string, std::vector<std::string>> groups;
+  for (const std::string& command : ListedCommands()) {
+    const size_t space = command.find(' ');
+    if (space != std::string::npos) groups[command.substr(0, space)].push_back(command);
+  }
+  ASSERT_GE(groups.size(), 8u);
+  for (const auto& [group, commands] : groups) {
+    SCOPED_TRACE(group);
+    for (const char* ask : {" --help", " -h"}) {
+      TCommandResult help = Stdout(group + ask);
+      EXPECT_EQ(help.status, 0);
+      for (const std::string& command : commands)
+        EXPECT_NE(help.output.find("  krantel-cli " + command + " "), std::string::npos) << help.output;
+      EXPECT_EQ(Stderr(group + ask).output, "");
+    }
+  }
+}
+
+// Warnings and notes of the readers go to stderr; stdout holds only what
+// the command was asked for.
+TEST(CliMain, StandardOutputHoldsOnlyResults) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(RunCommand(Cli("demo " + ShellQuote(dir + "game"))).status, 0);
+  ASSERT_EQ(
+      RunCommand(Cli("anim export-gif " + ShellQuote(dir + "game/NUKEM2.F1") + " " + ShellQuote(dir + "a.gif"))).status,
+      0);
+  WriteTextFile(dir + "text.mni", "no level at all");
+  struct TCase {
+    std::string args;
+    int status;
+    std::string out;  // the whole of stdout, or its first line when firstLine is set
+    bool firstLine;
+    std::string err;  // a line stderr holds ("" for an empty stderr)
+    int errLines;     // lines on stderr (-1: any)
+  };
+  const TCase cases[] = {
+      {"level scan " + ShellQuote(dir + "game/L1.MNI") + " --game " + ShellQuote(dir + "game"), 0,
+       "This is a list of warnings and errors for the current level.", true, "Memory Usage: ", -1},
+      {"anim from-gif " + ShellQuote(dir + "a.gif") + " " + ShellQuote(dir + "b.fli"), 0, "", false,
+       "GIF Warning: skipping extension block (Code: 255)", 1},
+      {"level info " + ShellQuote(dir + "text.mni"), 1, "", false, "text.mni is not a valid Duke Nukem II level file",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TCommandOutputs r = RunCommandOutputs(Cli(c.args));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.firstLine) {
+      EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.out);
+    } else {
+      EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(r.out.find("Memory Usage: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("GIF Warning"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.errLines >= 0) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.errLines) << r.err;
+    }
+  }
 }
 }  // namespace

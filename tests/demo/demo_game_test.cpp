@@ -34,7 +34,7 @@ const std::vector<std::string> kArchived = {"GAMEPAL.PAL",  "CZONE1.MNI", "DROP1
                                             "PICTURE.MNI",  "NUKEM2.F1",  "ACTRINFO.MNI", "ACTORS.MNI", "L1.MNI",
                                             "DEMOSONG.IMF", "CALM.IMF",   "AUDIOHED.MNI", "AUDIOT.MNI"};
 
-// Tile numbers the generator uses (see demo_game.h).
+// Tile numbers the generator uses (see demo_graphics.h).
 constexpr uint16_t kBrick = 80, kLadder = 99, kLight = 100, kScreen = 104, kConveyorLeft = 108, kConveyorRight = 112,
                    kCrate = 116, kGirder = 117, kBush = 1000, kRail = 1008;
 
@@ -88,17 +88,19 @@ TEST_F(DemoGame, ArchiveHoldsEverythingButTheDigitizedSounds) {
   EXPECT_EQ(end, file->Size());
   EXPECT_EQ(names, kArchived);
 
-  // Loose: the archive and the digitized sounds, nothing else.
+  // Loose: the archive, every file in it as after extraction, and the
+  // digitized sounds, nothing else.
   std::set<std::string> loose, expected = {"NUKEM2.CMP"};
+  expected.insert(kArchived.begin(), kArchived.end());
   for (const std::string& n : ListFolder(*folder)) loose.insert(n);
   for (int i = 0; i < 34; ++i)
     if (!DigitizedSoundFile(i).empty()) expected.insert(DigitizedSoundFile(i));
   EXPECT_EQ(loose, expected);
 
-  // Extraction gives the same bytes the access layer hands out.
+  // Extraction gives the same bytes the loose files hold.
   std::string out = MakeTempDir();
   ASSERT_EQ(ExtractCmpFile(*folder + "/NUKEM2.CMP", out, false), int(kArchived.size()));
-  for (const std::string& n : kArchived) EXPECT_EQ(ReadFile(out + "/" + n), Game(n)) << n;
+  for (const std::string& n : kArchived) EXPECT_EQ(ReadFile(out + "/" + n), ReadFile(*folder + "/" + n)) << n;
 }
 
 TEST_F(DemoGame, PaletteTilesetAndPictures) {

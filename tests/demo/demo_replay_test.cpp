@@ -1,12 +1,13 @@
 // The editor on the demo game folder, run headless by krantel-replay: the
-// level editor opens the demo level with its tileset and sprites.
+// level editor opens the demo level, loose in the game folder, with its
+// tileset and sprites.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "gamedata/cmp_archive.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -14,13 +15,11 @@ namespace {
 TEST(DemoReplay, LevelEditorOpensTheDemoLevel) {
   std::string dir = MakeTempDir() + "/";
   ASSERT_EQ(RunCommand(std::string(KRANTEL_CLI_PATH) + " demo " + ShellQuote(dir + "game")).status, 0);
-  ASSERT_TRUE(CreateFolder(dir + "levels"));
-  ASSERT_GT(ExtractCmpFile(dir + "game/NUKEM2.CMP", dir + "levels", false), 0);
   WriteTextFile(dir + "Krantel.ini",
                 "[GAME]\ndir=" + dir + "game/\n[DOSBOX]\npath=*none*\n[VIDEO]\nwidth=1024\nheight=768\n");
   WriteTextFile(dir + "demo.replay", "wait 1\nmove 700 300\nshot edit\nkey Escape\nwait 1\nshot menu\n");
   auto r = RunCommand("cd " + ShellQuote(dir) + " && env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) +
-                      " demo.replay --shots shots --frames 400 -- levels/L1.MNI");
+                      " demo.replay --shots shots --frames 400 -- game/L1.MNI");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("map loaded."), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("CZone loaded."), std::string::npos) << r.output;

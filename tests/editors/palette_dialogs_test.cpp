@@ -1,3 +1,5 @@
+#include "editors/palette_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include "graphics/palette.h"

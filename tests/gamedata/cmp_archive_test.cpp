@@ -1,11 +1,17 @@
 #include "gamedata/cmp_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "base/log.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
+#include "support/child_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -326,8 +332,8 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   PutEntry(bytes, (files.size() + 1) * 20, "LAST.MNI", 4000, 4);
   WriteFile(archive, bytes);
 
-  std::vector<std::string> skipped;
-  EXPECT_EQ(ExtractCmpFile(archive, out, false, &skipped), 2);
+  TExtractReport report;
+  EXPECT_EQ(ExtractCmpFile(archive, out, false, &report), 2);
   EXPECT_EQ(ReadFile(out + "/GOOD.MNI"), Bytes("good"));
   EXPECT_EQ(ReadFile(out + "/LAST.MNI"), Bytes("evil"));
   std::vector<std::string> outNames = ListFolder(out);
@@ -336,9 +342,86 @@ TEST_F(CmpExtractTest, RefusesNamesThatLeaveTheFolder) {
   EXPECT_EQ(FileType(root + "/ESCAPE.MN"), TFileType::None);
   EXPECT_EQ(FileType("/tmp/ABS.MNI"), TFileType::None);
   // The entry not in use is passed over silently: it names no file.
-  EXPECT_EQ(skipped, evil);
+  std::vector<std::string> expected;
+  for (const std::string& name : evil) expected.push_back("skipped unsafe entry name \"" + name + "\"");
+  EXPECT_EQ(report.skipped, expected);
+  EXPECT_TRUE(report.failed.empty());
   EXPECT_NE(LoggedText().find("  skipping archive entry with unsafe name \"../ESCAPE.MN\"\r\n"), std::string::npos);
   EXPECT_EQ(LoggedText().find("unsafe name \"\""), std::string::npos);
+}
+
+TEST_F(CmpExtractTest, NeverWritesOverTheArchiveOrThroughALink) {
+  // Extracted into the archive's own folder, where the editor's destination
+  // requester starts; one target is a link out of the folder.
+  const std::string outside = MakeTempDir() + "victim.txt";
+  WriteFile(outside, Bytes("keep me"));
+  ASSERT_EQ(symlink(outside.c_str(), (dir + "LINKED.MNI").c_str()), 0);
+  const std::string archive = dir + "GAME.CMP";
+  WriteFile(archive, BuildArchive({{"FIRST.MNI", Bytes("first")},
+                                   {"GAME.CMP", Bytes("tiny")},
+                                   {"LINKED.MNI", Bytes("linked")},
+                                   {"A.MNI", Bytes("upper")},
+                                   {"a.mni", Bytes("lower")},
+                                   {"LAST.MNI", Bytes("last entry, whole")}}));
+  const std::vector<uint8_t> archiveBytes = ReadFile(archive);
+  TExtractReport report;
+  EXPECT_EQ(ExtractCmpFile(archive, dir, false, &report), 4);
+  EXPECT_EQ(report.skipped, (std::vector<std::string>{
+                                "skipped \"GAME.CMP\": it would replace the archive being extracted",
+                                "skipped \"a.mni\": an earlier entry has the same name but for letter case",
+                            }));
+  EXPECT_TRUE(report.failed.empty());
+  EXPECT_EQ(ReadFile(archive), archiveBytes);
+  EXPECT_EQ(ReadFile(dir + "LAST.MNI"), Bytes("last entry, whole"));
+  // The link is replaced by the entry's file; what it pointed at stays.
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "LINKED.MNI").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(dir + "LINKED.MNI"), Bytes("linked"));
+  EXPECT_EQ(ReadFile(outside), Bytes("keep me"));
+  // The loose file holds what the archive lookup finds first.
+  EXPECT_EQ(ReadFile(dir + "A.MNI"), Bytes("upper"));
+  EXPECT_EQ(FileType(dir + "a.mni"), TFileType::None);
+  EXPECT_NE(LoggedText().find("  skipped \"a.mni\""), std::string::npos);
+  std::vector<std::string> names = ListFolder(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.MNI", "FIRST.MNI", "GAME.CMP", "LAST.MNI", "LINKED.MNI"}));
+}
+
+TEST_F(CmpExtractTest, WhatCannotBeWrittenIsAFailureAndKeepsTheOldFile) {
+  struct TCase {
+    const char* what;
+    mode_t folderMode;
+    bool protectedFile;
+    int written;
+    std::function<std::string(const std::string& out)> failure;
+  } cases[] = {
+      {"a folder without write permission", 0555, false, 0,
+       [](const std::string& out) { return "cannot write into the folder " + out; }},
+      {"a write-protected file", 0755, true, 1,
+       [](const std::string& out) { return out + "/ONE.MNI is write-protected"; }},
+  };
+  for (const auto& c : cases) {
+    // Root may write anything: the extraction runs as a user who is not.
+    TChildFolder folder;
+    const std::string archive = folder.Path() + "GAME.CMP", out = folder.Path() + "out";
+    WriteFile(archive, BuildArchive({{"ONE.MNI", Bytes("new one")}, {"TWO.MNI", Bytes("two")}}));
+    ASSERT_TRUE(CreateFolder(out));
+    WriteFile(out + "/ONE.MNI", Bytes("old one"));
+    if (c.protectedFile) chmod((out + "/ONE.MNI").c_str(), 0444);
+    folder.HandOver();
+    chmod(out.c_str(), c.folderMode);
+    TChildResult r = RunInChild({true, -1}, [&] {
+      TExtractReport report;
+      std::string text = std::to_string(ExtractCmpFile(archive, out, false, &report));
+      for (const std::string& line : report.failed) text += "; " + line;
+      return text;
+    });
+    if (!r.skipReason.empty()) GTEST_SKIP() << r.skipReason;
+    EXPECT_EQ(r.report, std::to_string(c.written) + "; " + c.failure(out)) << c.what;
+    EXPECT_EQ(ReadFile(out + "/ONE.MNI"), Bytes("old one")) << c.what;
+    EXPECT_EQ(ListFolder(out).size(), static_cast<size_t>(1 + c.written)) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/log.h"
 #include "gamedata/level_file.h"
 #include "platform/files.h"
+#include "support/child_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,6 +63,25 @@ TEST_F(GameDataCli, CmpListAndExtract) {
   EXPECT_EQ(Cli("cmp list missing.cmp").status, 1);
   EXPECT_EQ(Cli("cmp list").status, 2);
   EXPECT_EQ(Cli("cmp extract GAME.CMP").status, 2);
+}
+
+TEST_F(GameDataCli, CmpExtractIntoAFolderThatCannotBeWrittenFails) {
+  // As a user who is not root: root could write there anyway.
+  TChildFolder folder;
+  std::vector<uint8_t> archive(4000, 0);
+  PutEntry(archive, 0, "A.MNI", 4000, 1);
+  archive.push_back('a');
+  WriteFile(folder.Path() + "GAME.CMP", archive);
+  ASSERT_TRUE(CreateFolder(folder.Path() + "out"));
+  folder.HandOver();
+  chmod((folder.Path() + "out").c_str(), 0555);
+  TChildResult r = RunInChild({true, -1}, [&] {
+    TCommandResult c = RunCommand("cd " + ShellQuote(folder.Path()) + " && " + ShellQuote(KRANTEL_CLI_PATH) +
+                                  " cmp extract GAME.CMP out");
+    return std::to_string(c.status) + "\n" + c.output;
+  });
+  if (!r.skipReason.empty()) GTEST_SKIP() << r.skipReason;
+  EXPECT_EQ(r.report, "1\ncannot write into the folder out\n0 files extracted to out\n");
 }
 
 TEST_F(GameDataCli, LevelInfoAndResave) {

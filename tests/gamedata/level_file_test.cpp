@@ -553,7 +553,7 @@ TEST_F(LevelFileTest, NewMapAndClone) {
   EXPECT_EQ(map->Width, 256);
   EXPECT_EQ(map->Height, 127);
   for (int p = 0; p < 3; ++p) ASSERT_EQ(map->Planes[p].size(), static_cast<size_t>(kMapCells));
-  EXPECT_EQ(std::count(map->Planes[kPlaneActors].begin(), map->Planes[kPlaneActors].end(), kNoActorCell), kMapCells);
+  EXPECT_EQ(std::count(map->Planes[kPlaneActors].begin(), map->Planes[kPlaneActors].end(), kNoActor), kMapCells);
   EXPECT_EQ(std::count(map->Planes[kPlaneSolid].begin(), map->Planes[kPlaneSolid].end(), 0), kMapCells);
   EXPECT_EQ(map->CZoneName, "");
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/log.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "pictures/bmp.h"
@@ -171,9 +172,15 @@ TEST(PaletteImport, RulesInOrder) {
                                  0,   1,   0, 0, 0, 1, 0, 1, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0,  0,  0, 0,
                                  0,   0,   0, 0, 2, 0, 0, 0, 0, 0, 0,  0, 1, 2, 3,  0, 40, 50, 60, 0};
   bmp768.resize(768, 0);
+  std::vector<uint8_t> vga768(768);
+  for (size_t i = 0; i < vga768.size(); ++i) vga768[i] = static_cast<uint8_t>(i % 64);
+  std::vector<uint8_t> act768Dark = vga768;
+  act768Dark[767] = 64;  // one brighter value: an ACT file after all
 
   const TImportCase cases[] = {
       {"ACT 768", Ramp(768), 256, 1, {24, 31, 38}, {6, 8, 9}, {7, 9, 10}},
+      {"768 bytes, none above 63: 6-bit", vga768, 256, 1, {12, 16, 20}, {3, 4, 5}, {4, 5, 6}},
+      {"768 bytes, one value 64: ACT", act768Dark, 256, 1, {3, 4, 5}, {1, 1, 1}, {2, 2, 2}},
       {"ACT 772, count 5", act772, 5, 4, {87, 94, 101}, {21, 23, 25}, {23, 25, 27}},
       {"ACT 772, count 300", actBig, 256, 255, {238, 245, 252}, {59, 61, 62}, {63, 66, 67}},
       {"game palette, 48 bytes", duke, 16, 1, {255, 0, 125}, {63, 0, 31}, {68, 0, 34}},
@@ -206,6 +213,20 @@ TEST(PaletteImport, RulesInOrder) {
         << c.what;
   }
   EXPECT_FALSE(ReadPaletteFile(MakeTempDir() + "missing.act"));
+}
+
+TEST(PaletteImport, A768BytePaletteSaysWhichReadingItTook) {
+  std::vector<uint8_t> dark(768, 63), bright(768, 63);
+  bright[0] = 200;
+  SetLogPath("/dev/null");
+  SetLogCapture(true);
+  for (const auto& [bytes, line] : {std::pair{dark, "768-byte palette: no value above 63, read as a 6-bit VGA palette"},
+                                    std::pair{bright, "768-byte palette: read as an ACT palette (8-bit values)"}}) {
+    ResetLog();
+    ASSERT_TRUE(Import(bytes));
+    EXPECT_NE(LoggedText().find(line), std::string::npos) << LoggedText();
+  }
+  SetLogCapture(false);
 }
 
 TEST(PaletteImport, PictureColourTables) {

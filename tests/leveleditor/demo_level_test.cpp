@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "gamedata/game_files.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
 #include "support/test_support.h"

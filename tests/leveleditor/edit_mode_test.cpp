@@ -1,10 +1,13 @@
 // Edit mode driven through scripts: painting, strokes and undo, flood fill,
 // selections from every area, the status area, Tab, zoom and the side bar.
+#include "leveleditor/edit_mode.h"
+
 #include <cmath>
 #include <sstream>
 
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 
 namespace {
 std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }

@@ -6,6 +6,7 @@
 
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
 namespace {

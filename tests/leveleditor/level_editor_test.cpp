@@ -8,6 +8,7 @@
 #include "leveleditor/map_settings.h"
 #include "music/imf_playback.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "ui/dialogs.h"
 #include "ui/song_playback.h"
 

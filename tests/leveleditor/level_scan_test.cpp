@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "gamedata/level_file.h"
 #include "graphics/czone.h"
@@ -84,13 +85,13 @@ TEST(LevelScan, Findings) {
       {"clean", [](TDuke2Map&) {}, 0, 0, "Found 0 ERRORS and 0 WARNINGS"},
       {"exit at X=1 only",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 139, 1, 5);
        },
        1, 1, "WARNING: Exit at X=1, Y=5 has no effect!"},
       {"a boss and no exit",
        [](TDuke2Map& m) {
-         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActorCell;
+         m.Planes[kPlaneActors][10 + 3 * 64] = kNoActor;
          Put(m, 265, 8, 8);
        },
        0, 0, ""},
@@ -182,22 +183,36 @@ TEST(LevelScan, IgnoredAttributesAreOneWarningWithEveryCell) {
 TEST(LevelScan, ForegroundTilesSeenByTheCamera) {
   TCZone tiles;
   tiles.SetAttributes(1001, 0x20);
+  // A block of foreground tiles at (x, y); 13 in a row of 32 columns starts
+  // the camera pass, 20 rows of 13 (260) exceed 252. The camera's positions
+  // run from 0 to W - 32 and H - 20 inclusive, so a block at an edge is seen
+  // only by the last column or row of positions.
   struct TCase {
-    int width, rows, perRow;
-    int errors;
+    const char* what;
+    int width, x, y, cols, rows;
+    std::string position;  // the one camera position that sees too many; "" for none
   };
-  // 13 in a row of 32 columns starts the camera pass; 20 rows of 13 exceed 252.
-  const TCase cases[] = {{64, 19, 13, 0}, {64, 20, 13, 1}, {64, 25, 12, 0}, {32, 40, 32, 0}};
+  const int h64 = kMapCells / 64;
+  const TCase cases[] = {
+      {"19 rows", 64, 0, 0, 13, 19, ""},
+      {"20 rows at the top left", 64, 0, 0, 13, 20, "  position X=0, Y=0"},
+      {"12 a row", 64, 0, 0, 12, 25, ""},
+      {"right edge", 64, 51, 0, 13, 20, "  position X=32, Y=0"},
+      {"bottom edge", 64, 0, h64 - 20, 13, 20, "  position X=0, Y=" + std::to_string(h64 - 20)},
+      {"bottom right corner", 64, 51, h64 - 20, 13, 20, "  position X=32, Y=" + std::to_string(h64 - 20)},
+      {"32 columns wide", 32, 19, 0, 13, 20, "  position X=0, Y=0"},
+  };
   for (const auto& c : cases) {
     auto map = PlayableLevel(c.width);
-    for (int y = 0; y < c.rows; ++y)
-      for (int x = 0; x < c.perRow; ++x) map->Planes[kPlaneMasked][size_t(y) * map->Width + size_t(x)] = 1001;
+    for (int y = c.y; y < c.y + c.rows; ++y)
+      for (int x = c.x; x < c.x + c.cols; ++x) map->Planes[kPlaneMasked][size_t(y) * map->Width + size_t(x)] = 1001;
     TScanRun run = Scan(*map, 1000, 1000, &tiles);
-    int foreground = run.CountStartingWith("ERROR:  ") - run.CountStartingWith("ERROR:  solid");
-    EXPECT_EQ(foreground > 0, c.errors > 0) << c.width << " " << c.rows << " " << c.perRow;
-    if (c.errors) {
-      EXPECT_TRUE(run.Has("ERROR:  260 masked foreground tiles visible at camera"));
-      EXPECT_TRUE(run.Has("  position X=0, Y=0"));
+    const bool expected = !c.position.empty();
+    EXPECT_EQ(run.CountStartingWith("  position X="), expected ? 1 : 0) << c.what;
+    EXPECT_EQ(run.errors, expected ? 1 : 0) << c.what;
+    if (expected) {
+      EXPECT_TRUE(run.Has("ERROR:  260 masked foreground tiles visible at camera")) << c.what;
+      EXPECT_TRUE(run.Has(c.position)) << c.what;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 
 namespace {

@@ -160,19 +160,35 @@ TEST_F(AdLibPlayerTest, ReservingASoundingVoiceStopsItsNote) {
   EXPECT_TRUE(player.Channels[3].Voices.Empty());
   EXPECT_FALSE(player.Voice_Pool.Contains(&player.Voices[0]));
 
-  // The same key twice on one channel: the reserved voice stops, the other
-  // one plays on, and its key-off never brings the reserved voice back.
+  // Two notes on one channel: the reserved voice stops, the other one plays
+  // on, and neither note off brings the reserved voice back.
   player.ResetVoices();
   player.NoteOn(3, 60, 100);  // voice 1 (voice 0 is reserved)
-  player.NoteOn(3, 60, 100);  // voice 2
+  player.NoteOn(3, 64, 100);  // voice 2
   log.Mark();
   EXPECT_EQ(player.ReserveVoice(2), 0);
   EXPECT_EQ(log.Since(), (TWrites{{0xB2, 0x11}}));
   EXPECT_EQ(player.Voices[1].status, 0x2000);
+  player.NoteOff(3, 64, 0);
   player.NoteOff(3, 60, 0);
   EXPECT_EQ(player.Voices[1].status, 0);
   EXPECT_FALSE(player.Voice_Pool.Contains(&player.Voices[2]));
   EXPECT_TRUE(player.Channels[3].Voices.Empty());
+}
+
+TEST_F(AdLibPlayerTest, RepeatedKeyReleasesItsVoiceFirst) {
+  player.NoteOn(2, 60, 100);  // voice 0
+  TWriteLog log(player);
+  player.NoteOn(2, 60, 90);
+  // Key off, then the same voice again (it holds the timbre): volume, pitch.
+  const int level = ((57 * 218 * 90) >> 15) ^ 63;
+  EXPECT_EQ(log.Since(), (TWrites{{0xB0, 0x11}, {0x43, level}, {0xA0, 0x57}, {0xB0, 0x31}}));
+  EXPECT_EQ(SoundingVoices(), 1);
+  EXPECT_EQ(player.Voices[0].velocity, 90);
+  player.NoteOff(2, 60, 0);
+  EXPECT_EQ(SoundingVoices(), 0);
+  EXPECT_TRUE(player.Channels[2].Voices.Empty());
+  for (int v = 0; v < 9; ++v) EXPECT_TRUE(player.Voice_Pool.Contains(&player.Voices[v]));
 }
 
 TEST_F(AdLibPlayerTest, MelodicNoteKillsTheOldestPercussionVoice) {
@@ -306,7 +322,7 @@ TEST_F(AdLibPlayerTest, ResetControllerForgetsEverySoundingNote) {
 
 TEST_F(AdLibPlayerTest, AllNotesOffReleasesTheChannelOldestFirst) {
   player.NoteOn(4, 60, 100);
-  player.NoteOn(4, 60, 100);
+  player.NoteOn(4, 64, 100);
   player.NoteOn(4, 67, 100);
   player.NoteOn(5, 70, 100);
   TWriteLog log(player);

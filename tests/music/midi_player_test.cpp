@@ -378,4 +378,13 @@ TEST_F(MidiPlayerTest, ImportReservesVoiceZeroAndCleansUp) {
   EXPECT_TRUE(Logged("ImfCreator :: RemoveDummyCommands() reduced IMF size from "));
   EXPECT_TRUE(Logged("ImfCreator :: RemoveRedundantCommands() reduced IMF size from "));
 }
+TEST_F(MidiPlayerTest, RepeatedKeyEndsWithItsNoteOff) {
+  // Note on, note on again, one note off: nothing sounds after the note off.
+  TMidiTrackBuilder t;
+  t.Event(0, {0x90, 60, 100}).Event(48, {0x90, 60, 90}).Event(48, {0x80, 60, 0}).End(96);
+  TMidiImportResult r = ImportMidiSong(MidiFile({t}), 280);
+  ASSERT_TRUE(r.song) << r.error;
+  EXPECT_EQ(VoicesLeftKeyedOn(r.song->data), 0);
+  EXPECT_EQ(KeyOnTimes(r.song->data).size(), 2u);
+}
 }  // namespace

@@ -164,6 +164,16 @@ TEST(MusicInterop, OpenMsxSongsMatchMido) {
   }
 }
 
+TEST(MusicInterop, OpenMsxSongsEndWithEveryVoiceKeyedOff) {
+  std::vector<std::string> paths = OpenMsxSongs();
+  ASSERT_GE(paths.size(), 20u) << "openttd-openmsx is not installed";
+  for (const auto& path : paths) {
+    TMidiImportResult r = ImportMidiSong(path, kRate);
+    ASSERT_TRUE(r.song) << path << ": " << r.error;
+    EXPECT_EQ(VoicesLeftKeyedOn(r.song->data), 0) << path;
+  }
+}
+
 double Rms16(const TAudioSample& s) {
   TAudioSamplePtr mono = s.Convert(SF_MONO16LE);
   if (!mono || mono->length == 0) return 0;

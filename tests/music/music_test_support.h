@@ -120,3 +120,14 @@ inline std::vector<int64_t> KeyOnTimes(const std::vector<uint8_t>& imf) {
   }
   return times;
 }
+
+// Voices whose last key register write leaves the key on (bit v set).
+inline int VoicesLeftKeyedOn(const std::vector<uint8_t>& imf) {
+  int keyReg[9] = {};
+  for (const auto& c : ParseImf(imf))
+    if (c.reg >= 0xB0 && c.reg <= 0xB8) keyReg[c.reg - 0xB0] = c.value;
+  int voices = 0;
+  for (int v = 0; v < 9; ++v)
+    if (keyReg[v] & 0x20) voices |= 1 << v;
+  return voices;
+}

@@ -67,9 +67,7 @@ TEST(GifChainInterop, RewrittenChainShowsTheSameFrames) {
       "frames[0].save('" +
       dir + "a.gif', save_all=True, append_images=frames[1:], loop=0, duration=100)\n");
   ASSERT_EQ(made.status, 0) << made.output;
-  testing::internal::CaptureStdout();  // the reader reports every extension it skips
   auto chain = LoadIndexedGIF(dir + "a.gif", -1);
-  testing::internal::GetCapturedStdout();
   ASSERT_TRUE(chain);
   ASSERT_EQ(chain->FrameCount(), 4);
   ASSERT_TRUE(SaveIndexedGIF(chain, dir + "b.gif", true));

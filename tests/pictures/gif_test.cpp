@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/console.h"
 #include "support/test_support.h"
 
 namespace {
@@ -297,12 +298,44 @@ TEST(GifReader, ChainFramesShowTheColoursOfTheirOwnTable) {
   EXPECT_EQ(colour(second, 1), 0xFF020406u);  // global entry 2
 }
 
-TEST(GifReader, MessagesOnStandardOutputAndError) {
+TEST(GifReader, FrameDelaysComeFromTheControlExtensionBeforeEachImage) {
+  // Written by the writer: each frame's delay survives.
+  auto first = Image(3, 2, 4, 1);
+  auto second = Image(3, 2, 4, 2);
+  first->fDelayHundredths = 25;
+  second->fDelayHundredths = 300;
+  first->fNextFrame = second;
+  auto chain = Load(Save(*first), -1);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 2);
+  EXPECT_EQ(chain->fDelayHundredths, 25);
+  EXPECT_EQ(chain->fNextFrame->fDelayHundredths, 300);
+
+  // By hand: an extension applies to the next image only; a short one gives no delay.
+  const std::vector<uint8_t> delay7 = {0x21, 0xF9, 4, 0, 7, 0, 0, 0};
+  const std::vector<uint8_t> shortOne = {0x21, 0xF9, 2, 0, 9, 0};
+  const auto file = Gif(2, 1, 0x81,
+                        Concat({delay7,
+                                Frame(0, 0, 2, 1, 0, {1, 1}),
+                                Frame(1, 0, 1, 1, 0, {2}),
+                                shortOne,
+                                Frame(0, 0, 1, 1, 0, {3}),
+                                {0x3B}}));
+  chain = Load(file, -1);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 3);
+  EXPECT_EQ(chain->fDelayHundredths, 7);
+  EXPECT_EQ(chain->fNextFrame->fDelayHundredths, 0);
+  EXPECT_EQ(chain->fNextFrame->fNextFrame->fDelayHundredths, 0);
+  EXPECT_EQ(chain->fNextFrame->fNextFrame->fPixels, (std::vector<uint8_t>{3, 2}));
+}
+
+TEST(GifReader, WarningNotesAndErrorLines) {
   struct TCase {
     const char* name;
     std::vector<uint8_t> file;
     int frame;
-    const char* out;
+    const char* out;  // the warnings, standard output's unless the program says otherwise
     const char* err;
     std::vector<uint8_t> pixels;
   };
@@ -342,12 +375,11 @@ TEST(GifReader, MessagesOnStandardOutputAndError) {
        {0, 0}},
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStdout();
+    ResetConsoleNotes();
     testing::internal::CaptureStderr();
     auto image = Load(c.file, c.frame);
-    std::fflush(stdout);
     std::fflush(stderr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
+    EXPECT_EQ(CapturedConsoleNotes(), c.out) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.name;
     ASSERT_NE(image, nullptr) << c.name;
     EXPECT_EQ(image->fPixels, c.pixels) << c.name;

@@ -2,6 +2,7 @@
 
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
+#include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "support/test_support.h"
 
@@ -29,9 +30,7 @@ TEST(ImageConvertCommand, EveryFormatToEveryFormatKeepsIndices) {
       const std::string out = dir + "out_" + in + "." + ext;
       const TCommandResult r = Convert(ShellQuote(dir + in) + " " + ShellQuote(out));
       ASSERT_EQ(r.status, 0) << in << " " << ext << ": " << r.output;
-      TIndexedImagePtr back = ext == "bmp"   ? LoadIndexedBMP(out)
-                              : ext == "gif" ? LoadIndexedGIF(out, -1)
-                                             : LoadIndexedPNG(out);
+      TIndexedImagePtr back = LoadIndexedPicture(out, -1);
       ASSERT_NE(back, nullptr) << out;
       EXPECT_EQ(back->fPixels, image->fPixels) << out;
       for (size_t i = 0; i < 12; ++i) EXPECT_EQ(back->fColorTable[i], image->fColorTable[i]) << out << " " << i;

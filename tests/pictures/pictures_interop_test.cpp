@@ -46,12 +46,7 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
-TIndexedImagePtr LoadAny(const std::string& path) {
-  if (IsPNGFile(path)) return LoadIndexedPNG(path);
-  if (IsBMPFile(path)) return LoadIndexedBMP(path);
-  if (IsGIFFile(path)) return LoadIndexedGIF(path, -1);
-  return nullptr;
-}
+TIndexedImagePtr LoadAny(const std::string& path) { return LoadIndexedPicture(path, -1); }
 
 TEST(PicturesInterop, PeerPicturesLoadAsPillowReadsThem) {
   const std::string dir = MakeTempDir();
@@ -59,13 +54,11 @@ TEST(PicturesInterop, PeerPicturesLoadAsPillowReadsThem) {
   ASSERT_EQ(made.status, 0) << made.output;
   const auto names = Lines(dir + "manifest.txt");
   ASSERT_GT(names.size(), 40u);
-  testing::internal::CaptureStdout();  // the GIF reader reports every extension it skips
   for (const auto& name : names) {
     auto image = LoadAny(dir + name);
     ASSERT_NE(image, nullptr) << name;
     WriteDump(*image, dir + name + ".dump");
   }
-  testing::internal::GetCapturedStdout();
   const TCommandResult checked = RunScript("check_pictures.py", {dir});
   EXPECT_EQ(checked.status, 0) << checked.output;
 }

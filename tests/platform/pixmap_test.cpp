@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
 namespace {

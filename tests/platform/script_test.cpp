@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
 #include "support/test_support.h"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -113,6 +116,105 @@ TEST(Files, SaveFileAtomicallyKeepsTheOldFileOnFailure) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u);  // readable like any other file, not mkstemp's 0600
   EXPECT_FALSE(SaveFileAtomically(dir + "no/such/folder/x", [](TStream&) { return true; }));
+}
+
+TEST(Files, SaveFileAtomicallyRefusesWhatIsNotAPlainFile) {
+  std::string dir = MakeTempDir();
+  ASSERT_TRUE(CreateFolder(dir + "folder"));
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("loop", (dir + "loop").c_str()), 0);
+  struct TCase {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"folder", dir + "folder is a folder"},
+      {"fifo", dir + "fifo is not a plain file"},  // a device or pipe is never replaced by a file
+      {"loop", dir + "loop is a loop of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(SaveFileAtomically(
+        dir + c.name, [](TStream&) { return true; }, &why))
+        << c.name;
+    EXPECT_EQ(why, c.why);
+  }
+  EXPECT_EQ(FileType(dir + "folder"), TFileType::Folder);
+  EXPECT_EQ(ListFolder(dir).size(), 3u);  // nothing left behind
+}
+
+TEST(Files, SaveFileAtomicallyCreatesTheFileADanglingLinkNames) {
+  std::string dir = MakeTempDir();
+  ASSERT_TRUE(CreateFolder(dir + "kept"));
+  ASSERT_EQ(symlink("kept/real.ini", (dir + "Krantel.ini").c_str()), 0);
+  ASSERT_TRUE(SaveFileAtomically(dir + "Krantel.ini", [](TStream& out) {
+    out.WriteString("new");
+    return true;
+  }));
+  EXPECT_EQ(ReadFile(dir + "kept/real.ini"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "Krantel.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The second file is swapped for a full folder while it is written, after
+// every check: it cannot be put in place, and the first must be taken back.
+TEST(Files, SaveFilesAtomicallyTakesBackWhatWasInPlace) {
+  struct TCase {
+    const char* what;
+    bool firstExists, firstLinked;
+  } cases[] = {
+      {"an existing first file", true, false},
+      {"a first file that was not there", false, false},
+      {"a hard-linked first file, written in place", true, true},
+  };
+  for (const auto& c : cases) {
+    std::string dir = MakeTempDir();
+    const std::string first = dir + "AUDIOT.MNI", second = dir + "AUDIOHED.MNI";
+    if (c.firstExists) WriteTextFile(first, "old data");
+    if (c.firstLinked) {
+      ASSERT_EQ(link(first.c_str(), (dir + "OTHER.MNI").c_str()), 0);
+    }
+    WriteTextFile(second, "old header");
+    auto writeNew = [](TStream& out) {
+      out.WriteString("new, longer than before");
+      return true;
+    };
+    auto sabotage = [&](TStream& out) {
+      DeleteFile(second);
+      CreateFolder(second);
+      WriteTextFile(second + "/inside", "x");
+      out.WriteString("new header");
+      return true;
+    };
+    std::string why;
+    int failed = -1;
+    EXPECT_FALSE(SaveFilesAtomically({{first, writeNew}, {second, sabotage}}, &why, &failed)) << c.what;
+    EXPECT_EQ(failed, 1) << c.what;
+    EXPECT_EQ(why.rfind("could not replace " + second + " (", 0), 0u) << why;
+    if (c.firstExists)
+      EXPECT_EQ(ReadFile(first), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'd', 'a', 't', 'a'})) << c.what;
+    else
+      EXPECT_EQ(FileType(first), TFileType::None) << c.what;
+    if (c.firstLinked) {
+      EXPECT_EQ(ReadFile(dir + "OTHER.MNI"), ReadFile(first)) << c.what;
+      struct stat st;
+      ASSERT_EQ(stat(first.c_str(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 2u) << c.what;
+    }
+    // No temporary file or second name of the old one is left.
+    EXPECT_EQ(ListFolder(dir).size(), size_t{1} + c.firstExists + c.firstLinked) << c.what;
+  }
+}
+
+TEST(Files, FlushReportsAWriteThatFails) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
+  auto full = TFileStream::Open("/dev/full", TFileMode::Write);
+  ASSERT_TRUE(full);
+  full->WriteString("buffered, so the write itself still succeeds");
+  EXPECT_FALSE(full->WriteFailed());
+  full->Flush();
+  EXPECT_TRUE(full->WriteFailed());
+  EXPECT_EQ(full->ErrorNumber(), ENOSPC);
 }
 
 TEST(Files, FindFileNoCasePrefersTheExactName) {

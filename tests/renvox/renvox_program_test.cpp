@@ -53,6 +53,7 @@ TEST(RenvoxProgram, UsageTextAndExitStatuses) {
     bool usage;
   } cases[] = {
       {"", 0, true},
+      {"--help", 0, true},
       {"song.imf out.wav", 0, false},
       {"song.imf out.wav 0", 2, true},
       {"song.imf out.wav -560", 2, true},
@@ -120,6 +121,37 @@ TEST(RenvoxProgram, UnwritableOutputIsReported) {
   TCommandResult run = RunRenvox(ShellQuote(dir + "song.imf") + " " + ShellQuote(dir + "no/such/dir.wav"));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("ERROR: could not write " + dir + "no/such/dir.wav\n"), std::string::npos) << run.output;
+}
+
+TEST(RenvoxProgram, SongsTooLongForAWavFileAreRefusedBeforeWriting) {
+  // 64 KB that are no IMF song: delays of up to 65535 ticks each, far more
+  // than the 4 GB a WAV header can describe.
+  std::vector<uint8_t> noise(65536);
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> song;
+    const char* rates;
+  } cases[] = {
+      {"64 KB of noise", noise, ""},
+      // A billion samples a tick: two ticks fit in 4 GB, three do not.
+      {"one tick too many", Imf({{0x20, 0x01, 1}, {0x40, 0x10, 2}}), " 1 1000000000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "song.bin", c.song);
+    WriteFile(dir + "out.wav", {1, 2, 3});  // a file of the user's stays as it was
+    // The time limit only keeps a faulty build from filling the disk.
+    TCommandResult run = RunCommand("timeout 20 " + std::string(RENVOX_PATH) + " " + ShellQuote(dir + "song.bin") +
+                                    " " + ShellQuote(dir + "out.wav") + c.rates);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("ERROR: " + dir + "song.bin is too long for a WAV file"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("opened for output"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(dir + "out.wav"), (std::vector<uint8_t>{1, 2, 3}));
+  }
 }
 
 TEST(RenvoxProgram, ConsoleTranscriptOfAChunk) {

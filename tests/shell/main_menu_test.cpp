@@ -2,13 +2,17 @@
 
 #include <filesystem>
 
+#include "base/settings.h"
 #include "base/text_util.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
+#include "platform/requesters.h"
 #include "ui/dialogs.h"
+#include "ui/game_folder.h"
 #include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
 
@@ -17,14 +21,14 @@ namespace {
 constexpr int kLeft = kMainMenuLeft, kTop = kMainMenuTop;
 
 // A small archive: two files, then the directory's end marker.
-std::string MakeArchive(const std::string& path) {
+std::string MakeArchive(const std::string& path, const std::string& firstName = "KRTEST1.TXT") {
   TBytesStream s;
   auto entry = [&](const std::string& name, uint32_t offset, uint32_t size) {
     WriteFixedString(s, name, 12, false);
     s.WriteInt(offset);
     s.WriteInt(size);
   };
-  entry("KRTEST1.TXT", 4000, 5);
+  entry(firstName, 4000, 5);
   entry("KRTEST2.BIN", 4005, 3);
   for (int i = 2; i < 200; ++i) entry("", 0, 0);
   s.WriteString("hello");
@@ -129,6 +133,56 @@ TEST_F(MainMenuTest, ExtractCmpFileFromTheMenu) {
   EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(MainMenuTest, ExtractionThatFailsSaysSoInARedBox) {
+  MakeArchive(dir + "game.cmp");
+  // A folder where the first file should go: it cannot be replaced, even by root.
+  ASSERT_TRUE(CreateFolder(dir + "out/KRTEST1.TXT"));
+  int status = RunProgram(Ini(),
+                          "key Up\nkey Up\nkey Up\nanswer-file game.cmp\nanswer-dir out\nanswer-yes\nkey Return\n"
+                          "wait 1\nshot failed\nkey Return\nkey Down\nkey Down\nkey Return\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir + "out/KRTEST2.BIN"), (std::vector<uint8_t>{1, 2, 3}));  // the others still come out
+  EXPECT_EQ(FileType(dir + "out/KRTEST1.TXT"), TFileType::Folder);
+  const std::string failure = dir + "out/KRTEST1.TXT is a folder";
+  EXPECT_NE(LoggedText().find("  " + failure + "\r\n"), std::string::npos) << LoggedText();
+  auto shot = LoadPixmap(Shot("failed"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("ERROR: Some files could not be extracted!\n\n" + failure, 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(lastRun.frames, 10);
+}
+
+TEST_F(MainMenuTest, AFolderNameWithALineBreakIsRefusedWhereItIsChosen) {
+  // Stored raw it would add keys of its own at the next start.
+  const std::string chosen = dir + "x\n[GAME]\ndir=/elsewhere";
+  bool changed = true;
+  Run(
+      "wait 1\nshot refused\nkey Return\n",
+      [&] {
+        OpenScreen();
+        QueueDirAnswer(chosen);
+        changed = ChangeGameFolder();
+      },
+      dir + "shots");
+  EXPECT_FALSE(changed);
+  EXPECT_FALSE(Settings().Modified());
+  EXPECT_EQ(Settings().GetString("GAME", "dir", "unset"), "unset");
+  EXPECT_EQ(GameFileAccess().gameFolder, "");
+  auto shot = LoadPixmap(Shot("refused"));
+  ASSERT_TRUE(shot);
+  TBoxLayout box;
+  Run("", [&] {
+    OpenScreen();
+    box = LayoutBox("ERROR: The chosen path holds a line break and cannot be stored in Krantel.ini!", 4, 5);
+  });
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 5) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
   std::string archive = MakeArchive(dir + "start.cmp");
   int status = RunProgram("", "key Return\n", {archive}, "", [] { QueueConfirmAnswer(true); });
@@ -142,6 +196,33 @@ TEST_F(MainMenuTest, ArchiveOnTheCommandLineIsExtractedWithoutAWindow) {
   EXPECT_EQ(lastRun.frames, 0);                                        // no screen ever asked for input
   EXPECT_EQ(LoggedText().find("graphics driver"), std::string::npos);  // it stopped before the graphics
   EXPECT_EQ(FileType(dir + "Krantel.ini"), TFileType::None);
+}
+
+TEST_F(MainMenuTest, AnArchiveOnTheCommandLineThatCannotBeExtractedEndsWithStatus1) {
+  // A name of its own: other tests extract into the program's folder too.
+  std::string archive = MakeArchive(dir + "start.cmp", "KRFAIL.TXT");
+  std::string name = "krantel";
+  char* argv[] = {name.data(), nullptr};
+  SetProgramArguments(1, argv);
+  const std::string blocked = ProgramDir() + "KRFAIL.TXT";
+  ASSERT_TRUE(CreateFolder(blocked));
+  int status = RunProgram("", "key Return\n", {archive}, "", [] { QueueConfirmAnswer(true); });
+  std::filesystem::remove(blocked);
+  DeleteFile(ProgramDir() + "KRTEST2.BIN");
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(RecordedNotifications().size(), 1u);
+  EXPECT_EQ(RecordedNotifications()[0].text,
+            "ERROR: Some files could not be extracted!\n\n" + blocked + " is a folder");
+  EXPECT_TRUE(RecordedNotifications()[0].serious);
+}
+
+TEST_F(MainMenuTest, SettingsThatCannotBeSavedAreLoggedWithTheReason) {
+  ASSERT_TRUE(CreateFolder(dir + "game"));
+  ASSERT_TRUE(CreateFolder(dir + "Krantel.ini"));  // in the settings file's place
+  // The game folder is asked for at the start, so the settings change.
+  RunProgram("", "answer-dir game\nkey Return\nkey Up\nkey Return\n");
+  EXPECT_NE(LoggedText().find("ERROR: settings not saved: Krantel.ini is a folder\r\n"), std::string::npos)
+      << LoggedText();
 }
 
 TEST_F(MainMenuTest, OtherFilesOnTheCommandLineFallThroughToTheMenu) {
@@ -190,10 +271,21 @@ TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
   EXPECT_EQ(set.startFolder, "/opt/programs/");
 }
 
-TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenu) {
-  int status = RunProgram("[DOSBOX]\npath=*none*\n", "key Up\nkey Return\n");
+// A cancelled folder requester at the first start ends the program, after a
+// box that says why (its Return is the last step taken), never with the menu.
+TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuAndSaysWhy) {
+  int status = RunProgram("[DOSBOX]\npath=*none*\n", "wait 1\nshot why\nkey Return\n", {}, dir);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(lastRun.frames, 0);
+  EXPECT_EQ(lastRun.frames, 3);
+  OpenScreen();  // the layout is the 640x480 screen's
+  const TBoxLayout box = LayoutBox(
+      "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
+      "Start it again to choose the folder.",
+      4, 5);
+  CloseGraphics();
+  auto shot = LoadPixmap(dir + "why.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->ReadPixel(box.left + 3, box.top - 8 + 3) & 0xFFFFFF, 0xFF0000u);  // the red frame
   EXPECT_NE(LoggedText().find("\r\n\r\nWARNING: game folder is not set - most parts of the editor won't work "
                               "without it!\r\n\r\n"),
             std::string::npos)

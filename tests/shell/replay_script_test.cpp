@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/pixmap.h"
-#include "ui/screen_fixture.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 

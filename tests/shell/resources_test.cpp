@@ -7,6 +7,7 @@
 
 #include "gamedata/actor_catalogue.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -109,6 +111,65 @@ TEST(MuseAudioT, SavesSectionsWithTagsAndReloadsByteForByte) {
   TFiles again = Save(*back);
   EXPECT_EQ(again.data, f.data);
   EXPECT_EQ(again.header, f.header);
+}
+
+TEST(MuseAudioT, AnEmptySongLastReloadsByteForByte) {
+  // An empty song is a 3-byte chunk: at the end of the file there are not
+  // the 4 bytes a section tag would need.
+  struct TCase {
+    const char* what;
+    std::vector<std::shared_ptr<TAudioMusic>> songs;
+  } cases[] = {
+      {"one empty song", {Song({})}},
+      {"an empty song after a song", {Song({0x20, 1, 2, 0}), Song({})}},
+      {"an empty song before a song", {Song({}), Song({0x20, 1, 2, 0})}},
+  };
+  for (const auto& c : cases) {
+    TMuseAudioT a = FullArchive();
+    a.AudioEntries.resize(6);
+    for (const auto& song : c.songs) a.AudioEntries.push_back(song);
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(a.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false)) << c.what;
+    const std::vector<uint8_t> header = ReadFile(dir + "AUDIOHED.MNI"), data = ReadFile(dir + "AUDIOT.MNI");
+    TMuseAudioT back;
+    ASSERT_TRUE(back.LoadHeader(dir + "AUDIOHED.MNI")) << c.what;
+    ASSERT_TRUE(back.LoadAudio(dir + "AUDIOT.MNI")) << c.what;
+    ASSERT_EQ(back.AudioEntries.size(), a.AudioEntries.size()) << c.what;
+    auto* last = dynamic_cast<TAudioMusic*>(back.AudioEntries.back().get());
+    ASSERT_TRUE(last) << c.what;
+    EXPECT_EQ(last->length, c.songs.back()->length) << c.what;
+    ASSERT_TRUE(back.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false)) << c.what;
+    EXPECT_EQ(ReadFile(dir + "AUDIOT.MNI"), data) << c.what;
+    EXPECT_EQ(ReadFile(dir + "AUDIOHED.MNI"), header) << c.what;
+  }
+}
+
+TEST(MuseAudioT, BothFilesChangeTogetherOrNotAtAll) {
+  const std::string dir = MakeTempDir();
+  TMuseAudioT a = FullArchive();
+  ASSERT_TRUE(a.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false));
+  const std::vector<uint8_t> header = ReadFile(dir + "AUDIOHED.MNI"), data = ReadFile(dir + "AUDIOT.MNI");
+  const std::vector<int32_t> offsets = a.Offsets;
+
+  // The header cannot be put in place (a folder holds its name), so the
+  // data written before it must be taken back, and the offsets kept.
+  a.AudioEntries[0] = Pc({1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(DeleteFile(dir + "AUDIOHED.MNI"));
+  ASSERT_TRUE(CreateFolder(dir + "AUDIOHED.MNI"));
+  std::string why;
+  EXPECT_FALSE(a.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false, &why));
+  EXPECT_EQ(why, dir + "AUDIOHED.MNI is a folder");
+  EXPECT_EQ(ReadFile(dir + "AUDIOT.MNI"), data);
+  EXPECT_EQ(a.Offsets, offsets);
+
+  // Without a data file before, a failed save leaves none behind.
+  const std::string fresh = MakeTempDir();
+  ASSERT_TRUE(CreateFolder(fresh + "AUDIOHED.MNI"));
+  EXPECT_FALSE(a.SaveArchive(fresh + "AUDIOHED.MNI", fresh + "AUDIOT.MNI", false));
+  EXPECT_EQ(ListFolder(fresh), std::vector<std::string>{"AUDIOHED.MNI"});
+  auto names = ListFolder(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"AUDIOHED.MNI", "AUDIOT.MNI"}));  // no temporary files left
 }
 
 TEST(MuseAudioT, SectionFoundAfterAnOrdinaryChunkOnly) {
@@ -232,15 +293,14 @@ TEST(MuseAudioT, BadArchivesFailAndKeepThePreviousContents) {
 TEST(MuseAudioT, FilesOnDisk) {
   std::string dir = MakeTempDir();
   TMuseAudioT a = FullArchive();
-  ASSERT_TRUE(a.SaveAudio(dir + "AUDIOT.MNI", false));
-  ASSERT_TRUE(a.SaveHeader(dir + "AUDIOHED.MNI"));
+  ASSERT_TRUE(a.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false));
   TMuseAudioT b;
   ASSERT_TRUE(b.LoadHeader(dir + "AUDIOHED.MNI"));
   ASSERT_TRUE(b.LoadAudio(dir + "AUDIOT.MNI"));
   EXPECT_EQ(b.NumSounds, 2);
   EXPECT_FALSE(b.LoadAudio(dir + "missing.mni"));
   EXPECT_FALSE(b.LoadHeader(dir + "missing.mni"));
-  EXPECT_FALSE(a.SaveAudio(dir + "no/dir/AUDIOT.MNI", false));
+  EXPECT_FALSE(a.SaveArchive(dir + "no/dir/AUDIOHED.MNI", dir + "no/dir/AUDIOT.MNI", false));
   EXPECT_EQ(b.AudioEntries.size(), 8u);
 }
 

@@ -50,8 +50,7 @@ struct TGameFolder {
     archive.AudioEntries = {
         pc({40, 40, 0, 60}), pc({20}), pc({30, 31}), adlib, adlib->Clone(), nullptr, nullptr, nullptr, nullptr};
     archive.NumSndChunks = 9;
-    EXPECT_TRUE(archive.SaveAudio(dir + "AUDIOT.MNI", false));
-    EXPECT_TRUE(archive.SaveHeader(dir + "AUDIOHED.MNI"));
+    EXPECT_TRUE(archive.SaveArchive(dir + "AUDIOHED.MNI", dir + "AUDIOT.MNI", false));
     digi.format = SF_MONO8;
     digi.hertz = 8000;
     digi.length = 400;
@@ -157,6 +156,40 @@ TEST(SoundCli, ConvertsToEightBitMonoVocAndWav) {
   r = Cli("sound convert " + Q(dir + "back.wav") + " " + Q(dir + "again.voc"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ReadFile(dir + "again.voc"), ReadFile(dir + "SB_5.MNI"));
+}
+
+TEST(SoundCli, ConvertPrintsTheStoredRateAndWarnsWhenItIsOff) {
+  struct TCase {
+    int hertz;
+    const char* out;
+    int stored;
+    bool warned;  // more than 1 % away
+  };
+  const TCase cases[] = {
+      {8000, "x.voc", 8000, false},
+      {22050, "x.voc", 22222, false},
+      {44100, "x.mni", 45454, true},
+      {44100, "x.wav", 44100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hertz) + " " + c.out);
+    const std::string dir = MakeTempDir();
+    TAudioSample source;
+    source.format = SF_MONO8;
+    source.hertz = c.hertz;
+    source.length = 100;
+    source.samples.assign(100, 140);
+    ASSERT_TRUE(SaveAudioSampleWAV(source, dir + "in.wav"));
+    auto r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert " + Q(dir + "in.wav") + " " + Q(dir + c.out));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, dir + c.out + ": 100 frames at " + std::to_string(c.stored) + " Hz\n");
+    EXPECT_EQ(r.err.find("warning: a VOC file cannot hold " + std::to_string(c.hertz) + " Hz") != std::string::npos,
+              c.warned)
+        << r.err;
+    auto back = LoadAudioSample(dir + c.out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hertz, c.stored);
+  }
 }
 
 TEST(SoundCli, ConvertErrors) {

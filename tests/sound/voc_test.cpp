@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/console.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -118,10 +119,9 @@ TEST(VocReader, BrokenFilesGiveNothing) {
 }
 
 TEST(VocReader, UnknownCodecIsSkippedWithAWarning) {
-  testing::internal::CaptureStdout();
+  ResetConsoleNotes();
   auto sample = Load(TVocBuilder().Sound(156, 7, {1, 2, 3}).Sound(156, 0, {8}).End());
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "VOC Warning: skipping unknown CompressionType 7 (3 bytes)\n");
+  EXPECT_EQ(CapturedConsoleNotes(), "VOC Warning: skipping unknown CompressionType 7 (3 bytes)\n");
   ASSERT_TRUE(sample);
   EXPECT_EQ(sample->samples, std::vector<uint8_t>{8});
 }
@@ -227,6 +227,28 @@ TEST(VocWriter, HeaderBlockAndRoundTrip) {
   EXPECT_FALSE(SaveAudioSampleVOC(*sample, dir + "missing/x.voc", 0));
   ASSERT_TRUE(SaveAudioSampleVOC(*sample, dir + "x.voc", 0));
   EXPECT_EQ(ReadFile(dir + "x.voc"), b);
+}
+
+TEST(VocWriter, StoredRateIsTheRateReadBack) {
+  struct TCase {
+    int hertz, stored;
+    bool differs;
+  };
+  const TCase cases[] = {
+      {8000, 8000, false},   {11025, 11111, false}, {22050, 22222, false}, {44100, 45454, true},
+      {48000, 50000, true},  {4000, 4000, false},   {3000, 12987, true},  // 1000000 / 3000 passes a byte
+      {2000000, 3906, true},                                              // the time constant 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VocStoredRate(c.hertz), c.stored) << c.hertz;
+    EXPECT_EQ(VocRateDiffers(c.hertz), c.differs) << c.hertz;
+    TBytesStream out;
+    ASSERT_TRUE(SaveAudioSampleVOC(*Mono8({1, 2, 3}, c.hertz), out, 0));
+    auto back = Load(out.Bytes());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hertz, c.stored) << c.hertz;
+  }
+  EXPECT_EQ(VocStoredRate(0), 0);
 }
 
 struct TWavHeader {

@@ -290,4 +290,41 @@ TEST(AnimFile, WarnsOfWideLinesAndLeftoverBytes) {
   // Pixel 3 of line 0, then the first pixel of line 1 (the line runs on).
   EXPECT_EQ(anim->Frames[1], (std::vector<uint8_t>{1, 1, 1, 7, 8, 1, 1, 1}));
 }
+TEST(AnimFile, SpeedAndGifDelayConvertBothWays) {
+  struct TCase {
+    uint16_t speed, hundredths;
+  };
+  // 1/70 s to 1/100 s, rounded to the nearest.
+  const TCase cases[] = {{0, 0}, {1, 1}, {5, 7}, {7, 10}, {9, 13}, {70, 100}, {45874, 65534}, {65535, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(AnimSpeedToGifDelay(c.speed), c.hundredths) << c.speed;
+  EXPECT_EQ(GifDelayToAnimSpeed(13), 9);
+  EXPECT_EQ(GifDelayToAnimSpeed(65535), 45875);
+  int lost = 0;
+  for (uint32_t speed = 0; speed <= 45874; ++speed)
+    lost += GifDelayToAnimSpeed(AnimSpeedToGifDelay(static_cast<uint16_t>(speed))) != speed;
+  EXPECT_EQ(lost, 0);
+}
+
+TEST(AnimFile, ImageChainCarriesFramesColoursAndSpeed) {
+  auto anim = MakeAnim(3, 7, true);
+  anim->Speed = 9;
+  auto chain = AnimToImageChain(*anim);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->FrameCount(), 3);
+  int f = 0;
+  for (const TIndexedImage* image = chain.get(); image; image = image->fNextFrame.get(), ++f) {
+    EXPECT_EQ(image->fPixels, anim->Frames[size_t(f)]) << f;
+    EXPECT_EQ(image->fColorTable, anim->Colors) << f;
+    EXPECT_EQ(image->fDelayHundredths, 13) << f;
+  }
+  auto back = AnimFromImageChain(*chain, 2);
+  EXPECT_EQ(back->FrameCount, 2);
+  EXPECT_EQ(back->Width, 320);
+  EXPECT_EQ(back->Height, 200);
+  EXPECT_EQ(back->Speed, 9);
+  EXPECT_EQ(back->Colors, anim->Colors);
+  EXPECT_EQ(back->Frames[1], anim->Frames[1]);
+  TAnimFile none;
+  EXPECT_EQ(AnimToImageChain(none), nullptr);
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sprites/sprite_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "sprite_test_support.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_set.h"
+#include "support/child_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -394,6 +396,50 @@ TEST(SaveSprites, AFailedTableSaveLeavesTheDataAsItWas) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ACTORS.MNI", "ACTRINFO.MNI"}));  // no temporary files left
   EXPECT_TRUE(SpriteState().layoutChanged);
+}
+
+TEST(SaveSprites, WhatCannotBeWrittenIsNamedInTheErrorBox) {
+  struct TCase {
+    const char* what;
+    mode_t folderMode, tableMode;
+    const char* error;
+    std::string logged;  // the reason, in the log
+  } cases[] = {
+      {"a folder that cannot be written", 0555, 0644, "ERROR: could not write ACTORS.MNI",
+       "ERROR: cannot make a file in the folder GAME (Permission denied)"},
+      {"a write-protected table", 0755, 0444, "ERROR: could not write ACTRINFO.MNI",
+       "ERROR: GAME/ACTRINFO.MNI is write-protected"},
+  };
+  TSharedLayout layout;
+  for (const auto& c : cases) {
+    // Root may write anything: the save runs as a user who is not.
+    TChildFolder folder;
+    const std::string game = folder.Path() + "game";
+    ASSERT_TRUE(CreateFolder(game));
+    WriteFile(game + "/ACTRINFO.MNI", layout.info);
+    WriteFile(game + "/ACTORS.MNI", layout.data);
+    chmod((game + "/ACTRINFO.MNI").c_str(), c.tableMode);
+    folder.HandOver();
+    chmod(game.c_str(), c.folderMode);
+    TSpriteTestFolder sprites;
+    sprites.folder = game + "/";
+    TChildResult r = RunInChild({true, -1}, [&] {
+      if (!LoadSprites()) return std::string("not loaded");
+      SpriteState().layoutChanged = true;
+      std::string report = SaveSprites() ? "saved" : "not saved";
+      for (const std::string& e : sprites.errors) report += "\n" + e;
+      std::string log = Logged();
+      size_t at = log.find("ERROR: ");
+      return report + "\n" + (at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at));
+    });
+    if (!r.skipReason.empty()) GTEST_SKIP() << r.skipReason;
+    std::string logged = c.logged;
+    logged.replace(logged.find("GAME"), 4, game);
+    EXPECT_EQ(r.report, std::string("not saved\n") + c.error + "\n" + logged) << c.what;
+    EXPECT_EQ(ReadFile(game + "/ACTORS.MNI"), layout.data) << c.what;
+    EXPECT_EQ(ReadFile(game + "/ACTRINFO.MNI"), layout.info) << c.what;
+    EXPECT_EQ(ListFolder(game).size(), 2u) << c.what;
+  }
 }
 
 // Sprites whose last record starts at the given word, frames without data.

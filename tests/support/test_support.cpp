@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/console.h"
 #include "base/log.h"
 #include "platform/requesters.h"
 #include "shell/startup.h"
@@ -26,6 +27,10 @@ class TKrantelEnvironment : public ::testing::Environment {
     SetScriptedRequesters(true);
     SetLogPath(MakeTempDir() + "log.txt");
     SetLogCapture(true);
+    // The readers' warning notes are kept for the tests that check them
+    // and printed nowhere.
+    SetConsoleNoteStream(nullptr);
+    SetConsoleNoteCapture(true);
     StartModules();
   }
   void TearDown() override {
@@ -63,6 +68,23 @@ TCommandResult RunCommand(const std::string& commandLine) {
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) result.output.append(buf.data(), n);
   int status = pclose(p);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TCommandOutputs RunCommandOutputs(const std::string& commandLine) {
+  const std::string errPath = MakeTempDir() + "stderr.txt";
+  TCommandOutputs result;
+  // A group, so a redirection inside the command line stays its own.
+  const std::string cmd = "{ " + commandLine + "; } 2>" + ShellQuote(errPath);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return result;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) result.out.append(buf.data(), n);
+  const int status = pclose(p);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<uint8_t> err = ReadFile(errPath);
+  result.err.assign(err.begin(), err.end());
   return result;
 }
 

@@ -14,6 +14,12 @@ struct TCommandResult {
 };
 // Runs a command line through /bin/sh (test fixtures only).
 TCommandResult RunCommand(const std::string& commandLine);
+struct TCommandOutputs {
+  int status = -1;
+  std::string out, err;  // stdout and stderr apart
+};
+// Runs a command line through /bin/sh, keeping its two outputs apart.
+TCommandOutputs RunCommandOutputs(const std::string& commandLine);
 // Runs a Python snippet with Debian's interpreter (which has Pillow and mido).
 TCommandResult RunPython(const std::string& script);
 // Quotes a word for /bin/sh.

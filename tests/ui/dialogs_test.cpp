@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "platform/pixmap_io.h"
 #include "ui/screen_fixture.h"
+#include "ui/text_viewer.h"
 
 namespace {
 
@@ -133,12 +135,47 @@ TEST_F(ShellScreenTest, BoxesAreRedForWarningsAndGreenOtherwise) {
   EXPECT_FALSE(ended);
 }
 
-TEST_F(ShellScreenTest, CloseRequestInABoxEndsTheProgram) {
-  Run("close", [] {
-    OpenScreen();
-    YesNoBox(kQuestion, false);
-  });
-  EXPECT_TRUE(ended);
+// A close request ends a box as cancelled and is handed back, so the screen
+// that opened the box can ask about unsaved work instead of the program
+// ending under it.
+TEST_F(ShellScreenTest, CloseRequestCancelsABoxAndIsPassedOn) {
+  struct TCase {
+    const char* name;
+    std::function<int()> open;  // the box's answer
+    int cancelled;
+  } cases[] = {
+      {"yes/no", [] { return YesNoBox(kQuestion, false) ? 1 : 0; }, 0},
+      {"yes/no/abort", [] { return YesNoAbortBox(kQuestion, true); }, -1},
+      {"ok",
+       [] {
+         OkBox(kQuestion, false);
+         return 0;
+       },
+       0},
+      {"text input",
+       [] {
+         std::string text = "keep";
+         return TextInput(text, 16, 16, 8, 0x000080) || text != "keep" ? 1 : 0;
+       },
+       0},
+      {"viewer",
+       [] {
+         return TextViewer({"a", "b"});
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    int answer = 99;
+    bool passedOn = false;
+    Run("close", [&] {
+      OpenScreen();
+      answer = c.open();
+      passedOn = AppTerminate();
+    });
+    EXPECT_FALSE(ended) << c.name;
+    EXPECT_EQ(answer, c.cancelled) << c.name;
+    EXPECT_TRUE(passedOn) << c.name;
+  }
 }
 
 TEST_F(ShellScreenTest, TextInputEditsOneLine) {

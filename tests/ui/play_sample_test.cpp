@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "platform/script.h"
 #include "support/test_support.h"
 #include "ui/screen.h"

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/pixmap.h"
+#include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 #include "platform/script.h"
 #include "platform/system.h"

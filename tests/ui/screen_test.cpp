@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include "platform/pixmap.h"
 #include "ui/screen_fixture.h"
 
@@ -236,6 +238,40 @@ TEST_F(ShellScreenTest, IdleWaitAfterTheBackgroundAsksForARedrawAndFlushes) {
   EXPECT_FALSE(IdleWait(16));
   CloseGraphics();
   ResetInput();
+}
+
+// A close request, and SIGTERM (SDL turns it into one), reach a screen whose
+// window is in the background: the wait ends at once and leaves the request
+// for the screen to take.
+TEST_F(ShellScreenTest, IdleWaitInTheBackgroundEndsOnACloseRequest) {
+  struct TCase {
+    const char* name;
+    std::function<void()> request;
+  } cases[] = {
+      {"close",
+       [] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+       }},
+      {"SIGTERM", [] { raise(SIGTERM); }},
+  };
+  for (const auto& c : cases) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SetHeadlessRun(true);
+    ASSERT_TRUE(OpenGraphics(64, 48, 0, 60));
+    PollSystem();
+    ResetInput();
+    PushFocus(false);
+    PollSystem();
+    ASSERT_TRUE(AppSuspended()) << c.name;
+    c.request();
+    EXPECT_TRUE(IdleWait(16)) << c.name;
+    EXPECT_TRUE(AppSuspended()) << c.name;  // still in the background
+    EXPECT_TRUE(AppTerminate()) << c.name;
+    CloseGraphics();
+    ResetInput();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+// The demo's sprite files, ACTRINFO.MNI and ACTORS.MNI.
+#pragma once
+
+#include <vector>
+
+#include "cli/demo_game.h"
+
+std::vector<TDemoFile> MakeDemoSprites();

@@ -1,0 +1,33 @@
+// Pictures as the converters take them: a BMP, PNG or GIF file, or one of
+// the game's three 320x200 layouts told apart by its size, and the layouts
+// written back with what they keep of a picture.
+#pragma once
+
+#include <string>
+
+#include "pictures/indexed_image.h"
+
+enum class TGameLayout {
+  Backdrop,    // 32000 bytes: 1000 planar tiles, no palette
+  FullScreen,  // 32048 bytes: four planes, 16 Duke-scale colours
+  VGA,         // 64768 bytes: 256 6-bit colours, one index per pixel
+};
+
+struct TConvertInput {
+  TIndexedImagePtr image;    // null when nothing read the file
+  bool pictureFile = false;  // its first bytes are a BMP's, PNG's or GIF's
+};
+// A picture file is read by its own loader (a GIF's frame gifFrame, -1 for
+// all of them as a chain) and never by size; any other file by its size as
+// a game layout, a backdrop in the current game palette.
+TConvertInput LoadConvertiblePicture(const std::string& path, int gifFrame);
+
+// Writes the picture in the layout; false when it is not 320x200 or the
+// file cannot be written. Backdrop and full-screen pictures keep index
+// bits 0 to 3 only.
+bool SaveGameLayoutPicture(const TIndexedImage& image, TGameLayout layout, const std::string& path);
+
+// A copy of the picture as the layout will show it: the backdrop's indices
+// modulo 16 in the game palette, the full-screen picture's 16 colours on
+// the 6-bit scale, the VGA picture's colours on the 6-bit scale.
+TIndexedImagePtr GameLayoutPreview(const TIndexedImage& image, TGameLayout layout);

@@ -1,0 +1,13 @@
+// Edit mode: the loop that turns mouse and keys into edits of the current
+// level, and the brushes it paints with.
+#pragma once
+
+void EditMode();
+// The brushes of the three planes back to one cell each (the actor brush erases).
+void ResetSelections();
+// The active plane's brush or flood fill at the cell under the mouse.
+void PlaceBrush();
+void FloodFillLevel();
+// The same at a given cell.
+void PlaceBrushAt(int column, int row);
+void FloodFillAt(int column, int row);

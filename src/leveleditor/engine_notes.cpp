@@ -1,0 +1,166 @@
+#include "leveleditor/engine_notes.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/text_util.h"
+#include "gamedata/actor_catalogue.h"
+#include "gamedata/level_file.h"
+#include "platform/files.h"
+#include "sprites/sprite_file.h"
+
+namespace {
+constexpr uint16_t kMediumFlag = 82, kHardFlag = 83, kTopRightMarker = 103, kBottomRightMarker = 104;
+constexpr uint16_t kTeleporterA = 50, kTeleporterB = 51, kKeyDoor = 116, kKeyhole = 122, kQuakeBlock = 141;
+constexpr uint16_t kBosses[] = {101, 200, 265, 279};
+// The blocks that become moving map parts, and those of them that explode.
+constexpr uint16_t kMapPartBlocks[] = {102, 106, 116, 137, 138, 142, 143};
+constexpr uint16_t kExplodingBlocks[] = {106, 137, 142};
+constexpr int kHeaderBuffer = 3002, kHeaderFixed = 47, kHeaderRecord = 6;
+constexpr int kActorSlots = 448, kDebrisEntries = 700, kMapParts = 70;
+
+template <size_t N>
+bool In(const uint16_t (&list)[N], uint16_t value) {
+  return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+std::string At(int x, int y) { return " at X=" + std::to_string(x) + ", Y=" + std::to_string(y); }
+
+struct TRecord {
+  int x, y;
+  uint16_t type;
+};
+
+bool IsFlagOrMarker(uint16_t t) {
+  return t == kMediumFlag || t == kHardFlag || t == kTopRightMarker || t == kBottomRightMarker;
+}
+
+// The level's number within its episode (1..8) from a game level name such
+// as "N3.MNI"; 0 for any other name.
+int LevelNumber(const std::string& file) {
+  const std::string name = UpperCase(StripDir(file));
+  if (name.size() != 6 || name.substr(2) != ".MNI") return 0;
+  if (name[0] < 'L' || name[0] > 'O' || name[1] < '1' || name[1] > '8') return 0;
+  return name[1] - '0';
+}
+}  // namespace
+
+std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteContext& context) {
+  std::vector<std::string> notes;
+  const int w = level.Width, h = level.Height;
+  const auto& actors = level.Planes[kPlaneActors];
+  const auto& solid = level.Planes[kPlaneSolid];
+  const auto& masked = level.Planes[kPlaneMasked];
+
+  const int widths[] = {32, 64, 128, 256, 512, 1024};
+  if (std::find(std::begin(widths), std::end(widths), w) == std::end(widths))
+    notes.push_back("NOTE: the level is " + std::to_string(w) +
+                    " tiles wide; the game finds a tile by shifting its row by the width's logarithm, so only "
+                    "32, 64, 128, 256, 512 and 1024 work for tile lookup and collisions");
+
+  // The records as the file holds them: row by row.
+  std::vector<TRecord> records;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      if (i < actors.size() && actors[i] < kActorTypeCount) records.push_back({x, y, actors[i]});
+    }
+  std::map<uint16_t, int> count;
+  for (const TRecord& r : records) ++count[r.type];
+
+  const int headerRecords = static_cast<int>(records.size());
+  if (kHeaderFixed + kHeaderRecord * headerRecords >= kHeaderBuffer)
+    notes.push_back("NOTE: " + std::to_string(headerRecords) +
+                    " header records (actors, skill flags and markers); the game copies the header into a " +
+                    std::to_string(kHeaderBuffer) + "-byte buffer that holds 492");
+
+  int hardest = 0;
+  for (const TRecord& r : records)
+    if (!IsFlagOrMarker(r.type)) ++hardest;
+  if (hardest > kActorSlots)
+    notes.push_back("NOTE: " + std::to_string(hardest) + " actors spawn on the hardest difficulty; the game has " +
+                    std::to_string(kActorSlots) + " actor slots and does not check them");
+
+  // A skill flag applies to the record after it in the file, wherever it is.
+  for (size_t k = 0; k < records.size(); ++k) {
+    const TRecord& flag = records[k];
+    if (flag.type != kMediumFlag && flag.type != kHardFlag) continue;
+    const std::string what = "NOTE: skill flag " + std::to_string(flag.type) + At(flag.x, flag.y);
+    if (k + 1 == records.size()) {
+      notes.push_back(what + " is the last record and applies to no actor");
+      continue;
+    }
+    const TRecord& next = records[k + 1];
+    if (IsFlagOrMarker(next.type))
+      notes.push_back(what + " is followed by " + std::to_string(next.type) + At(next.x, next.y) +
+                      "; the actor after them appears on every difficulty");
+    else if (next.y != flag.y || next.x != flag.x + 1)
+      notes.push_back(what + " applies to actor " + std::to_string(next.type) + At(next.x, next.y) +
+                      ", the next record, not to the cell right of it");
+  }
+
+  const bool earthquake = (level.Flags & kEarthquakeFlag) != 0;
+  for (const TRecord& r : records) {
+    if (context.sprites) {
+      const int entries = context.sprites->FCount;
+      if (r.type >= entries)
+        notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " lies beyond the sprite set's " +
+                        std::to_string(entries) + " actor entries; the game never spawns it");
+      else if (static_cast<size_t>(r.type) < context.sprites->FUnknowns.size()) {
+        const int drawIndex = context.sprites->FUnknowns[r.type];
+        if (drawIndex < -1 || drawIndex > 3)
+          notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " has draw index " +
+                          std::to_string(drawIndex) + "; the game spawns only draw indices -1 to 3");
+      }
+    }
+    if (r.type == kQuakeBlock && !earthquake)
+      notes.push_back("NOTE: actor 141" + At(r.x, r.y) + " waits for an earthquake, but the level has none");
+  }
+
+  // An exploding block spans from its cell to its top-right marker (103,
+  // on its row) and that marker's bottom-right one (104, below it).
+  auto cell = [&](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
+  for (const TRecord& r : records) {
+    if (!In(kExplodingBlocks, r.type)) continue;
+    int right = -1, bottom = -1;
+    for (int x = r.x + 1; x < w && right < 0; ++x)
+      if (actors[cell(x, r.y)] == kTopRightMarker) right = x;
+    for (int y = r.y + 1; right >= 0 && y < h && bottom < 0; ++y)
+      if (actors[cell(right, y)] == kBottomRightMarker) bottom = y;
+    if (bottom < 0) continue;
+    int tiles = 0;
+    for (int y = r.y; y <= bottom; ++y)
+      for (int x = r.x; x <= right; ++x) tiles += solid[cell(x, y)] != 0 || masked[cell(x, y)] != 0;
+    if (tiles > kDebrisEntries)
+      notes.push_back("NOTE: exploding block " + std::to_string(r.type) + At(r.x, r.y) + " holds " +
+                      std::to_string(tiles) + " tiles; the game's debris table has " + std::to_string(kDebrisEntries) +
+                      " entries and no bound");
+  }
+
+  int mapParts = 0, bosses = 0;
+  for (const TRecord& r : records) {
+    mapParts += In(kMapPartBlocks, r.type);
+    bosses += In(kBosses, r.type);
+  }
+  if (mapParts > kMapParts)
+    notes.push_back("NOTE: " + std::to_string(mapParts) + " moving map parts; the game's table holds " +
+                    std::to_string(kMapParts));
+
+  const int number = LevelNumber(context.levelFile);
+  if (number != 0 && number != 8)
+    for (const TRecord& r : records)
+      if (In(kBosses, r.type))
+        notes.push_back("NOTE: boss " + std::to_string(r.type) + At(r.x, r.y) + " in level " + std::to_string(number) +
+                        " of its episode; killing any boss ends the episode");
+  if (bosses > 1) notes.push_back("NOTE: " + std::to_string(bosses) + " bosses; they share one health bar");
+
+  const int a = count[kTeleporterA], b = count[kTeleporterB];
+  if ((a || b) && !(a == 1 && b == 1))
+    notes.push_back("NOTE: " + std::to_string(a) + " teleporters 50 and " + std::to_string(b) +
+                    " teleporters 51; they work as one 50 and one 51, and a lone teleporter acts as an exit");
+
+  if (count[kKeyDoor] > 0 && count[kKeyhole] == 0)
+    for (const TRecord& r : records)
+      if (r.type == kKeyDoor) notes.push_back("NOTE: key door 116" + At(r.x, r.y) + " but no blue-key keyhole (122)");
+  return notes;
+}
