@@ -34,7 +34,7 @@ void TPixmap::ReadRow(int x, int y, uint32_t* argb, int count) const {
   const int skip = x < 0 ? -x : 0;
   const int n = std::min(count - skip, fWidth - (x + skip));
   std::fill(argb, argb + skip, 0u);
-  const uint32_t* src = fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + x + skip;
+  const uint32_t* src = fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip);
   if (fFormat == TPixelFormat::RGB24)
     std::transform(src, src + n, argb + skip, [](uint32_t v) { return v | 0xFF000000u; });
   else
@@ -46,7 +46,7 @@ void TPixmap::WriteRow(int x, int y, const uint32_t* argb, int count) {
   if (count <= 0 || y < 0 || y >= fHeight || x >= fWidth || x <= -count) return;
   const int skip = x < 0 ? -x : 0;
   const int n = std::min(count - skip, fWidth - (x + skip));
-  std::copy(argb + skip, argb + skip + n, fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + x + skip);
+  std::copy(argb + skip, argb + skip + n, fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip));
 }
 
 TPixmapPtr TPixmap::Window(int x, int y, int width, int height) {
