@@ -39,7 +39,7 @@ class TUnpacker {
       fResult.entries[static_cast<size_t>(fResult.entriesWritten++)] = static_cast<uint8_t>((value >> (2 * k)) & 3);
     }
   }
-  // The same byte count times.
+  // Unpack(value) count times over.
   void Repeat(uint8_t value, int count) {
     const std::array<uint8_t, 4> quad = {static_cast<uint8_t>(value & 3), static_cast<uint8_t>((value >> 2) & 3),
                                          static_cast<uint8_t>((value >> 4) & 3), static_cast<uint8_t>(value >> 6)};
