@@ -2,6 +2,7 @@
 // palette that was read is exported in every format.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "graphics/palette.h"
@@ -15,13 +16,16 @@ std::string gIn;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   PrepareFuzzing();
+  // The importer reads a named file, rewritten for every input: in memory
+  // (tmpfs) where there is one, so a busy disk's journal does not set the pace.
+  if (!std::getenv("TMPDIR") && FileType("/dev/shm") == TFileType::Folder) setenv("TMPDIR", "/dev/shm", 0);
   gIn = PrivateTempDir() + "in.pal";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The importer reads a named file; the exports go to memory, since the
-  // file system adds nothing the palette code could get wrong.
+  // The exports go to memory: the file system adds nothing the palette
+  // code could get wrong.
   {
     auto file = TFileStream::Open(gIn, TFileMode::Write);
     if (!file) return 0;
