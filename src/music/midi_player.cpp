@@ -36,11 +36,11 @@ int FractionBits(double v) {
 // has always been. Where step and carry lie on a grid of 2^-bits so fine
 // that no step + carry (below step + 1) needs more than a double's 53 bits,
 // no tick rounds: then the ticks are whole numbers of grid units, added
-// 1024 at a time. Otherwise they go one by one.
+// 1024 at a time. Otherwise (and for a few ticks) they go one by one.
 int64_t CarryTicks(double step, double& carry, int64_t count) {
   int64_t sum = 0;
   constexpr double kTwo53 = 9007199254740992.0;
-  const int bits = step > 0 && step < kTwo53 && carry >= 0 && carry < 1
+  const int bits = count >= 64 && step > 0 && step < kTwo53 && carry >= 0 && carry < 1
                        ? std::max({FractionBits(step), FractionBits(carry), 0})
                        : 53;
   if (bits < 53 && std::ldexp(step, bits) < kTwo53) {
