@@ -48,7 +48,8 @@ void Step(TMenuList& menu, int by) {
 
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
   int width = menu.hitWidth > 0 ? menu.hitWidth : 8 * menu.cols;
-  if (x < menu.left || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
+  if (x < menu.left + menu.hitLeft || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows)
+    return -1;
   int row = (y - menu.top) / 8 - menu.firstRow;
   if (row < 0 || row >= Shown(menu)) return -1;
   row += menu.scrollTop;
@@ -75,9 +76,11 @@ TMenuEvent UpdateMenuList(TMenuList& menu) {
   bool click = MouseHit(MOUSE_LEFT) > 0;
   bool moved = MouseMoved();
   bool validClick = false;
+  menu.mouseTook = false;
   if (moved || click) {
     int row = MenuListRowAt(menu, MouseX(), MouseY());
     if (row >= 0) {
+      menu.mouseTook = true;
       if (row != menu.selected) menu.redraw = true;
       menu.selected = row;
       validClick = click;
@@ -119,12 +122,16 @@ void DrawMenuList(const TMenuList& menu) {
   // Scrolling lists show names of any length (files): they are cut at the frame.
   size_t width =
       menu.visibleRows > 0 ? static_cast<size_t>(std::max(0, menu.cols - menu.textColumn)) : std::string::npos;
-  for (int i = 0; i < shown && menu.scrollTop + i < count; ++i)
+  for (int i = 0; i < shown && menu.scrollTop + i < count; ++i) {
+    SetColorRGB(menu.scrollTop + i == menu.selected ? kWhite : menu.otherEntryColour);
     DrawFontText(menu.entries[static_cast<size_t>(menu.scrollTop + i)].substr(0, width),
                  menu.left + 8 * menu.textColumn, menu.top + 8 * menu.firstRow + 8 * i);
+  }
+  SetColorRGB(kWhite);
   int cursorRow = menu.selected - menu.scrollTop;
+  int cursorColumn = menu.cursorColumn >= 0 ? menu.cursorColumn : menu.textColumn - 1;
   if (cursorRow >= 0 && cursorRow < shown)
-    DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * (menu.textColumn - 1), menu.top + 8 * menu.firstRow + 8 * cursorRow);
+    DrawGlyph(GLYPH_ARROW_RIGHT, menu.left + 8 * cursorColumn, menu.top + 8 * menu.firstRow + 8 * cursorRow);
   // Arrows in the frame tell that there is more above or below.
   int arrowX = menu.left + 8 * menu.cols;
   if (menu.scrollArrows && menu.scrollTop > 0) DrawGlyph(GLYPH_ARROW_UP, arrowX, menu.top + 8 * menu.firstRow);
