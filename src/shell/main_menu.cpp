@@ -4,6 +4,7 @@
 
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
+#include "editors/sprite_editor.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -49,7 +50,12 @@ const std::vector<TMainMenuEntry>& Entries() {
        true},
       {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
       {"Animation Editor", nullptr, true},  // AnimationEditor
-      {"Sprite Editor", nullptr, true},     // SpriteEditorMenu
+      {"Sprite Editor",
+       [] {
+         SpriteEditorMenu(false);
+         return true;
+       },
+       true},
       {"Image Converter",
        [] {
          RunImageConverter();
