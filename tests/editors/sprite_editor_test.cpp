@@ -142,9 +142,13 @@ class SpriteEditorTest : public ShellScreenTest {
     return Alone([&] { YesNoBox(text, true); });
   }
 
-  // Bytes of sprite s frame f in the fixture's ACTORS.MNI.
-  std::vector<uint8_t> OldData(int offset, int size) const {
-    return {data.begin() + offset, data.begin() + offset + size};
+  // The bytes of a frame in the fixture's ACTORS.MNI.
+  std::vector<uint8_t> OldData(int sprite, int frame) const {
+    TBytesStream stream(info);
+    const auto table = ReadActorInfo(stream);
+    const auto entry = table->Frame(sprite, frame);
+    const auto start = data.begin() + entry->FOffset;
+    return {start, start + entry->DataSize(IsTwoPlaneSprite(sprite))};
   }
 
   std::string game;
@@ -318,7 +322,7 @@ TEST_F(SpriteEditorTest, ImportImageTakesPicturesOfWholeTiles) {
     Edit(ToProperty(0, 1, kImport) + "answer-file " + c.file + "\nkey Return\n" + kShot + "key Return\n" +
          Keys("Escape", 3));
     EXPECT_TRUE(SameFrame(Shot(), OkAlone(c.box, true))) << c.file;
-    EXPECT_EQ(Frame(0, 1).FRawData, OldData(240, 40)) << c.file;
+    EXPECT_EQ(Frame(0, 1).FRawData, OldData(0, 1)) << c.file;
     EXPECT_FALSE(SpriteState().spritesModified) << c.file;
   }
 }
@@ -421,6 +425,173 @@ TEST_F(SpriteEditorTest, ColumnsFocusScrollingAndZoom) {
     EXPECT_EQ(v.spriteScroll, c.spriteScroll) << c.what;
     EXPECT_EQ(v.zoom, c.zoom) << c.what;
     EXPECT_EQ(v.preview ? v.preview->Width() : -1, c.previewWidth) << c.what;
+  }
+}
+
+TEST_F(SpriteEditorTest, BulkExportAndImportWithTheirMessages) {
+  // "some" holds every picture but two, one not of whole tiles, one not
+  // indexed, and one of a new size; "none" holds nothing.
+  ASSERT_TRUE(LoadSprites());
+  for (const char* folder : {"out", "some", "none"}) ASSERT_TRUE(CreateFolder(dir + folder));
+  ASSERT_EQ(ExportSpritePictures(Sprites(), dir + "some").written, kSprites + 1);
+  ASSERT_TRUE(DeleteFile(dir + "some/S7_F0.png") && DeleteFile(dir + "some/S0_F1.png"));
+  ASSERT_TRUE(SaveIndexedPNG(Picture(12, 8, 3), dir + "some/S3_F0.png", true));
+  auto rgb = TPixmap::Create(8, 8, TPixelFormat::RGB24);
+  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "some/S4_F0.png"));
+  const auto wide = Picture(16, 8, 9);
+  ASSERT_TRUE(SaveIndexedPNG(wide, dir + "some/S5_F0.png", true));
+  const auto loaded = SpriteState().sprites;
+  ResetSpriteState();
+
+  Menu("key Return\nkey Escape\n" + Keys("Down", 3) + "answer-dir out\nkey Return\n" + "key Up\nanswer-dir some\n" +
+       "key Return\nwait 1\nshot some\nkey Return\n" + "answer-dir none\nkey Return\nwait 1\nshot none\nkey Return\n" +
+       "close\nkey Right\nkey Return\n");
+  EXPECT_TRUE(ended);
+  // Every frame out, each as its sprite's indexed picture.
+  for (int s = 0; s < kSprites; ++s) {
+    const auto picture = LoadIndexedPNG(SpritePictureName(dir + "out", s, 0));
+    ASSERT_TRUE(picture) << s;
+    EXPECT_EQ(picture->fPixels, SE_SpriteToImage(loaded->Frame(s, 0), SpritePalette(s), s == 29)->fPixels) << s;
+  }
+  EXPECT_EQ(FileType(SpritePictureName(dir + "out", 0, 1)), TFileType::File);
+  EXPECT_TRUE(SameFrame(Shot("some"), OkAlone("Some errors occured while importing:\n\n2 files are missing.\n"
+                                              "\nFile S3_F0.png does not consist of 8x8 pixel tiles!"
+                                              "\nFile S4_F0.png is not an indexed PNG file!",
+                                              false)));
+  EXPECT_TRUE(SameFrame(Shot("none"), OkAlone("ERROR: No sprite images found in " + dir + "none", false)));
+  EXPECT_EQ(Frame(5, 0).FRawData, SE_ImageToSprite(wide, false)->FRawData);
+  EXPECT_EQ(Frame(5, 0).FWidth, 2);
+  EXPECT_EQ(Frame(3, 0).FRawData, OldData(3, 0)) << "refused pictures leave their frames";
+  EXPECT_TRUE(SpriteState().spritesModified);
+  EXPECT_TRUE(SpriteState().layoutChanged);
+  EXPECT_EQ(ReadFile(game + "ACTORS.MNI"), data) << "declined on closing: nothing saved";
+}
+
+TEST_F(SpriteEditorTest, AFrameImportedAndSavedChangesOnlyItsBytes) {
+  const auto picture = Picture(16, 24, 21);
+  ASSERT_TRUE(SaveIndexedPNG(picture, dir + "pic.png", true));
+  const auto coded = SE_ImageToSprite(picture, false)->FRawData;
+  const auto save = Keys("Escape", 3) + "key Down\nkey Return\n" + kYes + "key Escape\n";
+  // Into the 2 x 3 frame at offset 0: written in place, the table as it was.
+  Run(
+      "key Return\n" + ToProperty(0, 0, kImport) + "answer-file pic.png\nkey Return\n" + save,
+      [] {
+        OpenScreen();
+        LoadLevelEditorSprites();  // the level editor's actors, drawn with the old frame
+        SpriteEditorMenu(false);
+      },
+      dir + "shots");
+  EXPECT_TRUE(ended);
+  auto expected = data;
+  std::copy(coded.begin(), coded.end(), expected.begin());
+  EXPECT_EQ(ReadFile(game + "ACTORS.MNI"), expected);
+  EXPECT_EQ(ReadFile(game + "ACTRINFO.MNI"), info);
+  EXPECT_FALSE(SpriteState().spritesModified);
+  // The level editor draws actor 0 with the new frame at once.
+  ASSERT_TRUE(ActorImages().built);
+  ASSERT_FALSE(ActorImages().layers[0].empty());
+  const auto shown = ActorImages().layers[0][0]->FramePixmap(0);
+  const auto wanted = picture->Clone();
+  wanted->fColorTable = SpritePalette(-1);
+  const auto wantedPixmap = wanted->ToImage(true)->FramePixmap(0);
+  ASSERT_TRUE(shown && wantedPixmap);
+  EXPECT_TRUE(SameFrame(shown, wantedPixmap));
+
+  // Into sprite 1's 1 x 1 frame: ACTORS.MNI anew, every other frame's bytes as they were.
+  ResetSpriteState();
+  WriteFile(game + "ACTORS.MNI", data);
+  WriteFile(game + "ACTRINFO.MNI", info);
+  Menu("key Return\n" + ToProperty(1, 0, kImport) + "answer-file pic.png\nkey Return\n" + save);
+  EXPECT_TRUE(ended);
+  TBytesStream table(ReadFile(game + "ACTRINFO.MNI"));
+  const auto saved = ReadActorInfo(table);
+  const auto bytes = ReadFile(game + "ACTORS.MNI");
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->FCount, kSprites);
+  for (int s = 0; s < kSprites; ++s)
+    for (size_t f = 0; f < saved->FImageEntries[static_cast<size_t>(s)].size(); ++f) {
+      const auto& now = *saved->FImageEntries[static_cast<size_t>(s)][f];
+      const auto size = static_cast<size_t>(now.DataSize(s == 29));
+      ASSERT_LE(now.FOffset + size, bytes.size());
+      const std::vector<uint8_t> got(bytes.begin() + now.FOffset, bytes.begin() + now.FOffset + size);
+      if (s == 1)
+        EXPECT_EQ(got, coded);
+      else
+        EXPECT_EQ(got, OldData(s, static_cast<int>(f))) << s << "/" << f;
+    }
+}
+
+TEST_F(SpriteEditorTest, CloseRequestsNeverLoseChangedSprites) {
+  const std::string change = ToProperty(0, 0, kHandleY) + "key Return\n" + Typed("5");
+  const std::string no = "key Right\nkey Return\n";
+  const struct {
+    const char* what;
+    std::string steps;
+    bool ended, saved, modified;
+  } cases[] = {
+      {"nothing changed", "close\n", true, false, false},
+      {"saved", change + "close\nkey Return\n" + kYes, true, true, false},
+      {"discarded", change + "close\n" + no, true, false, true},
+      {"cancelled", change + "close\nkey Escape\n" + Keys("Escape", 3), false, false, true},
+      {"the save declined", change + "close\nkey Return\nkey Return\n" + Keys("Escape", 3), false, false, true},
+      {"in the text input", change + "key Up\nkey Return\ntype 7\nclose\n" + no, true, false, true},
+      {"in the pixel editor",
+       ToProperty(5, 0, kEdit) + "key Return\nmove 3 3\npress left\nrelease left\nclose\n" + "key Return\n" + no, true,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    ResetSpriteState();
+    WriteFile(game + "ACTRINFO.MNI", info);
+    Edit(c.steps);
+    EXPECT_EQ(ended, c.ended) << c.what;
+    EXPECT_EQ(ReadFile(game + "ACTRINFO.MNI") != info, c.saved) << c.what;
+    EXPECT_EQ(SpriteState().spritesModified, c.modified) << c.what;
+    EXPECT_EQ(ReadFile(game + "ACTORS.MNI"), data) << c.what;
+  }
+  // What the close found in the text input and the pixel editor was kept or taken as the boxes said.
+  EXPECT_NE(Frame(5, 0).FRawData, OldData(5, 0));
+}
+
+TEST_F(SpriteEditorTest, MenuBoxes) {
+  const std::string notLoaded = "Sprites not loaded!";
+  const std::string loadError =
+      "An error occured while loading the sprites!\n\nMake sure the extracted data files are in the\nDuke Nukem II "
+      "folder you selected!";
+  for (int entry = 1; entry <= 4; ++entry) {
+    const auto run = Menu(Keys("Down", entry) + "key Return\n" + kShot + "key Return\nkey Escape\n");
+    EXPECT_TRUE(run.finished) << entry << ": Escape without sprites leaves";
+    EXPECT_TRUE(SameFrame(Shot(), OkAlone(notLoaded, true))) << entry;
+  }
+  ASSERT_TRUE(DeleteFile(game + "ACTORS.MNI"));
+  Menu("key Return\nwait 1\nshot first\nkey Return\nwait 1\nshot second\nkey Return\nkey Escape\n");
+  EXPECT_TRUE(SameFrame(Shot("first"), OkAlone("ERROR: could not read ACTORS.MNI", true)));
+  EXPECT_TRUE(SameFrame(Shot("second"), OkAlone(loadError, true)));
+  EXPECT_FALSE(SpriteState().sprites);
+  WriteFile(game + "ACTORS.MNI", data);
+
+  // With changes, going back asks; Abort stays, No leaves.
+  const auto run = Menu("key Return\n" + ToFrame(2, -1) + "key Return\n" + Typed("1") + Keys("Escape", 2) +
+                        Keys("Down", 5) + "key Return\n" + kShot + "key Escape\nkey Return\nkey Right\nkey Return\n");
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(SameFrame(Shot(), Alone([&] { YesNoAbortBox(kSaveQuestion, true); })));
+  EXPECT_EQ(Sprites().FUnknowns[2], 1);
+}
+
+TEST_F(SpriteEditorTest, TheMainMenuOpensTheSpriteEditor) {
+  // The main menu's fourth entry, then Load Sprites.
+  RunProgram(
+      "[GAME]\ndir=" + game + "\n[DOSBOX]\npath=*NONE*\n",
+      Keys("Down", 3) + "key Return\nkey Return\nwait 1\nshot editor\nkey Escape\nkey Escape\nwait 1\nshot again\n", {},
+      dir + "shots");
+  ASSERT_TRUE(SpriteState().sprites);
+  EXPECT_EQ(Sprites().FCount, kSprites);
+  // The editor's box at (40, 104) with "Sprites: 40" in its first row; Escape
+  // in the menu with sprites loaded opens the editor again.
+  for (const char* name : {"editor", "again"}) {
+    const auto shot = Shot(name);
+    ASSERT_TRUE(shot) << name;
+    EXPECT_GT(Count(shot, kLeft - 8, kTop - 8, 8, 8, kWhite), 0) << name << ": the top-left corner";
+    EXPECT_GT(Count(shot, kLeft + 16, kTop + 8, 8, 8, kWhite), 5) << name;
   }
 }
 
