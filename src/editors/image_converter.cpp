@@ -63,14 +63,16 @@ std::string SizeError(int width, int height) {
 }
 
 void ImportImage() {
+  if (!ConfirmDiscardImage()) return;
   const std::string path = AskFile("Import Image", "Supported Image Files:BMP,MNI,PNG,GIF;All files:*", false, "");
   if (path.empty()) return;
   auto& s = ImageConverter();
   const TConvertInput in = LoadConvertiblePicture(path, 0);
   if (in.image) {
-    if (in.image->fWidth == kPictureWidth && in.image->fHeight == kPictureHeight)
+    if (in.image->fWidth == kPictureWidth && in.image->fHeight == kPictureHeight) {
       s.picture = in.image;
-    else
+      s.changed = false;
+    } else
       OkBox(SizeError(in.image->fWidth, in.image->fHeight), true);
   } else if (TPixmapPtr pixmap = LoadPixmap(path)) {
     // A true-colour picture: the converter keeps colour indices, so it has none to take.
@@ -116,53 +118,60 @@ int ChooseExport(const TIndexedImage& picture, const TImagePtr& shown) {
   return chosen;
 }
 
+// The writer's result as the user sees it: an exported picture counts as
+// saved, a failed one says so.
+void Exported(bool written, const std::string& path) {
+  if (written) {
+    ImageConverter().changed = false;
+    return;
+  }
+  OkBox("An error occured while writing " + StripDir(path) + "\n\nThe image was NOT exported!", true);
+}
+
 void ExportImage() {
   auto& s = ImageConverter();
   const TIndexedImagePtr picture = s.picture;
   const bool manyColours = picture->fColorTable.size() > 16;
+  std::string path;
   switch (ChooseExport(*picture, s.preview)) {
-    case kBitmap: {
-      const std::string path = AskFile("Export Bitmap...", "Bitmap (*.BMP):BMP", true, "");
-      if (!path.empty()) SaveIndexedBMP(picture, path, manyColours ? 8 : 4, true);
+    case kBitmap:
+      path = AskFile("Export Bitmap...", "Bitmap (*.BMP):BMP", true, "");
+      if (!path.empty()) Exported(SaveIndexedBMP(picture, path, manyColours ? 8 : 4, true), path);
       break;
-    }
-    case kPNG: {
-      const std::string path = AskFile("Export PNG...", "Portable Network Graphics (*.PNG):PNG", true, "");
-      if (!path.empty()) SaveIndexedPNG(picture, path, false);
+    case kPNG:
+      path = AskFile("Export PNG...", "Portable Network Graphics (*.PNG):PNG", true, "");
+      if (!path.empty()) Exported(SaveIndexedPNG(picture, path, false), path);
       break;
-    }
-    case kTiles: {
+    case kTiles:
       if (!YesNoBox("Tiled Images will be saved without a color table.\nOnly the color indices (modulo 16) are "
                     "stored.\n\nDo you want to export anyway?",
                     true))
         break;
-      const std::string path = AskFile("Export 16-color Tiles...", kMNIFilter, true, "");
-      if (!path.empty()) SaveGameLayoutPicture(*picture, TGameLayout::Backdrop, path);
+      path = AskFile("Export 16-color Tiles...", kMNIFilter, true, "");
+      if (!path.empty()) Exported(SaveGameLayoutPicture(*picture, TGameLayout::Backdrop, path), path);
       break;
-    }
-    case kSixteen: {
+    case kSixteen:
       if (manyColours && !YesNoBox("The image has more than 16 colors! Only the\nfirst 16 colors in the palette "
                                    "will be kept\nand color indices will be truncated (modulo 16)\nwhen exporting "
                                    "as a 16-color image, thus\nleading to a loss of color information.\n\nDo you "
                                    "want to export anyway?",
                                    true))
         break;
-      const std::string path = AskFile("Export 16-color Image...", kMNIFilter, true, "");
-      if (!path.empty()) SaveGameLayoutPicture(*picture, TGameLayout::FullScreen, path);
+      path = AskFile("Export 16-color Image...", kMNIFilter, true, "");
+      if (!path.empty()) Exported(SaveGameLayoutPicture(*picture, TGameLayout::FullScreen, path), path);
       break;
-    }
-    case kVGA: {
-      const std::string path = AskFile("Export 256-color Image...", kMNIFilter, true, "");
-      if (!path.empty()) SaveGameLayoutPicture(*picture, TGameLayout::VGA, path);
+    case kVGA:
+      path = AskFile("Export 256-color Image...", kMNIFilter, true, "");
+      if (!path.empty()) Exported(SaveGameLayoutPicture(*picture, TGameLayout::VGA, path), path);
       break;
-    }
     default:
       break;
   }
 }
 
 void EditPicture() {
-  EditImage(ImageConverter().picture, TSwatchBar::Sixteen, false);
+  auto& s = ImageConverter();
+  if (EditImage(s.picture, TSwatchBar::Sixteen, false)) s.changed = true;
   RebuildPreview();
 }
 }  // namespace
@@ -174,6 +183,11 @@ TImageConverterState& ImageConverter() {
 
 void ResetImageConverter() { ImageConverter() = TImageConverterState{}; }
 
+bool ConfirmDiscardImage() {
+  if (!ImageConverter().picture || !ImageConverter().changed) return true;
+  return YesNoBox("Image has been changed.\n\nProceed anyway?", true);
+}
+
 void RunImageConverter() {
   TMenuList menu = ConverterBox({"Import Image", "Export Image", "Edit Image", "Back To Main Menu"});
   menu.preview = [](const TMenuList& m) { DrawPreviewArea(m, ImageConverter().preview); };
@@ -183,9 +197,12 @@ void RunImageConverter() {
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);
-    if (event == TMenuEvent::Cancelled) break;
-    if (event == TMenuEvent::Chosen) {
-      if (menu.selected == 3) break;  // "Back To Main Menu"
+    const bool leaving = event == TMenuEvent::Cancelled || (event == TMenuEvent::Chosen && menu.selected == 3);
+    if (leaving) {
+      // The picture stays for the next visit, but the program may end before
+      // then: a retouched picture that was never exported is asked about.
+      if (ConfirmDiscardImage()) break;
+    } else if (event == TMenuEvent::Chosen) {
       if (menu.selected == 0) {
         ImportImage();
       } else if (!ImageConverter().picture) {
@@ -195,10 +212,15 @@ void RunImageConverter() {
       } else {
         EditPicture();
       }
+    }
+    if (event != TMenuEvent::None) {
       ZoomMenuList(menu);
       menu.redraw = true;
     }
-    if (AppTerminate()) EndProgram();
+    if (AppTerminate()) {
+      if (ConfirmDiscardImage()) EndProgram();
+      menu.redraw = true;
+    }
     PresentMenuScreen(menu);
   }
   FlushInput();

@@ -2,6 +2,8 @@
 // around the file work of palette.cpp.
 #include "editors/palette_dialogs.h"
 
+#include <algorithm>
+
 #include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -11,16 +13,14 @@
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 
-namespace {
-
-// The format choice: a framed list under its title; -1 when cancelled.
-int ChooseExportFormat() {
-  std::vector<std::string> names;
-  for (const auto& f : PaletteFormats()) names.emplace_back(f.name);
-  names.insert(names.begin(), 2, "");  // room for the title and a gap
-  TMenuList menu = CenteredMenuList(names, 28);
-  menu.entries.erase(menu.entries.begin(), menu.entries.begin() + 2);
-  menu.firstRow = 3;
+int ChooseFromList(const std::string& title, const std::vector<std::string>& items) {
+  if (items.empty()) return -1;
+  size_t longest = 0;
+  for (const auto& item : items) longest = std::max(longest, item.size());
+  int cols = static_cast<int>(std::max(longest + 3, title.size() + 2));
+  TMenuList menu = CenteredMenuList(items, cols);
+  // The title sits on the box's first row, over the cursor column.
+  menu.preview = [&title](const TMenuList& m) { DrawFontText(title, m.left + 8, m.top); };
   ZoomMenuList(menu);
   FlushInput();
   int chosen = -1;
@@ -32,18 +32,11 @@ int ChooseExportFormat() {
       break;
     }
     if (event == TMenuEvent::Cancelled || MouseHit(MOUSE_RIGHT) > 0 || BoxCloseRequested()) break;
-    PresentOrIdle(menu.redraw, [&] {
-      Cls();
-      DrawMenuBackdrop();
-      DrawMenuList(menu);
-      DrawFontText("Export Palette as:", menu.left + 16, menu.top + 8);
-    });
+    PresentMenuScreen(menu);
   }
   FlushInput();
   return chosen;
 }
-
-}  // namespace
 
 bool ImportPalette(TPalettePtr& palette) {
   std::string path =
@@ -61,7 +54,9 @@ bool ImportPalette(TPalettePtr& palette) {
 }
 
 bool ExportPalette(const TPalette& palette) {
-  int choice = ChooseExportFormat();
+  std::vector<std::string> names;
+  for (const auto& f : PaletteFormats()) names.emplace_back(f.name);
+  int choice = ChooseFromList("Export Palette as:", names);
   if (choice < 0) return false;
   const TPaletteFormatInfo& f = PaletteFormats()[static_cast<size_t>(choice)];
   std::string name = f.name, ext = f.extension;

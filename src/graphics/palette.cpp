@@ -110,6 +110,48 @@ TPalettePtr NewPalette() {
   return p;
 }
 
+// --- editing one value ---------------------------------------------------------
+
+namespace {
+uint8_t& Channel(TVectorRGB& c, TColourChannel channel) {
+  return channel == TColourChannel::Red ? c.Red : channel == TColourChannel::Green ? c.Green : c.Blue;
+}
+}  // namespace
+
+int ScaleMaximum(TColourScale scale) {
+  return scale == TColourScale::EightBit ? 255 : scale == TColourScale::SixBit ? 63 : 68;
+}
+
+int PaletteValue(const TPalette& palette, int index, TColourScale scale, TColourChannel channel) {
+  if (index < 0 || index >= palette.ColorCount) return 0;
+  TVectorRGB c = scale == TColourScale::EightBit ? palette.EightBitVectors[index]
+                 : scale == TColourScale::SixBit ? palette.SixBitVectors[index]
+                                                 : palette.Duke2Vectors[index];
+  return Channel(c, channel);
+}
+
+bool SetPaletteValue(TPalette& p, int index, TColourScale scale, TColourChannel channel, int value) {
+  if (index < 0 || index >= p.ColorCount) return false;
+  int v = std::clamp(value, 0, ScaleMaximum(scale));
+  int eight = 0, six = 0, duke = 0;
+  switch (scale) {
+    case TColourScale::EightBit:
+      eight = v, six = EightToSixBit(v), duke = EightBitToDuke(v);
+      break;
+    case TColourScale::SixBit:
+      six = v, eight = SixToEightBit(v), duke = SixBitToDuke(v);
+      break;
+    case TColourScale::Duke:
+      duke = v, six = DukeToSixBit(v), eight = DukeToEightBit(v);
+      break;
+  }
+  Channel(p.EightBitVectors[index], channel) = B(eight);
+  Channel(p.SixBitVectors[index], channel) = B(six);
+  Channel(p.Duke2Vectors[index], channel) = B(duke);
+  p.RGB_Colors[index] = RGBOf(p.EightBitVectors[index]);
+  return true;
+}
+
 // --- palette files -----------------------------------------------------------
 
 bool IsRIFFPaletteFile(const std::string& path) {

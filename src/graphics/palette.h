@@ -43,6 +43,18 @@ using TPalettePtr = std::shared_ptr<TPalette>;
 
 TPalettePtr NewPalette();
 
+// --- editing one value ---------------------------------------------------------
+enum class TColourScale { EightBit, SixBit, Duke };
+enum class TColourChannel { Red, Green, Blue };
+int ScaleMaximum(TColourScale scale);  // 255, 63, 68
+// 0 for a colour the palette does not have.
+int PaletteValue(const TPalette& palette, int index, TColourScale scale, TColourChannel channel);
+// Stores a typed value (held to the scale's range, so no scale gets a value
+// the game or a VGA card cannot take) on one scale and derives that
+// channel's other two scales from it; the colour's RGB_Colors entry follows
+// the 8-bit vector. False when the palette has no such colour.
+bool SetPaletteValue(TPalette& palette, int index, TColourScale scale, TColourChannel channel, int value);
+
 // --- palette files -----------------------------------------------------------
 // RIFF: "RIFF" and a size field equal to the file size minus 8.
 bool IsRIFFPaletteFile(const std::string& path);

@@ -8,6 +8,7 @@
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_editor.h"
+#include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -194,7 +195,10 @@ void EditMode() {
       Redo();
       redraw = true;
     }
-    if (KeyHit(KEY_F12) > 0) redraw = true;  // the in-game preview joins here
+    if (KeyHit(KEY_F12) > 0) {
+      PreviewLevel();
+      redraw = true;
+    }
     if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
     if (KeyRepeat(KEY_NUMADD, 20, 4)) {
       SetZoom(s.zoom * 2);

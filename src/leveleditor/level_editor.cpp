@@ -9,8 +9,10 @@
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_graphics.h"
+#include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "leveleditor/mapshot.h"
+#include "leveleditor/playtest.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "sprites/actor_images.h"
@@ -298,8 +300,11 @@ void LevelEditorMenu(bool preloaded) {
           case ENTRY_MAPSHOT:
             if (ExportMapshot()) EditMode();
             break;
-          case ENTRY_PLAYTEST:  // the playtest and the preview come back to
-          case ENTRY_PREVIEW:   // the menu until they are part of the program
+          case ENTRY_PLAYTEST:
+            Playtest();
+            break;
+          case ENTRY_PREVIEW:
+            PreviewLevel();
             break;
           case ENTRY_EDIT:
             EditMode();

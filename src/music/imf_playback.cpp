@@ -35,17 +35,6 @@ std::string IMF_TempImfPath() { return TempPath("_temp.imf"); }
 std::string IMF_TempWavPath() { return TempPath("_temp.wav"); }
 std::string IMF_PlayerScriptPath() { return TempPath("play_imf.sh"); }
 
-std::string ShellQuoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
 TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   if (path.empty() || rate < 0) return nullptr;
   std::string converter = Settings().GetString("IMFCONVERTER", "path", "");

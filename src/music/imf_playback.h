@@ -43,6 +43,3 @@ bool IMF_StartPlayer(const std::string& path, int rate, const std::function<void
 // the file from the folder or the archive (or null).
 std::string IMF_LooseGameSong(const std::string& name);
 std::unique_ptr<TStream> IMF_OpenGameSong(const std::string& name);
-
-// Quotes a word for /bin/sh.
-std::string ShellQuoted(const std::string& word);

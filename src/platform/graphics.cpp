@@ -34,6 +34,10 @@ struct TGraphicsState {
   TBlend blend = TBlend::Mask;
   float alpha = 1, scaleX = 1, scaleY = 1, originX = 0, originY = 0;
   int viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+  // What is drawn into: the back buffer, or an open canvas of its own size.
+  bool inCanvas = false;
+  int targetWidth = 0, targetHeight = 0;
+  int savedView[4] = {0, 0, 0, 0};
   std::chrono::steady_clock::time_point nextFrame{};
 };
 TGraphicsState& State() {
@@ -77,7 +81,7 @@ void ApplyViewportClip() {
   auto& s = State();
   if (!s.renderer) return;
   SDL_Rect r{s.viewX, s.viewY, std::max(0, s.viewWidth), std::max(0, s.viewHeight)};
-  bool whole = r.x <= 0 && r.y <= 0 && r.x + r.w >= s.width && r.y + r.h >= s.height;
+  bool whole = r.x <= 0 && r.y <= 0 && r.x + r.w >= s.targetWidth && r.y + r.h >= s.targetHeight;
   SDL_RenderSetClipRect(s.renderer, whole ? nullptr : &r);
   // SDL treats an empty clip rectangle as "no clipping": keep nothing visible instead.
   if (!whole && (r.w == 0 || r.h == 0)) {
@@ -202,8 +206,62 @@ class TSdlImage : public TImage {
   uint64_t fGeneration = 0;
 };
 
+class TSdlCanvas : public TCanvas {
+ public:
+  TSdlCanvas(int width, int height) : fWidth(width), fHeight(height) {}
+  ~TSdlCanvas() override {
+    auto& s = State();
+    if (fTexture && fGeneration == s.generation && s.renderer) SDL_DestroyTexture(fTexture);
+    if (fWide && fWideGeneration == s.generation && s.renderer) SDL_DestroyTexture(fWide);
+  }
+  int Width() const override { return fWidth; }
+  int Height() const override { return fHeight; }
+
+  // Made again after the renderer was replaced (a fullscreen toggle).
+  SDL_Texture* Texture() {
+    auto& s = State();
+    if (fGeneration != s.generation) {
+      fTexture = nullptr;
+      fGeneration = s.generation;
+    }
+    if (!fTexture && s.renderer) {
+      fTexture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fWidth, fHeight);
+      if (fTexture) SDL_SetTextureScaleMode(fTexture, SDL_ScaleModeNearest);
+    }
+    return fTexture;
+  }
+  SDL_Texture* ExistingTexture() const { return fGeneration == State().generation ? fTexture : nullptr; }
+  // The canvas stretched to a width, one row per canvas row.
+  SDL_Texture* WideTexture(int width) {
+    auto& s = State();
+    if (fWideGeneration != s.generation) {
+      fWide = nullptr;
+      fWideGeneration = s.generation;
+    }
+    if (fWide && fWideWidth != width) {
+      SDL_DestroyTexture(fWide);
+      fWide = nullptr;
+    }
+    if (!fWide && s.renderer) {
+      fWide = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, fHeight);
+      fWideWidth = width;
+      if (fWide) SDL_SetTextureBlendMode(fWide, SDL_BLENDMODE_NONE);
+    }
+    return fWide;
+  }
+
+ private:
+  int fWidth, fHeight;
+  SDL_Texture* fTexture = nullptr;
+  uint64_t fGeneration = 0;
+  SDL_Texture* fWide = nullptr;
+  int fWideWidth = 0;
+  uint64_t fWideGeneration = 0;
+};
+
 void DestroyRenderer() {
   auto& s = State();
+  s.inCanvas = false;
   if (s.presented) SDL_DestroyTexture(s.presented);
   s.presented = nullptr;
   s.havePresented = false;
@@ -270,8 +328,8 @@ bool OpenGraphics(int width, int height, int depth, int hertz) {
   SDL_SetTextureBlendMode(s.backBuffer, SDL_BLENDMODE_NONE);
   SDL_SetRenderTarget(s.renderer, s.backBuffer);
   ++s.generation;
-  s.width = width;
-  s.height = height;
+  s.width = s.targetWidth = width;
+  s.height = s.targetHeight = height;
   s.depth = depth;
   s.hertz = hertz > 0 ? hertz : 60;
   s.viewX = s.viewY = 0;
@@ -293,6 +351,7 @@ void CloseGraphics() {
   // them build fresh ones from their pixmaps.
   ++s.generation;
   s.width = s.height = s.depth = 0;
+  s.targetWidth = s.targetHeight = 0;
 }
 
 bool GraphicsOpen() { return State().renderer != nullptr; }
@@ -324,6 +383,7 @@ void Cls() {
 void Flip(bool paced) {
   auto& s = State();
   if (!s.renderer) return;
+  EndCanvas();
   // Headless, nobody looks at the window: the back buffer is the frame.
   if (HeadlessRun()) {
     if (platform_internal::ScriptTakesShots()) {
@@ -486,6 +546,69 @@ void DrawImage(const TImage& image, float x, float y, int frame) {
     SDL_RenderCopyF(s.renderer, t, &src, &dst);
   } else {
     SDL_RenderCopyExF(s.renderer, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+std::shared_ptr<TCanvas> TCanvas::Create(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+  return std::make_shared<TSdlCanvas>(width, height);
+}
+
+bool BeginCanvas(TCanvas& canvas) {
+  auto& s = State();
+  auto* sdlCanvas = dynamic_cast<TSdlCanvas*>(&canvas);
+  if (!s.renderer || s.inCanvas || !sdlCanvas) return false;
+  SDL_Texture* t = sdlCanvas->Texture();
+  if (!t || SDL_SetRenderTarget(s.renderer, t) != 0) return false;
+  s.inCanvas = true;
+  s.savedView[0] = s.viewX;
+  s.savedView[1] = s.viewY;
+  s.savedView[2] = s.viewWidth;
+  s.savedView[3] = s.viewHeight;
+  s.targetWidth = canvas.Width();
+  s.targetHeight = canvas.Height();
+  SetViewport(0, 0, canvas.Width(), canvas.Height());
+  return true;
+}
+
+void EndCanvas() {
+  auto& s = State();
+  if (!s.inCanvas) return;
+  s.inCanvas = false;
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  s.targetWidth = s.width;
+  s.targetHeight = s.height;
+  SetViewport(s.savedView[0], s.savedView[1], s.savedView[2], s.savedView[3]);
+}
+
+void DrawCanvas(TCanvas& canvas, int x, int y, int width, int height) {
+  auto& s = State();
+  auto* sdlCanvas = dynamic_cast<TSdlCanvas*>(&canvas);
+  SDL_Texture* t = sdlCanvas ? sdlCanvas->ExistingTexture() : nullptr;
+  if (!s.renderer || s.inCanvas || !t || width <= 0 || height <= 0) return;
+  // A plain copy: the software renderer then stretches without blending.
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  x += static_cast<int>(s.originX);
+  y += static_cast<int>(s.originY);
+  SDL_Texture* wide = height > canvas.Height() ? sdlCanvas->WideTexture(width) : nullptr;
+  if (!wide || SDL_SetRenderTarget(s.renderer, wide) != 0) {
+    SDL_Rect dst{x, y, width, height};
+    SDL_RenderCopy(s.renderer, t, nullptr, &dst);
+    return;
+  }
+  // Enlarging: the software renderer stretches pixel by pixel, while rows
+  // are copied whole; so stretch only across, then copy each row down as
+  // often as it repeats. Less than half the time for a full screen.
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderCopy(s.renderer, t, nullptr, nullptr);
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  ApplyViewportClip();
+  for (int row = 0; row < height; ++row) {
+    const int from = static_cast<int>(static_cast<int64_t>(row) * canvas.Height() / height);
+    SDL_Rect src{0, from, width, 1}, dst{x, y + row, width, 1};
+    SDL_RenderCopy(s.renderer, wide, &src, &dst);
   }
 }
 

@@ -79,6 +79,27 @@ using TImagePtr = std::shared_ptr<TImage>;
 // Frames outside 0..Frames()-1 draw nothing.
 void DrawImage(const TImage& image, float x, float y, int frame = 0);
 
+// An off-screen picture to draw into. Between BeginCanvas and EndCanvas
+// every drawing call (Cls included) goes into it, at its own size, instead
+// of into the back buffer. It survives a fullscreen toggle; its pixels do
+// not, so it is meant to be drawn anew each frame.
+class TCanvas {
+ public:
+  static std::shared_ptr<TCanvas> Create(int width, int height);
+  virtual ~TCanvas() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+using TCanvasPtr = std::shared_ptr<TCanvas>;
+
+// False (and drawing stays on the back buffer) when the graphics are closed,
+// another canvas is open or the renderer cannot draw into one. Viewport,
+// scale and origin are the caller's to set; EndCanvas restores the viewport.
+bool BeginCanvas(TCanvas& canvas);
+void EndCanvas();
+// Stretches the whole canvas over the rectangle, replacing what is there.
+void DrawCanvas(TCanvas& canvas, int x, int y, int width, int height);
+
 // A copy of a rectangle of the back buffer (clipped to it; null when the
 // graphics are closed). Between a Flip and the next drawing call the back
 // buffer holds the frame just presented.

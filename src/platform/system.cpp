@@ -115,6 +115,17 @@ bool OpenWithSystem(const std::string& path) {
   return StartProcess({"/bin/sh", path});
 }
 
+std::string ShellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'')
+      out += "'\\''";  // close, an escaped quote, reopen
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return "";
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";

@@ -16,6 +16,9 @@ bool StartProcess(const std::vector<std::string>& argv);
 // Lets the system open the file: on POSIX a shell script is run detached
 // with /bin/sh (the script is the job); elsewhere the system shell.
 bool OpenWithSystem(const std::string& path);
+// A word quoted for /bin/sh: whatever it holds (blanks, quotes, $) it stays
+// one word and is never expanded.
+std::string ShellQuoted(const std::string& word);
 // Finds a program on PATH; "" when missing.
 std::string FindProgram(const std::string& name);
 

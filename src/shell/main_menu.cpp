@@ -4,6 +4,7 @@
 
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
+#include "editors/palette_converter.h"
 #include "editors/sprite_editor.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -62,7 +63,12 @@ const std::vector<TMainMenuEntry>& Entries() {
          return true;
        },
        true},
-      {"Palette Converter", nullptr, true},  // RunPaletteConverter
+      {"Palette Converter",
+       [] {
+         RunPaletteConverter(false);
+         return true;
+       },
+       true},
       {"VOC Converter", nullptr, true},
       {"AudioT Editor", nullptr, true},
       {"IMF Converter",

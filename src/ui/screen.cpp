@@ -14,6 +14,9 @@ struct TScreenState {
   std::array<uint8_t, 256> repeat{};
   int virtualWidth = 0, virtualHeight = 0;
   double scaleX = 1.0, scaleY = 1.0;
+  // A virtual frame being drawn into its canvas, at one pixel per virtual pixel.
+  TCanvasPtr canvas;
+  bool inFrame = false;
   std::function<bool()> backdropScene;
 };
 TScreenState& State() {
@@ -181,18 +184,44 @@ void SetVirtualResolution(int width, int height) {
   SetViewport(0, 0, static_cast<int>(width * s.scaleX), static_cast<int>(height * s.scaleY));
 }
 
+void BeginVirtualFrame() {
+  auto& s = State();
+  if (s.inFrame || s.virtualWidth <= 0 || s.virtualHeight <= 0) return;
+  if (!s.canvas || s.canvas->Width() != s.virtualWidth || s.canvas->Height() != s.virtualHeight)
+    s.canvas = TCanvas::Create(s.virtualWidth, s.virtualHeight);
+  // Without a canvas every image is scaled on its own, as before.
+  if (!s.canvas || !BeginCanvas(*s.canvas)) return;
+  s.inFrame = true;
+  SetScale(1, 1);
+  SetOrigin(0, 0);
+}
+
+void EndVirtualFrame() {
+  auto& s = State();
+  if (!s.inFrame) return;
+  s.inFrame = false;
+  EndCanvas();
+  SetScale(static_cast<float>(s.scaleX), static_cast<float>(s.scaleY));
+  SetOrigin(0, 0);
+  const int width = static_cast<int>(s.virtualWidth * s.scaleX), height = static_cast<int>(s.virtualHeight * s.scaleY);
+  // The stretched frame replaces the screen; only what it leaves uncovered needs clearing.
+  if (width < GraphicsWidth() || height < GraphicsHeight()) Cls();
+  DrawCanvas(*s.canvas, 0, 0, width, height);
+}
+
 int VirtualWidth() { return State().virtualWidth; }
 int VirtualHeight() { return State().virtualHeight; }
 
 void VirtualDrawRect(double x, double y, double w, double h) {
   auto& s = State();
-  DrawRect(static_cast<float>(x * s.scaleX), static_cast<float>(y * s.scaleY), static_cast<float>(w),
-           static_cast<float>(h));
+  const double sx = s.inFrame ? 1.0 : s.scaleX, sy = s.inFrame ? 1.0 : s.scaleY;
+  DrawRect(static_cast<float>(x * sx), static_cast<float>(y * sy), static_cast<float>(w), static_cast<float>(h));
 }
 
 void VirtualDrawImage(const TImage& image, double x, double y, int frame) {
   auto& s = State();
-  DrawImage(image, static_cast<float>(x * s.scaleX), static_cast<float>(y * s.scaleY), frame);
+  const double sx = s.inFrame ? 1.0 : s.scaleX, sy = s.inFrame ? 1.0 : s.scaleY;
+  DrawImage(image, static_cast<float>(x * sx), static_cast<float>(y * sy), frame);
 }
 
 void VirtualTileImage(const TImage& image, double x, double y, int frame) {
@@ -209,6 +238,7 @@ void VirtualTileImage(const TImage& image, double x, double y, int frame) {
 }
 
 void ResetScreenState() {
+  if (State().inFrame) EndCanvas();
   State() = TScreenState{};
   SetGlyphImages(nullptr, nullptr);
 }

@@ -42,6 +42,12 @@ void SetVirtualResolution(int width, int height);
 void VirtualDrawRect(double x, double y, double w, double h);
 void VirtualDrawImage(const TImage& image, double x, double y, int frame);
 void VirtualTileImage(const TImage& image, double x, double y, int frame);
+// A game-sized frame is drawn at the virtual size into a canvas and then
+// stretched once over the virtual viewport: each game pixel becomes an even
+// block, and the frame costs one scaled copy instead of one per image. The
+// Virtual* calls in between draw into it at one pixel per virtual pixel.
+void BeginVirtualFrame();
+void EndVirtualFrame();
 int VirtualWidth();
 int VirtualHeight();
 

@@ -288,6 +288,40 @@ TEST_F(ImageConverterTest, EditImageRetouchesThePictureAndItsPreview) {
   EXPECT_EQ(Rgb(kept, kPreviewX, kPreviewY), picture->fColorTable[3] & 0xFFFFFF);
 }
 
+// A retouched picture stays for the next visit, but the program may end
+// before then: leaving and closing ask while it has not been exported, and
+// a failed export says so and keeps it counted as changed.
+TEST_F(ImageConverterTest, UnexportedChangesAreAskedAboutAndFailedExportsSaySo) {
+  ASSERT_TRUE(SaveIndexedPNG(Picture(16, 9), dir + "p.png", false));
+  const std::string edit =
+      Repeat("key Down", 2) + "key Return\nclick right 44 476\nclick left 4 4\nkey Escape\nkey Return\n";
+  const std::string exportPng = "key Up\nkey Return\nkey Down\n";  // from "Edit Image" to the PNG choice
+  // A box in warning style has a red frame; nothing else on these screens is pure red.
+  auto redPixels = [&](const std::string& name) {
+    const auto shot = Shot(name);
+    if (!shot) return -1;
+    int n = 0;
+    for (int y = 0; y < shot->Height(); ++y)
+      for (int x = 0; x < shot->Width(); ++x) n += Rgb(shot, x, y) == 0xFF0000;
+    return n;
+  };
+  // Escape and a close request ask (No stays); the export into a missing
+  // folder fails with its box; Escape asks again and Yes leaves.
+  Convert(Import("p.png") + edit + "key Escape\nwait 1\nshot asked\nkey Return\nclose\nwait 1\nshot closing\n" +
+          "key Return\n" + exportPng + "answer-file missing/x.png\nkey Return\nwait 1\nshot failed\nkey Return\n" +
+          "key Escape\nkey Left\nkey Return\n");
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(ImageConverter().changed);
+  EXPECT_EQ(FileType(dir + "missing/x.png"), TFileType::None);
+  for (const char* shot : {"asked", "closing", "failed"}) EXPECT_GT(redPixels(shot), 100) << shot;
+  // A successful export counts as saved: Escape leaves at once.
+  ResetImageConverter();
+  Convert(Import("p.png") + edit + exportPng + "answer-file ok.png\nkey Return\nkey Escape\nwait 1\nshot left\n");
+  EXPECT_FALSE(ImageConverter().changed);
+  EXPECT_EQ(FileType(dir + "ok.png"), TFileType::File);
+  EXPECT_EQ(Shot("left"), nullptr);  // the converter had ended: no pass took the shot
+}
+
 TEST_F(ImageConverterTest, ExportsReadByPeers) {
   WriteFile(dir + "ega.mni", FullScreenFile(10));
   const auto vga = Picture(256, 11, true);

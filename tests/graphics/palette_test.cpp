@@ -88,6 +88,46 @@ TEST(Palette, InitAndLoadColorTable) {
   EXPECT_EQ(fresh->RGB_Colors[6], 0xFFF3693Cu);
 }
 
+TEST(Palette, SetPaletteValueDerivesTheOtherScalesOfThatChannel) {
+  using S = TColourScale;
+  using C = TColourChannel;
+  struct TCase {
+    S scale;
+    C channel;
+    int typed;
+    int eight, six, duke;  // the channel on each scale afterwards
+  };
+  const TCase cases[] = {
+      {S::EightBit, C::Red, 255, 255, 63, 68},  {S::Duke, C::Red, 34, 125, 31, 34},
+      {S::SixBit, C::Green, 30, 121, 30, 32},   {S::Duke, C::Blue, 16, 60, 15, 16},    // 16 is kept as typed
+      {S::EightBit, C::Blue, 300, 255, 63, 68}, {S::SixBit, C::Red, 64, 255, 63, 68},  // held to the scale
+      {S::Duke, C::Green, 99, 255, 63, 68},     {S::EightBit, C::Green, -5, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TPalette p;
+    p.LoadColorTable({0xAA102030, 0xFF405060});
+    const TVectorRGB otherEight = p.EightBitVectors[1];
+    ASSERT_TRUE(SetPaletteValue(p, 0, c.scale, c.channel, c.typed));
+    EXPECT_EQ(PaletteValue(p, 0, S::EightBit, c.channel), c.eight);
+    EXPECT_EQ(PaletteValue(p, 0, S::SixBit, c.channel), c.six);
+    EXPECT_EQ(PaletteValue(p, 0, S::Duke, c.channel), c.duke);
+    // The other channels keep what they were read as; the entry drops the alpha byte.
+    TVectorRGB e = p.EightBitVectors[0];
+    EXPECT_EQ(e.Red, c.channel == C::Red ? c.eight : 0x10);
+    EXPECT_EQ(e.Green, c.channel == C::Green ? c.eight : 0x20);
+    EXPECT_EQ(e.Blue, c.channel == C::Blue ? c.eight : 0x30);
+    EXPECT_EQ(p.RGB_Colors[0], (uint32_t{e.Red} << 16) | (uint32_t{e.Green} << 8) | e.Blue);
+    EXPECT_EQ(p.EightBitVectors[1], otherEight);
+    EXPECT_EQ(p.RGB_Colors[1], 0xFF405060u);
+  }
+  TPalette p;
+  p.Init(2);
+  EXPECT_FALSE(SetPaletteValue(p, 2, S::EightBit, C::Red, 1));
+  EXPECT_FALSE(SetPaletteValue(p, -1, S::EightBit, C::Red, 1));
+  EXPECT_EQ(PaletteValue(p, 2, S::Duke, C::Red), 0);
+}
+
 TEST(GamePalette, SetGetResetAndDefault) {
   ResetGamePalette();
   ASSERT_EQ(GetGamePalette().size(), 16u);

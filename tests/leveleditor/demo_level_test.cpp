@@ -62,6 +62,17 @@ TEST_F(DemoLevelTest, ReplayScriptShowsTheLevel) {
   // The menu darkens the level to half.
   uint32_t bright = edit->ReadPixel(600, 100) & 0xFFFFFF, dark = menu->ReadPixel(600, 100) & 0xFFFFFF;
   EXPECT_EQ(dark, (bright >> 1) & 0x7F7F7F);
+  // The preview fills the screen with the game's view: black borders left and
+  // right, something else between them, and another view once it has moved.
+  auto preview = LoadPixmap(dir + "shots/demo_preview.png");
+  auto moved = LoadPixmap(dir + "shots/demo_preview_moved.png");
+  ASSERT_TRUE(preview && moved);
+  for (int y = 0; y < 768; y += 16) {
+    EXPECT_EQ(preview->ReadPixel(10, y) & 0xFFFFFF, 0u) << y;
+    EXPECT_EQ(preview->ReadPixel(1020, y) & 0xFFFFFF, 0u) << y;
+  }
+  EXPECT_GT(differing(*preview, *menu), 10000);
+  EXPECT_GT(differing(*preview, *moved), 10000);
 }
 
 TEST_F(DemoLevelTest, LoadPaintUndoAndSave) {

@@ -204,6 +204,42 @@ TEST_F(GraphicsTest, GrabClipsToTheBackBuffer) {
   EXPECT_EQ(Pixel(63, 47), 0x123456u);
 }
 
+TEST_F(GraphicsTest, CanvasIsDrawnIntoAndStretchedAsBlocks) {
+  // A 3x2 canvas of six colours, cleared and drawn like the screen.
+  auto canvas = TCanvas::Create(3, 2);
+  ASSERT_TRUE(canvas);
+  const uint32_t colours[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+  auto paint = [&] {
+    ASSERT_TRUE(BeginCanvas(*canvas));
+    EXPECT_FALSE(BeginCanvas(*canvas));  // one at a time
+    SetClsColorRGB(0x123456);
+    Cls();  // the canvas only
+    SetClsColorRGB(0);
+    for (int i = 0; i < 6; ++i) {
+      SetColorRGB(colours[i]);
+      DrawRect(static_cast<float>(i % 3), static_cast<float>(i / 3), 1, 1);
+    }
+    EndCanvas();
+  };
+  paint();
+  EXPECT_EQ(Drawn(), TBox{});  // nothing reached the back buffer
+  // Three times as large both ways (rows copied down), and across only.
+  for (auto [w, h] : {std::pair{9, 6}, {9, 2}}) {
+    SCOPED_TRACE(h);
+    Cls();
+    DrawCanvas(*canvas, 5, 7, w, h);
+    EXPECT_EQ(Drawn(), (TBox{5, 7, 5 + w - 1, 7 + h - 1}));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(Pixel(5 + x, 7 + y), colours[(y * 2 / h) * 3 + x / 3]) << x << "," << y;
+  }
+  // Reopened graphics take the canvas's pixels with them; it can be drawn again.
+  CloseGraphics();
+  ASSERT_TRUE(OpenGraphics(64, 48, 0, 60));
+  paint();
+  DrawCanvas(*canvas, 0, 0, 3, 2);
+  EXPECT_EQ(Pixel(2, 1), colours[5]);
+}
+
 TEST(GraphicsModes, HeadlessRunsOfferSaneModes) {
   SetHeadlessRun(true);
   EXPECT_TRUE(GraphicsModeExists(640, 480, 16));

@@ -5,7 +5,8 @@
 #include "platform/files.h"
 #include "support/test_support.h"
 
-std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites) {
+std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites,
+                                   const std::vector<int>& drawIndices) {
   TBytesStream out;
   const size_t n = sprites.size();
   std::vector<uint16_t> starts;
@@ -18,7 +19,7 @@ std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& s
   for (size_t i = 1; i < n; ++i) out.WriteShort(starts[i]);
   for (size_t i = 0; i < n; ++i) {
     out.WriteShort(static_cast<uint16_t>(sprites[i].size()));
-    out.WriteShort(static_cast<uint16_t>(100 + i));
+    out.WriteShort(static_cast<uint16_t>(i < drawIndices.size() ? drawIndices[i] : static_cast<int>(100 + i)));
     for (const auto& f : sprites[i]) {
       out.WriteShort(static_cast<uint16_t>(f.offX));
       out.WriteShort(static_cast<uint16_t>(f.offY));

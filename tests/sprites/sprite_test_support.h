@@ -17,8 +17,10 @@ struct TTestFrame {
   int32_t something = 0;
 };
 
-// ACTRINFO.MNI bytes for sprites of the given frames, with draw index 100 + i.
-std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites);
+// ACTRINFO.MNI bytes for sprites of the given frames, with the draw indices
+// given (100 + i for the sprites beyond them).
+std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& sprites,
+                                   const std::vector<int>& drawIndices = {});
 
 // Routes the sprite code's game files, folder and boxes to the test.
 struct TSpriteTestFolder {
