@@ -33,7 +33,7 @@ struct TSpriteEditorView {
 };
 TSpriteEditorView& SpriteEditorView();
 
-// The program's game spawns actors only in the passes for these draw indices.
+// The game spawns actors only in its passes for these draw indices.
 constexpr int kFirstSpawnedDrawIndex = -1, kLastSpawnedDrawIndex = 3;
 constexpr const char* kDrawIndexNote = "NOTE: the game spawns only draw indices -1 to 3";
 
