@@ -19,3 +19,25 @@ struct TDemoRandom {
   uint32_t Next();
   int Below(int n) { return n > 0 ? static_cast<int>(Next() % static_cast<uint32_t>(n)) : 0; }
 };
+
+// Indices of the demo's game palette, as the generators draw with them.
+namespace demo_colours {
+enum : uint8_t {
+  kBlack,
+  kDarkGrey,
+  kGrey,
+  kLightGrey,
+  kDarkRed,
+  kRed,
+  kOrange,
+  kYellow,
+  kDarkGreen,
+  kDarkBlue,
+  kBlue,
+  kBrightBlue,
+  kGreen,
+  kBrightGreen,
+  kBrown,
+  kWhite
+};
+}  // namespace demo_colours

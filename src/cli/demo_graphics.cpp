@@ -15,25 +15,7 @@ using namespace demo_tiles;
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-// Indices of the game palette.
-enum : uint8_t {
-  kBlack,
-  kDarkGrey,
-  kGrey,
-  kLightGrey,
-  kDarkRed,
-  kRed,
-  kOrange,
-  kYellow,
-  kDarkGreen,
-  kDarkBlue,
-  kBlue,
-  kBrightBlue,
-  kGreen,
-  kBrightGreen,
-  kBrown,
-  kWhite
-};
+using namespace demo_colours;
 constexpr uint8_t kClear = 16;  // masked tiles: index bit 4 = transparent
 
 // Attribute bits.

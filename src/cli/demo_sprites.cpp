@@ -15,24 +15,7 @@
 namespace {
 constexpr int kDemoSprites = kActorTypeCount;  // a sprite for every type number
 
-enum : uint8_t {
-  kBlack,
-  kDarkGrey,
-  kGrey,
-  kLightGrey,
-  kDarkRed,
-  kRed,
-  kOrange,
-  kYellow,
-  kDarkGreen,
-  kDarkBlue,
-  kBlue,
-  kBrightBlue,
-  kGreen,
-  kBrightGreen,
-  kBrown,
-  kWhite
-};
+using namespace demo_colours;
 constexpr uint8_t kClear = 16;  // index bit 4: the mask
 
 // Frames that the compositions of the actor image set ask for (the highest

@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "sound/sample_tools.h"
 #include "sound/voc.h"
 
 namespace {
@@ -27,15 +28,14 @@ int RunConvert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "ERROR: Could not load audio sample from %s\n", in.c_str());
     return 1;
   }
-  // The game plays 8-bit mono only.
-  if (sample->format != SF_MONO8) {
-    sample = sample->Convert(SF_MONO8);
-    if (!sample) {
-      std::fprintf(stderr, "cannot convert %s to 8-bit mono\n", in.c_str());
-      return 1;
-    }
-    std::printf("converted to 8-bit mono\n");
+  // The game plays 8-bit mono only; the VOC converter converts the same way.
+  bool converted = false;
+  sample = ToGameSample(sample, &converted);
+  if (!sample) {
+    std::fprintf(stderr, "cannot convert %s to 8-bit mono\n", in.c_str());
+    return 1;
   }
+  if (converted) std::printf("converted to 8-bit mono\n");
   const bool wav = ext == "WAV";
   bool saved = wav ? SaveAudioSampleWAV(*sample, out) : SaveAudioSampleVOC(*sample, out, 0);
   if (!saved) {

@@ -140,8 +140,7 @@ class TRateDialog {
     from_ = ImfConverter().playbackRate;
   }
 
-  enum class TStep { None, Act, Cancel };
-  TStep Update();
+  TDialogStep Update();
   // True when the dialog is done.
   bool Apply();
   void Draw() const;
@@ -174,34 +173,11 @@ int TRateDialog::EntryAt(int x, int y) const {
   return -1;
 }
 
-TRateDialog::TStep TRateDialog::Update() {
-  TStep step = TStep::None;
-  if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
-    selected_ = (selected_ + RATE_ENTRIES - 1) % RATE_ENTRIES;
-    redraw = true;
-  }
-  if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
-    selected_ = (selected_ + 1) % RATE_ENTRIES;
-    redraw = true;
-  }
-  bool click = MouseHit(MOUSE_LEFT) > 0;
-  if (MouseMoved() || click) {
-    int entry = EntryAt(MouseX(), MouseY());
-    if (entry >= 0) {
-      if (entry != selected_) redraw = true;
-      selected_ = entry;
-      if (click) step = TStep::Act;
-    }
-  }
-  bool enter = KeyHit(KEY_RETURN) > 0;
-  if (AltEnterToggled(enter))
-    redraw = true;
-  else if (enter)
-    step = TStep::Act;
-  // A close request ends the dialog as cancelled; the screen then asks
-  // about the song before the program ends.
-  if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TStep::Cancel;
-  return step;
+TDialogStep TRateDialog::Update() {
+  // A close request cancels; the screen then asks about the song before the
+  // program ends.
+  return UpdateDialogRows(
+      selected_, RATE_ENTRIES, [&](int x, int y) { return EntryAt(x, y); }, redraw);
 }
 
 bool TRateDialog::Apply() {
@@ -269,9 +245,9 @@ void RunRateDialog(const TMenuList& menu) {
   FlushInput();
   for (;;) {
     PollSystem();
-    TRateDialog::TStep step = dialog.Update();
-    if (step == TRateDialog::TStep::Cancel) break;
-    if (step == TRateDialog::TStep::Act && dialog.Apply()) break;
+    TDialogStep step = dialog.Update();
+    if (step == TDialogStep::Cancel) break;
+    if (step == TDialogStep::Act && dialog.Apply()) break;
     PresentOrIdle(dialog.redraw, [&] { dialog.Draw(); });
   }
   FlushInput();

@@ -219,9 +219,8 @@ class TMapSettingsDialog {
     valueX_ = left_ + LabelColumn();
   }
 
-  enum class TStep { None, Act, Cancel };
   // One pass's keys and mouse; Act means Enter or a click on the selected row.
-  TStep Update();
+  TDialogStep Update();
   // Acts on the selected row. Returns true when the dialog is done, with
   // confirmed telling whether OK changed the level.
   bool Apply(bool& confirmed);
@@ -272,47 +271,29 @@ std::optional<int64_t> TMapSettingsDialog::Edit(std::string text, int row) const
   return ok ? std::optional<int64_t>(ParseInteger(text)) : std::nullopt;
 }
 
-TMapSettingsDialog::TStep TMapSettingsDialog::Update() {
-  TStep step = TStep::None;
+TDialogStep TMapSettingsDialog::Update() {
   if (KeyHit(KEY_F1) > 0) {
     HelpViewer();
-    redraw = true;
-  }
-  if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
-    selected_ = (selected_ + kRows - 1) % kRows;
-    redraw = true;
-  }
-  if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
-    selected_ = (selected_ + 1) % kRows;
     redraw = true;
   }
   if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.music.empty()) {
     PlaySong(w_.music);
     redraw = true;
   }
-  bool click = MouseHit(MOUSE_LEFT) > 0;
-  if (MouseMoved() || click) {
-    int mx = MouseX() - left_, my = MouseY() - top_;
-    if (mx >= 0 && mx < 8 * kCols && my >= 0 && my < 8 * kBoxRows) {
-      int t = my / 8, row = -1;
-      if (t >= 1 && t <= 8) row = t - 1;
-      if (t == 10) row = mx / 8 < 20 ? kRowOk : kRowCancel;
-      if (row >= 0) {
-        if (row != selected_) redraw = true;
-        selected_ = row;
-        if (click) step = TStep::Act;
-      }
-    }
-  }
-  bool enter = KeyHit(KEY_RETURN) > 0;
-  if (AltEnterToggled(enter))
-    redraw = true;
-  else if (enter)
-    step = TStep::Act;
-  // A close request ends the dialog as cancelled; the level editor that
-  // opened it then asks about the level on screen.
-  if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TStep::Cancel;
-  return step;
+  // Rows 0-7 on the box's cell rows 1-8, OK and CANCEL side by side on row 10.
+  // A close request cancels; the level editor that opened the dialog then
+  // asks about the level on screen.
+  return UpdateDialogRows(
+      selected_, kRows,
+      [&](int x, int y) {
+        int mx = x - left_, my = y - top_;
+        if (mx < 0 || mx >= 8 * kCols || my < 0 || my >= 8 * kBoxRows) return -1;
+        int t = my / 8;
+        if (t >= 1 && t <= 8) return t - 1;
+        if (t == 10) return mx / 8 < 20 ? kRowOk : kRowCancel;
+        return -1;
+      },
+      redraw);
 }
 
 bool TMapSettingsDialog::Confirm() {
@@ -472,13 +453,13 @@ bool MapSettingsDialog(bool newLevel) {
   FlushInput();
   for (;;) {
     PollSystem();
-    TMapSettingsDialog::TStep step = dialog.Update();
-    if (step == TMapSettingsDialog::TStep::Cancel) {
+    TDialogStep step = dialog.Update();
+    if (step == TDialogStep::Cancel) {
       FlushInput();
       return false;
     }
     bool confirmed = false;
-    if (step == TMapSettingsDialog::TStep::Act && dialog.Apply(confirmed)) {
+    if (step == TDialogStep::Act && dialog.Apply(confirmed)) {
       FlushInput();
       return confirmed;
     }

@@ -194,12 +194,6 @@ bool PlayAudioSample(const TAudioSample& sample) {
   if (bpf == 0 || sample.hertz <= 0 || sample.length <= 0 ||
       sample.samples.size() < static_cast<size_t>(sample.length) * static_cast<size_t>(bpf))
     return false;
-  if (HeadlessRun()) {
-    // Nothing is heard; the sample lasts its length in passes at 60 a second.
-    s.simulatedPasses = static_cast<int>(
-        std::max<int64_t>(1, (static_cast<int64_t>(sample.length) * 60 + sample.hertz - 1) / sample.hertz));
-    return true;
-  }
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = sample.hertz;
@@ -219,12 +213,24 @@ bool PlayAudioSample(const TAudioSample& sample) {
   }
   s.endMs = Millisecs() + static_cast<uint64_t>(sample.length) * 1000 / static_cast<uint64_t>(sample.hertz);
   SDL_PauseAudioDevice(s.device, 0);
+  if (HeadlessRun()) {
+    // The sample goes out through the device (SDL's dummy driver in scripted
+    // runs), but a run without pacing times it in passes at 60 a second.
+    s.simulatedPasses = static_cast<int>(
+        std::max<int64_t>(1, (static_cast<int64_t>(sample.length) * 60 + sample.hertz - 1) / sample.hertz));
+  }
   return true;
 }
 
+bool AudioOutputOpen() { return State().device != 0; }
+
 bool AudioIsPlaying() {
   auto& s = State();
-  if (s.simulatedPasses > 0) return true;
+  if (HeadlessRun()) {
+    if (s.simulatedPasses > 0) return true;
+    CloseDevice();
+    return false;
+  }
   if (!s.device) return false;
   // The queue drains into the device's buffer before the last of it is heard.
   if (SDL_GetQueuedAudioSize(s.device) > 0 || Millisecs() < s.endMs) return true;

@@ -44,8 +44,11 @@ TAudioSamplePtr LoadAudioSample(const std::string& path);
 // The built-in WAV reader (PCM 8/16 bit, mono/stereo).
 TAudioSamplePtr LoadWavSample(TStream& stream);
 
-// Playback on one channel. In scripted runs nothing is audible but the
-// channel reports playing for the sample's duration in frames of the run.
+// Playback on one channel through SDL's audio. In scripted runs (SDL's dummy
+// driver) nothing is audible, and the channel reports playing for the
+// sample's duration in passes of the run.
 bool PlayAudioSample(const TAudioSample& sample);
 bool AudioIsPlaying();
 void StopAudio();
+// Whether a device of the platform's audio is open (tests).
+bool AudioOutputOpen();

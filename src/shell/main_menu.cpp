@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "editors/audiot_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
 #include "editors/sprite_editor.h"
+#include "editors/voc_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -22,11 +24,20 @@
 namespace {
 struct TMainMenuEntry {
   const char* text;
-  // What it does; true when the box opens again afterwards. Null while the
-  // screen is not part of the program yet: the entry returns at once.
+  // What it does; true when the box opens again afterwards (the screens).
   bool (*run)();
-  bool screen;  // entries that run a screen reopen the box even while null
 };
+
+// A screen of its own: the box opens again when it returns.
+template <void (*screen)()>
+bool Screen() {
+  screen();
+  return true;
+}
+
+void LevelEditorScreen() { LevelEditorMenu(false); }
+void PaletteConverterScreen() { RunPaletteConverter(false); }
+void SpriteEditorScreen() { SpriteEditorMenu(false); }
 
 bool ExtractEntry() {
   ExtractCmpFileMenu();
@@ -43,43 +54,18 @@ bool QuitEntry() { EndProgram(); }
 
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
-      {"Level Editor",
-       [] {
-         LevelEditorMenu(false);
-         return true;
-       },
-       true},
-      {"CZone Editor", nullptr, true},      // RunCZoneEditor, not in edit mode
-      {"Animation Editor", nullptr, true},  // AnimationEditor
-      {"Sprite Editor",
-       [] {
-         SpriteEditorMenu(false);
-         return true;
-       },
-       true},
-      {"Image Converter",
-       [] {
-         RunImageConverter();
-         return true;
-       },
-       true},
-      {"Palette Converter",
-       [] {
-         RunPaletteConverter(false);
-         return true;
-       },
-       true},
-      {"VOC Converter", nullptr, true},
-      {"AudioT Editor", nullptr, true},
-      {"IMF Converter",
-       [] {
-         RunImfConverter();
-         return true;
-       },
-       true},
-      {"Extract CMP file", ExtractEntry, false},
-      {"Change Game Folder", ChangeGameFolderEntry, false},
-      {"Quit", QuitEntry, false},
+      {"Level Editor", Screen<LevelEditorScreen>},
+      {"CZone Editor", nullptr},
+      {"Animation Editor", nullptr},
+      {"Sprite Editor", Screen<SpriteEditorScreen>},
+      {"Image Converter", Screen<RunImageConverter>},
+      {"Palette Converter", Screen<PaletteConverterScreen>},
+      {"VOC Converter", Screen<RunVocConverter>},
+      {"AudioT Editor", Screen<RunAudioTEditor>},
+      {"IMF Converter", Screen<RunImfConverter>},
+      {"Extract CMP file", ExtractEntry},
+      {"Change Game Folder", ChangeGameFolderEntry},
+      {"Quit", QuitEntry},
   };
   return entries;
 }
@@ -117,7 +103,7 @@ void RunMainMenu() {
     PollSystem();
     if (UpdateMenuList(menu) == TMenuEvent::Chosen) {
       const TMainMenuEntry& entry = entries[static_cast<size_t>(menu.selected)];
-      bool reopen = entry.run ? entry.run() : entry.screen;
+      bool reopen = !entry.run || entry.run();
       if (reopen) ZoomMenuList(menu);
       menu.redraw = true;
     }

@@ -206,15 +206,18 @@ const TAudioPCSpeaker* TMuseAudioT::PCSpeakerSound(int i) const { return SoundIn
 const TAudioAdlib* TMuseAudioT::AdlibSound(int i) const { return SoundIn<TAudioAdlib>(1, i); }
 const TAudioSampled* TMuseAudioT::DigitizedSound(int i) const { return SoundIn<TAudioSampled>(2, i); }
 
-TAudioSamplePtr DigitizedSoundSample(const TMuseAudioT& archive, int index) {
+TAudioSamplePtr LoadDigitizedSoundFile(int index) {
   const std::string name = DigitizedSoundFile(index);
-  if (!name.empty()) {
-    if (auto stream = OpenGameFile(name)) {
-      auto sample = LoadAudioSample(*stream);
-      stream->Close();
-      if (sample) return sample;
-    }
-  }
+  if (name.empty()) return nullptr;
+  auto stream = OpenGameFile(name);
+  if (!stream) return nullptr;
+  auto sample = LoadAudioSample(*stream);
+  stream->Close();
+  return sample;
+}
+
+TAudioSamplePtr DigitizedSoundSample(const TMuseAudioT& archive, int index) {
+  if (auto sample = LoadDigitizedSoundFile(index)) return sample;
   const TAudioSampled* digi = archive.DigitizedSound(index);
   return digi ? digi->ToAudioSample(0) : nullptr;
 }

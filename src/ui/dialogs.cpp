@@ -367,3 +367,31 @@ void InstallBoxReporter() {
   reporter.progress = [](const std::string& text) { MessageStrip(text); };
   SetReporter(std::move(reporter));
 }
+
+TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw) {
+  TDialogStep step = TDialogStep::None;
+  if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
+    selected = (selected + rows - 1) % rows;
+    redraw = true;
+  }
+  if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
+    selected = (selected + 1) % rows;
+    redraw = true;
+  }
+  bool click = MouseHit(MOUSE_LEFT) > 0;
+  if (MouseMoved() || click) {
+    int row = rowAt(MouseX(), MouseY());
+    if (row >= 0) {
+      if (row != selected) redraw = true;
+      selected = row;
+      if (click) step = TDialogStep::Act;
+    }
+  }
+  bool enter = KeyHit(KEY_RETURN) > 0;
+  if (AltEnterToggled(enter))
+    redraw = true;
+  else if (enter)
+    step = TDialogStep::Act;
+  if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TDialogStep::Cancel;
+  return step;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,11 @@ struct TBoxLayout {
   int ButtonRowY() const { return top + 8 * static_cast<int>(lines.size()) + 24; }
 };
 TBoxLayout LayoutBox(const std::string& text, int minimumCols, int extraRows);
+
+// A dialog of rows (values, then OK and CANCEL): Up/Left and Down/Right move
+// the selection (with key repeat, wrapping), the mouse over a row selects it
+// (rowAt maps a screen position to a row, or -1) and Enter or a click acts
+// on it, Alt+Enter switches the screen, and Escape or a close request
+// cancels (the close request is passed on to the screen that opened it).
+enum class TDialogStep { None, Act, Cancel };
+TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw);

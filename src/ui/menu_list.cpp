@@ -73,9 +73,11 @@ void TakeKeys(TMenuList& menu) {
 // Hover, click, Alt+Enter, Enter and Escape, with this pass's input.
 TMenuEvent TakeMouseAndActions(TMenuList& menu, bool enter, bool click, bool moved) {
   bool validClick = false;
+  menu.mouseTook = false;
   if (moved || click) {
     int row = MenuListRowAt(menu, MouseX(), MouseY());
     if (row >= 0) {
+      menu.mouseTook = true;
       if (row != menu.selected) menu.redraw = true;
       menu.selected = row;
       validClick = click;
@@ -107,7 +109,8 @@ void KeepSelectionInView(TMenuList& menu) { FollowSelection(menu); }
 
 int MenuListRowAt(const TMenuList& menu, int x, int y) {
   int width = menu.hitWidth > 0 ? menu.hitWidth : 8 * menu.cols;
-  if (x < menu.left || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows) return -1;
+  if (x < menu.left + menu.hitLeft || x >= menu.left + width || y < menu.top || y >= menu.top + 8 * menu.rows)
+    return -1;
   int row = (y - menu.top) / 8 - menu.firstRow;
   if (row < 0) return -1;
   if (row < Head(menu)) return row;
@@ -166,14 +169,26 @@ void DrawMenuList(const TMenuList& menu) {
   int shown = Shown(menu), count = Count(menu), head = Head(menu);
   int textX = menu.left + 8 * menu.textColumn, firstY = menu.top + 8 * menu.firstRow;
   int scrolledY = firstY + 8 * ScrolledRow(menu);
-  for (int i = 0; i < head; ++i) DrawFontText(menu.entries[static_cast<size_t>(i)], textX, firstY + 8 * i);
+  // A list drawn in another colour (a column without the focus) shows every
+  // row in it; otherwise rows other than the chosen one may be dimmer.
+  auto rowColour = [&](int entry) {
+    return menu.textColour != kWhite || entry == menu.selected ? menu.textColour : menu.otherEntryColour;
+  };
+  for (int i = 0; i < head; ++i) {
+    SetColorRGB(rowColour(i));
+    DrawFontText(menu.entries[static_cast<size_t>(i)], textX, firstY + 8 * i);
+  }
   // Scrolling lists show names of any length (files): they are cut at the frame.
   size_t width =
       menu.visibleRows > 0 ? static_cast<size_t>(std::max(0, menu.cols - menu.textColumn)) : std::string::npos;
-  for (int i = 0; i < shown && head + menu.scrollTop + i < count; ++i)
+  for (int i = 0; i < shown && head + menu.scrollTop + i < count; ++i) {
+    SetColorRGB(rowColour(head + menu.scrollTop + i));
     DrawFontText(menu.entries[static_cast<size_t>(head + menu.scrollTop + i)].substr(0, width), textX,
                  scrolledY + 8 * i);
-  int cursorX = menu.left + 8 * (menu.textColumn - 1);
+  }
+  SetColorRGB(menu.textColour);
+  int cursorColumn = menu.cursorColumn >= 0 ? menu.cursorColumn : menu.textColumn - 1;
+  int cursorX = menu.left + 8 * cursorColumn;
   if (menu.selected >= 0 && menu.selected < head) {
     DrawGlyph(GLYPH_ARROW_RIGHT, cursorX, firstY + 8 * menu.selected);
   } else {

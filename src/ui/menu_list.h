@@ -31,6 +31,7 @@ struct TMenuList {
   int scrollMargin = 0;       // rows kept between the cursor and the edge
   bool hoverScrolls = false;  // the mouse on the first or last shown row scrolls by one
   int hitWidth = 0;           // pixels from the left that take the mouse; 0: the whole box
+  int hitLeft = 0;            // pixels from the left that do not take it
   bool scrollArrows = true;   // arrows in the frame when more lies above or below
   // Entries that stand above the scrolled part and never scroll (a column's
   // count line), and the empty rows between them and the scrolled part.
@@ -38,6 +39,13 @@ struct TMenuList {
   int headGap = 0;
   bool framed = true;  // false: texts and cursor only, a column in another box
   uint32_t textColour = kWhite;
+  // Lists with columns put the cursor before the chosen one (a box column;
+  // -1: one left of the texts) and show the other rows dimmer.
+  int cursorColumn = -1;
+  uint32_t otherEntryColour = kWhite;
+  // Set by UpdateMenuList when the mouse pointed at or clicked an entry in
+  // this pass, so a list can take more from the pointer (its column).
+  bool mouseTook = false;
   // Drawn after the list each time it is drawn: titles, hints, the selected
   // entry's preview.
   std::function<void(const TMenuList&)> preview;

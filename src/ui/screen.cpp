@@ -80,6 +80,18 @@ void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32
   SetColorRGB(kWhite);
 }
 
+void DrawHorizontalRule(int x, int y, int cols) {
+  DrawGlyph(GLYPH_T_RIGHT, x - 8, y);
+  for (int i = 0; i < cols; ++i) DrawGlyph(GLYPH_HORIZONTAL, x + 8 * i, y);
+  DrawGlyph(GLYPH_T_LEFT, x + 8 * cols, y);
+}
+
+void DrawVerticalRule(int x, int y, int rows) {
+  DrawGlyph(GLYPH_T_DOWN, x, y - 8);
+  for (int j = 0; j < rows; ++j) DrawGlyph(GLYPH_VERTICAL, x, y + 8 * j);
+  DrawGlyph(GLYPH_T_UP, x, y + 8 * rows);
+}
+
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour) {
   // Both buffers get the backdrop first, so the growing frames stay on it;
   // those two frames need no pacing.

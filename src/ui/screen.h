@@ -20,6 +20,11 @@ bool LoadGlyphImages();
 void DrawFontText(const std::string& text, int x, int y, bool vertical = false);
 void DrawGlyph(int frame, int x, int y);
 void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour);
+// Rules across a framed box, joined to its frame: a row of cols cells at
+// (x, y) with T-pieces in the frame's columns, or a column of rows cells
+// with T-pieces in the frame's rows.
+void DrawHorizontalRule(int x, int y, int cols);
+void DrawVerticalRule(int x, int y, int rows);
 // The opening animation of a box; takes no input and never sleeps headless.
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour);
 void DrawMenuBackdrop();

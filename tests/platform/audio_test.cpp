@@ -99,14 +99,18 @@ TEST(AudioSample, PlaysForItsLengthInFramesOfAScriptedRun) {
   ASSERT_TRUE(ParseScript("wait 100\n", script, error));
   auto r = RunScripted(script, [&] {
     ASSERT_TRUE(PlayAudioSample(*s));
+    // It goes out through SDL's audio (the dummy driver of scripted runs).
+    EXPECT_TRUE(AudioOutputOpen());
     passesPlaying = 0;
     while (AudioIsPlaying()) {
       PollSystem();
       ++passesPlaying;
     }
+    EXPECT_FALSE(AudioOutputOpen());
     ASSERT_TRUE(PlayAudioSample(*s));
     StopAudio();
     EXPECT_FALSE(AudioIsPlaying());
+    EXPECT_FALSE(AudioOutputOpen());
   });
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(passesPlaying, 15);

@@ -1,0 +1,351 @@
+#include "editors/audiot_editor.h"
+
+#include <algorithm>
+
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/text_util.h"
+#include "editors/adlib_sound_editor.h"
+#include "editors/pc_sound_editor.h"
+#include "gamedata/game_files.h"
+#include "music/imf_playback.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "sound/voc.h"
+#include "ui/dialogs.h"
+#include "ui/frame_loop.h"
+#include "ui/game_folder.h"
+#include "ui/play_sample.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int kSynthesisHertz = 44100;
+constexpr int kKeyX = KEY_A + ('X' - 'A');
+
+// The sound list: a box of 68 x 42 cells, 34 rows of sounds from row 3.
+constexpr int kListCols = 68, kListRows = 42, kVisibleSounds = 34, kFirstSoundRow = 3;
+constexpr int kListRuleRow = 38, kListHelpRow = 40;
+constexpr uint32_t kOtherRowColour = 0xAAAAAA;
+// Where each column's word starts (box columns; the cursor stands one to
+// the left) and where the pointer picks it (pixels from the box's left).
+constexpr int kColumnWord[3] = {26, 39, 47};
+constexpr int kColumnFromPixel[3] = {200, 304, 368};
+constexpr int kNameRoom = 19;
+
+const char* const kLoadError =
+    "An error occured while loading the AudioT file!\n\nMake sure the extracted data files are in the\nDuke Nukem II "
+    "folder you selected!";
+
+std::string WriteError(const std::string& path) { return "ERROR: Could not write to\n" + path; }
+
+// A game file's path for writing: the loose file's own spelling when the
+// folder has one, else the name as the game spells it.
+std::string GameFolderPath(const std::string& name) {
+  const std::string& folder = GameFileAccess().gameFolder;
+  const std::string found = FindFileNoCase(folder, name);
+  return folder + (found.empty() ? name : found);
+}
+
+std::string SoundRow(int sound) {
+  std::string text = DecDigits(sound + 1, 2) + ": " + SoundName(sound).substr(0, kNameRoom);
+  text.resize(static_cast<size_t>(kColumnWord[COLUMN_PC] - 1), ' ');
+  const std::string digitized = DigitizedSoundFile(sound);
+  return text + "PC Speaker   AdLib   Digitized: " + (digitized.empty() ? "* none *" : digitized);
+}
+
+int ColumnAt(int x, int boxLeft) {
+  const int dx = x - boxLeft;
+  return dx >= kColumnFromPixel[COLUMN_DIGITIZED] ? COLUMN_DIGITIZED
+         : dx >= kColumnFromPixel[COLUMN_ADLIB]   ? COLUMN_ADLIB
+                                                  : COLUMN_PC;
+}
+
+int ChunkOf(int sound, int column) { return column * AudioTEditor().archive->NumSounds + sound; }
+
+void StoreSample(int chunk, const TAudioSamplePtr& sample) {
+  auto& s = AudioTEditor();
+  s.samples.resize(s.archive->AudioEntries.size());
+  if (chunk >= 0 && chunk < static_cast<int>(s.samples.size())) s.samples[static_cast<size_t>(chunk)] = sample;
+}
+
+// The sample Space plays and X exports; null (after telling why, where
+// there is something to tell) when there is none.
+TAudioSamplePtr ListSample(int sound, int column) {
+  const auto& s = AudioTEditor();
+  if (column == COLUMN_DIGITIZED) {
+    const std::string name = DigitizedSoundFile(sound);
+    if (name.empty()) {
+      if (s.warndigi) OkBox("There is no digitized version of this sound!", false);
+      return nullptr;
+    }
+    // An archive without a digitized section has no cache slot for it.
+    const int chunk = ChunkOf(sound, column);
+    TAudioSamplePtr sample =
+        chunk < static_cast<int>(s.archive->AudioEntries.size()) ? SoundSample(chunk) : LoadDigitizedSoundFile(sound);
+    if (!sample) OkBox("An error occured while reading " + name, true);
+    return sample;
+  }
+  const auto chunk = static_cast<size_t>(ChunkOf(sound, column));
+  // An empty slot has no sound.
+  if (chunk >= s.archive->AudioEntries.size() || !s.archive->AudioEntries[chunk]) return nullptr;
+  if (column == COLUMN_ADLIB && !(chunk < s.samples.size() && s.samples[chunk])) {
+    // Rendered here rather than in SoundSample, so a failure is told.
+    const TAudioAdlib* adlib = s.archive->AdlibSound(sound);
+    if (!adlib) return nullptr;
+    TAudioSamplePtr sample = RenderAdlibSound(*adlib, kListImfRate, true);
+    StoreSample(static_cast<int>(chunk), sample);
+    return sample;
+  }
+  return SoundSample(static_cast<int>(chunk));
+}
+
+void ExportListSample(int sound, int column) {
+  TAudioSamplePtr sample = ListSample(sound, column);
+  if (!sample) return;
+  std::string path = AskFile("Save Sound as WAV", "Wave Files:WAV", true, "");
+  if (!path.empty() && !SaveAudioSampleWAV(*sample, path)) OkBox(WriteError(path), true);
+}
+
+void ActivateListEntry(int sound, int column) {
+  if (column == COLUMN_PC)
+    EditPCSound(sound);
+  else if (column == COLUMN_ADLIB)
+    EditAdlibSound(sound);
+  else if (AudioTEditor().warndigi)
+    OkBox("Please use the VOC converter\nto change the digitized sounds.", false);
+}
+
+enum TMenuEntry { ENTRY_LOAD, ENTRY_SAVE, ENTRY_EDIT, ENTRY_BACK };
+
+}  // namespace
+
+void RunSoundList() {
+  if (!AudioTEditor().archive) return;
+  TSoundList list = MakeSoundList();
+  ZoomMenuList(list.menu);
+  FlushInput();
+  for (;;) {
+    PollSystem();
+    TMenuList& menu = list.menu;
+    if (KeyRepeat(KEY_LEFT, 20, 4) && list.column > COLUMN_PC) --list.column, menu.redraw = true;
+    if (KeyRepeat(KEY_RIGHT, 20, 4) && list.column < COLUMN_DIGITIZED) ++list.column, menu.redraw = true;
+    const TMenuEvent event = UpdateMenuList(menu);
+    if (menu.mouseTook) {
+      const int column = ColumnAt(MouseX(), menu.left);
+      if (column != list.column) list.column = column, menu.redraw = true;
+    }
+    bool acted = false;
+    if (event == TMenuEvent::Cancelled) break;
+    if (event == TMenuEvent::Chosen) {
+      ActivateListEntry(menu.selected, list.column);
+      acted = true;
+    } else if (KeyHit(KEY_SPACE) > 0) {
+      if (TAudioSamplePtr sample = ListSample(menu.selected, list.column)) PlaySample(*sample);
+      acted = true;
+    } else if (KeyHit(kKeyX) > 0) {
+      ExportListSample(menu.selected, list.column);
+      acted = true;
+    }
+    if (acted) {
+      FlushInput();
+      menu.redraw = true;
+    }
+    if (AppTerminate() && ConfirmDiscardSounds()) EndProgram();
+    PresentOrIdle(menu.redraw, [&] {
+      Cls();
+      DrawMenuBackdrop();
+      DrawSoundList(list);
+    });
+  }
+  FlushInput();
+}
+
+TAudioTEditorState& AudioTEditor() {
+  static TAudioTEditorState state;
+  return state;
+}
+
+void ResetAudioTEditor() { AudioTEditor() = TAudioTEditorState(); }
+
+TAudioSamplePtr RenderAdlibSound(const TAudioAdlib& sound, int imfRate, bool tellFailure) {
+  std::shared_ptr<TAudioMusic> song = sound.ToAudioMusic(imfRate, false);
+  TAudioSamplePtr sample = song ? IMF_SongToSample(*song, imfRate) : nullptr;
+  if (!sample && tellFailure)
+    OkBox(
+        "ERROR: Could not render the AdLib sound!\n\nThe IMF converter (Renvox) is set in Krantel.ini:\n"
+        "[IMFCONVERTER] path",
+        true);
+  return sample;
+}
+
+TAudioSamplePtr SoundSample(int chunk) {
+  auto& s = AudioTEditor();
+  if (!s.archive || chunk < 0 || chunk >= static_cast<int>(s.archive->AudioEntries.size())) return nullptr;
+  s.samples.resize(s.archive->AudioEntries.size());
+  TAudioSamplePtr& cached = s.samples[static_cast<size_t>(chunk)];
+  if (cached) return cached;
+  const TMuseAudioT& archive = *s.archive;
+  const int sounds = archive.NumSounds;
+  switch (archive.KindOf(chunk)) {
+    case TMuseAudioT::TKind::PCSpeaker:
+      if (const TAudioPCSpeaker* pc = archive.PCSpeakerSound(chunk)) cached = pc->ToAudioSample(kSynthesisHertz);
+      break;
+    case TMuseAudioT::TKind::Adlib:
+      if (const TAudioAdlib* adlib = archive.AdlibSound(chunk - sounds))
+        cached = RenderAdlibSound(*adlib, kListImfRate, false);
+      break;
+    case TMuseAudioT::TKind::Digitized:
+      cached = LoadDigitizedSoundFile(chunk - 2 * sounds);
+      break;
+    case TMuseAudioT::TKind::Music:
+      break;
+  }
+  return cached;
+}
+
+void StoreSoundEdit(int chunk, TAudioEntryPtr entry, TAudioSamplePtr sample) {
+  auto& s = AudioTEditor();
+  if (!s.archive || chunk < 0 || chunk >= static_cast<int>(s.archive->AudioEntries.size())) return;
+  s.archive->AudioEntries[static_cast<size_t>(chunk)] = std::move(entry);
+  s.samples.resize(s.archive->AudioEntries.size());
+  s.samples[static_cast<size_t>(chunk)] = std::move(sample);
+  s.changed = true;
+}
+
+bool ConfirmDiscardSounds() {
+  const auto& s = AudioTEditor();
+  if (!s.archive || !s.changed) return true;
+  const int answer = YesNoAbortBox("The Sounds have been changed.\n\nSave changes before proceeding?", true);
+  if (answer == 1) return SaveAudioTArchive();
+  return answer == 0;
+}
+
+bool LoadAudioTArchive() {
+  if (!EnsureGameFolder()) return false;
+  auto archive = std::make_shared<TMuseAudioT>();
+  auto step = [](const std::string& name, const std::function<bool(TStream&)>& load) {
+    LogText("Reading " + name + " ... ");
+    auto stream = OpenGameFile(name);
+    const bool ok = stream && load(*stream);
+    if (stream) stream->Close();
+    LogLine(ok ? "OK" : "ERROR");
+    return ok;
+  };
+  if (!step("AUDIOHED.MNI", [&](TStream& stream) { return archive->LoadHeader(stream); }) ||
+      !step("AUDIOT.MNI", [&](TStream& stream) { return archive->LoadAudio(stream); })) {
+    OkBox(kLoadError, true);
+    return false;
+  }
+  const int sounds = archive->NumSounds, chunks = archive->NumSndChunks;
+  LogLine("AudioT has " + std::to_string(sounds) + " sounds and a total of " + std::to_string(chunks) +
+          " sound chunks (" + std::to_string(chunks - 3 * sounds) + " music chunks)");
+  LogLine("");
+  auto& s = AudioTEditor();
+  s.archive = archive;
+  s.changed = false;
+  s.samples.assign(archive->AudioEntries.size(), nullptr);
+  s.preload = Settings().GetInt("SOUNDS", "preload", 0);
+  s.warndigi = Settings().GetInt("SOUNDS", "warndigi", 1);
+  if (s.preload)
+    for (int chunk = 0; chunk < static_cast<int>(s.samples.size()); ++chunk) SoundSample(chunk);
+  return true;
+}
+
+bool SaveAudioTArchive() {
+  auto& s = AudioTEditor();
+  if (!s.archive) {
+    OkBox("AudioT not loaded!", true);
+    return false;
+  }
+  const std::string dataPath = GameFolderPath("AUDIOT.MNI"), headerPath = GameFolderPath("AUDIOHED.MNI");
+  // Both files are one save: neither replaces its old file unless both can,
+  // so the offsets never stop matching the chunks.
+  LogText("Writing AUDIOT.MNI ... ");
+  std::string why;
+  if (!s.archive->SaveArchive(headerPath, dataPath, false, &why)) {
+    LogLine("ERROR");
+    if (!why.empty()) LogLine("ERROR: " + why);
+    OkBox("An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!", true);
+    return false;
+  }
+  LogLine("OK");
+  LogText("Writing AUDIOHED.MNI ... ");
+  LogLine("OK");
+  LogLine("");
+  s.changed = false;
+  return true;
+}
+
+TSoundList MakeSoundList() {
+  TSoundList list;
+  TMenuList& menu = list.menu;
+  const auto& archive = AudioTEditor().archive;
+  const int sounds = archive ? archive->NumSounds : 0;
+  for (int i = 0; i < sounds; ++i) menu.entries.push_back(SoundRow(i));
+  menu.cols = kListCols;
+  menu.rows = kListRows;
+  menu.left = (GraphicsWidth() - 8 * kListCols) / 2;
+  menu.top = (GraphicsHeight() - 8 * kListRows) / 2;
+  menu.firstRow = kFirstSoundRow;
+  menu.textColumn = 1;
+  menu.visibleRows = kVisibleSounds;
+  menu.wrap = false;
+  menu.hoverScrolls = true;
+  menu.hitLeft = kColumnFromPixel[COLUMN_PC];
+  menu.otherEntryColour = kOtherRowColour;
+  return list;
+}
+
+void DrawSoundList(TSoundList& list) {
+  TMenuList& menu = list.menu;
+  menu.cursorColumn = kColumnWord[list.column] - 1;
+  DrawMenuList(menu);
+  DrawFontText("Sounds:", menu.left + 8, menu.top + 8);
+  DrawHorizontalRule(menu.left, menu.top + 8 * kListRuleRow, kListCols);
+  DrawFontText("SPACE: play sound      X: export WAV      ENTER: edit sound", menu.left + 8,
+               menu.top + 8 * kListHelpRow);
+}
+
+void RunAudioTEditor() {
+  TMenuList menu = CenteredMenuList({"Load AudioT", "Save AudioT", "Back To Edit Mode", "Back To Main Menu"}, 40);
+  ZoomMenuList(menu);
+  FlushInput();
+  auto& s = AudioTEditor();
+  for (;;) {
+    PollSystem();
+    const TMenuEvent event = UpdateMenuList(menu);
+    bool back = false;
+    if (event == TMenuEvent::Chosen) {
+      switch (menu.selected) {
+        case ENTRY_LOAD:
+          if (ConfirmDiscardSounds() && LoadAudioTArchive()) RunSoundList();
+          break;
+        case ENTRY_SAVE:
+          if (SaveAudioTArchive()) RunSoundList();
+          break;
+        case ENTRY_EDIT:
+          if (s.archive) RunSoundList();
+          break;
+        case ENTRY_BACK:
+          back = ConfirmDiscardSounds();
+          break;
+      }
+    } else if (event == TMenuEvent::Cancelled) {
+      if (s.archive)
+        RunSoundList();
+      else
+        back = ConfirmDiscardSounds();
+    }
+    if (back) break;
+    if (event != TMenuEvent::None) {
+      ZoomMenuList(menu);
+      FlushInput();
+      menu.redraw = true;
+    }
+    if (AppTerminate() && ConfirmDiscardSounds()) EndProgram();
+    PresentMenuScreen(menu);
+  }
+  FlushInput();
+}

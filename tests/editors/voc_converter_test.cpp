@@ -1,0 +1,194 @@
+// The VOC converter run headless: import, the lines under the waveform,
+// Reduce Frequency, export, and what ends it.
+#include "editors/voc_converter.h"
+
+#include "editors/sound_screen_fixture.h"
+#include "platform/audio.h"
+#include "sound/voc.h"
+
+namespace {
+
+// A PCM WAV file as any tool writes it.
+std::vector<uint8_t> WavFile(int channels, int bits, int hertz, const std::vector<uint8_t>& data) {
+  TBytesStream s;
+  const int align = channels * bits / 8;
+  s.WriteString("RIFF");
+  s.WriteInt(static_cast<uint32_t>(36 + data.size()));
+  s.WriteString("WAVEfmt ");
+  s.WriteInt(16);
+  s.WriteShort(1);
+  s.WriteShort(static_cast<uint16_t>(channels));
+  s.WriteInt(static_cast<uint32_t>(hertz));
+  s.WriteInt(static_cast<uint32_t>(hertz * align));
+  s.WriteShort(static_cast<uint16_t>(align));
+  s.WriteShort(static_cast<uint16_t>(bits));
+  s.WriteString("data");
+  s.WriteInt(static_cast<uint32_t>(data.size()));
+  s.WriteVector(data);
+  return s.Bytes();
+}
+
+TAudioSamplePtr Mono8(int frames, int hertz) {
+  auto s = TAudioSample::Create(frames, hertz, SF_MONO8);
+  for (int i = 0; i < frames; ++i) s->samples[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7);
+  return s;
+}
+
+// The converter's box at 640x480: 40 x 33 cells.
+constexpr int kLeft = 160, kTop = 108;
+// Entries are rows 1..6 of the box; from "Import Sound", n steps down.
+std::string Entry(int n) {
+  std::string steps;
+  for (int i = 0; i < n; ++i) steps += "key Down\n";
+  return steps + "key Return\n";
+}
+
+class VocConverterTest : public SoundScreenTest {};
+
+TEST_F(VocConverterTest, SixteenBitStereoWavImportsAsEightBitMonoWithTheNote) {
+  // Two frames: left +0x4000 / right -0x4000, then both +0x7F00.
+  WriteFile(dir + "stereo.wav", WavFile(2, 16, 22050, {0x00, 0x40, 0x00, 0xC0, 0x00, 0x7F, 0x00, 0x7F}));
+  auto run = OnScreen("answer-file stereo.wav\nkey Return\nwait 1\nshot note\nkey Return\nwait 1\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  ASSERT_TRUE(s.sample);
+  EXPECT_EQ(s.sample->format, SF_MONO8);
+  EXPECT_EQ(s.sample->hertz, 22050);
+  EXPECT_EQ(s.sample->samples, (std::vector<uint8_t>{128, 255}));
+  EXPECT_TRUE(s.preview);
+  EXPECT_EQ(
+      BoxFrame(Shot("note"),
+               "The sound had to be converted to 8-bit Mono!\n\n(Duke Nukem II can only play 8-bit Mono sounds.)"),
+      0x00FF00u);
+
+  // An 8-bit mono file needs no note: the Escape that follows leaves at once.
+  ResetVocConverter();
+  WriteFile(dir + "mono.wav", WavFile(1, 8, 11025, {1, 2, 3}));
+  run = OnScreen("answer-file mono.wav\nkey Return\nwait 1\nkey Escape\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_LE(run.frames, 4);
+  ASSERT_TRUE(VocConverter().sample);
+  EXPECT_EQ(VocConverter().sample->samples, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(VocConverterTest, AFileNoLoaderReadsShowsTheErrorAndKeepsTheSample) {
+  WriteFile(dir + "junk.bin", std::vector<uint8_t>(100, 7));
+  TAudioSamplePtr kept = Mono8(10, 8000);
+  SetConverterSample(kept);
+  auto run = OnScreen("answer-file junk.bin\nkey Return\nwait 1\nshot error\nkey Return\nwait 1\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(VocConverter().sample, kept);
+  EXPECT_EQ(BoxFrame(Shot("error"), "ERROR: Could not load audio sample from junk.bin"), 0xFF0000u);
+}
+
+TEST_F(VocConverterTest, ReduceFrequencyReplacesTheSample) {
+  SetConverterSample(Mono8(3, 11025));
+  auto run = OnScreen(Entry(4) + "wait 1\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  ASSERT_TRUE(s.sample);
+  EXPECT_EQ(s.sample->length, 1);
+  EXPECT_EQ(s.sample->hertz, 5512);
+  EXPECT_EQ(s.sample->samples, std::vector<uint8_t>{3});  // (0 + 7) >> 1
+  EXPECT_TRUE(s.preview);
+}
+
+TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
+  SetConverterSample(Mono8(1050, 1000));
+  const TAudioSample& sample = *VocConverter().sample;
+  EXPECT_EQ(ConverterLengthLine(sample), " Length: 1050 samples (1.050 seconds)");
+  OnScreen("wait 1\nshot lines\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterFrequencyLine(sample), kLeft, kTop + 8 * 26));
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterLengthLine(sample), kLeft, kTop + 8 * 27));
+  // More than 64000 frames: the note in red under them.
+  SetConverterSample(Mono8(64001, 8000));
+  OnScreen("wait 1\nshot large\nkey Escape\n", RunVocConverter, false);
+  auto large = LoadPixmap(Shot("large"));
+  ASSERT_TRUE(large);
+  int red = 0;
+  for (int y = kTop + 8 * 29; y < kTop + 8 * 31; ++y)
+    for (int x = kLeft; x < kLeft + 320; ++x) red += (large->ReadPixel(x, y) & 0xFFFFFF) == 0xFF0000;
+  EXPECT_GT(red, 100);
+}
+
+TEST_F(VocConverterTest, TheRateShownIsTheOneAVocFileKeeps) {
+  struct TCase {
+    int hertz;
+    const char* line;
+  };
+  const TCase cases[] = {
+      {8000, " Frequency: 8000 Hz"},
+      {11025, " Frequency: 11111 Hz (source 11025 Hz)"},
+      {44100, " Frequency: 45454 Hz (source 44100 Hz)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConverterFrequencyLine(*Mono8(1, c.hertz)), c.line);
+
+  // Before a VOC file plays more than 1 % off, the export asks (No is first).
+  SetConverterSample(Mono8(100, 44100));
+  auto run = OnScreen("answer-file no.voc\n" + Entry(1) + "wait 1\nshot asked\nkey Return\nanswer-file yes.voc\n" +
+                          "key Return\nkey Left\nkey Return\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(BoxFrame(Shot("asked"),
+                     "A VOC file cannot hold 44100 Hz: the sound will play at\n45454 Hz in Duke Nukem II.\n\nExport "
+                     "it anyway?",
+                     13),
+            0xFF0000u);
+  EXPECT_EQ(FileType(dir + "no.voc"), TFileType::None);
+  auto written = LoadAudioSample(dir + "yes.voc");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->hertz, 45454);
+  // 11025 Hz keeps within 1 %: no question.
+  SetConverterSample(Mono8(100, 11025));
+  run = OnScreen("answer-file near.voc\n" + Entry(1) + "key Escape\nwait 3\n", RunVocConverter, false);
+  EXPECT_LE(run.frames, 4);
+  EXPECT_TRUE(LoadAudioSample(dir + "near.voc"));
+}
+
+TEST_F(VocConverterTest, EntriesThatNeedASampleSayWhenThereIsNone) {
+  for (int entry = 1; entry <= 4; ++entry) {
+    auto run = OnScreen(Entry(entry) + "wait 1\nshot none\nkey Return\nkey Escape\n", RunVocConverter, false);
+    EXPECT_TRUE(run.finished) << entry;
+    EXPECT_EQ(BoxFrame(Shot("none"), "No sound loaded!"), 0xFF0000u) << entry;
+  }
+}
+
+TEST_F(VocConverterTest, ExportsReadBackWithTheSameFrames) {
+  SetConverterSample(Mono8(500, 11025));
+  auto run = OnScreen("answer-file out.voc\n" + Entry(1) + "answer-file out.wav\n" + Entry(1) + "key Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  auto voc = LoadAudioSample(dir + "out.voc");
+  ASSERT_TRUE(voc);
+  EXPECT_EQ(voc->samples, VocConverter().sample->samples);
+  EXPECT_EQ(voc->hertz, 11111);  // 1000000 / (1000000 / 11025)
+  auto wav = LoadAudioSample(dir + "out.wav");
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->samples, VocConverter().sample->samples);
+  EXPECT_EQ(wav->hertz, 11025);
+
+  // A file that cannot be written is said.
+  run = OnScreen("answer-file missing/out.voc\n" + Entry(1) + "wait 1\nshot failed\nkey Return\nkey Escape\n",
+                 RunVocConverter, false);
+  EXPECT_EQ(BoxFrame(Shot("failed"), "ERROR: Could not write to\n" + dir + "missing/out.voc"), 0xFF0000u);
+}
+
+TEST_F(VocConverterTest, PlayStopsOnAKeyAndTheSampleStaysForTheNextVisit) {
+  SetConverterSample(Mono8(8000, 8000));  // a second: 60 passes
+  auto run = OnScreen(Entry(3) + "wait 3\nshot playing\nkey A\nkey Escape\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_LE(run.frames, 10);
+  EXPECT_EQ(BoxFrame(Shot("playing"), "Playing Sound...", 4, 2), 0x00FF00u);
+  EXPECT_TRUE(VocConverter().sample);
+  // Back To Main Menu leaves as Escape does; a close request ends the program.
+  run = OnScreen(Entry(5) + "wait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_FALSE(ended);
+  OnScreen("wait 1\nclose\nwait 5\n", RunVocConverter, false);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(VocConverter().sample);
+}
+
+}  // namespace
