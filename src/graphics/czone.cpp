@@ -108,13 +108,19 @@ std::vector<uint8_t> TCZone::Encode() const {
   return out.Bytes();
 }
 
-bool TCZone::SaveCZone(const std::string& path) {
+bool TCZone::SaveCZone(const std::string& path, std::string* why) {
   std::vector<uint8_t> bytes = Encode();
-  if (bytes.empty()) return false;
-  return SaveFileAtomically(path, [&](TStream& s) {
-    s.WriteVector(bytes);
-    return true;
-  });
+  if (bytes.empty()) {
+    if (why) *why = "the tile pictures are missing or of the wrong size";
+    return false;
+  }
+  return SaveFileAtomically(
+      path,
+      [&](TStream& s) {
+        s.WriteVector(bytes);
+        return true;
+      },
+      why);
 }
 
 void TCZone::CombineImages() {
@@ -228,4 +234,19 @@ TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
     if (masked->fMaskPixels[i] == 0 || masked->fPixels[i] > 15)
       masked->fPixels[i] = static_cast<uint8_t>((masked->fPixels[i] & 15) + 16);
   return masked;
+}
+
+TTileImportResult ImportTilePicture(TCZone& zone, const std::string& path) {
+  TTileImportResult r;
+  TIndexedImagePtr picture = LoadTilesetPicture(path);
+  if (!picture) return r;
+  r.width = picture->fWidth;
+  r.height = picture->fHeight;
+  r.result = zone.ImportImage(picture) ? TTileImport::Imported : TTileImport::WrongTileCount;
+  return r;
+}
+
+bool ExportTilePicture(TCZone& zone, const std::string& path) {
+  TIndexedImagePtr image = zone.ExportImage();
+  return image && SaveIndexedPicture(image, path);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editors/audiot_editor.h"
+#include "editors/czone_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
@@ -38,6 +39,7 @@ bool Screen() {
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
 void SpriteEditorScreen() { SpriteEditorMenu(false); }
+void CZoneEditorScreen() { RunCZoneEditor(false); }
 
 bool ExtractEntry() {
   ExtractCmpFileMenu();
@@ -55,7 +57,7 @@ bool QuitEntry() { EndProgram(); }
 const std::vector<TMainMenuEntry>& Entries() {
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor", Screen<LevelEditorScreen>},
-      {"CZone Editor", nullptr},
+      {"CZone Editor", Screen<CZoneEditorScreen>},
       {"Animation Editor", nullptr},
       {"Sprite Editor", Screen<SpriteEditorScreen>},
       {"Image Converter", Screen<RunImageConverter>},
