@@ -41,7 +41,10 @@ TIndexedImagePtr NewImage(int width, int height, const TColorTable& table) {
 // Copies count indices from src (from offset) into dst; missing ones are 0.
 void CopyIndices(const std::vector<uint8_t>& src, size_t offset, std::vector<uint8_t>& dst, size_t count) {
   dst.assign(count, 0);
-  for (size_t i = 0; i < count && offset + i < src.size(); ++i) dst[i] = src[offset + i];
+  if (offset >= src.size()) return;
+  const size_t n = std::min(count, src.size() - offset);
+  std::copy(src.begin() + static_cast<std::ptrdiff_t>(offset), src.begin() + static_cast<std::ptrdiff_t>(offset + n),
+            dst.begin());
 }
 
 }  // namespace
@@ -126,11 +129,11 @@ bool TCZone::SaveCZone(const std::string& path, std::string* why) {
 void TCZone::CombineImages() {
   if (!SolidImg || !MaskedImg) return;
   auto combined = NewImage(320, 232, MaskedImg->fColorTable);
-  std::vector<uint8_t> part;
-  CopyIndices(SolidImg->fPixels, 0, part, kSolidPixels);
-  std::copy(part.begin(), part.end(), combined->fPixels.begin());
-  CopyIndices(MaskedImg->fPixels, 0, part, kMaskedPixels);
-  std::copy(part.begin(), part.end(), combined->fPixels.begin() + kSolidPixels);
+  // Missing indices stay 0.
+  const auto& solid = SolidImg->fPixels;
+  const auto& masked = MaskedImg->fPixels;
+  std::copy_n(solid.begin(), std::min<size_t>(solid.size(), kSolidPixels), combined->fPixels.begin());
+  std::copy_n(masked.begin(), std::min<size_t>(masked.size(), kMaskedPixels), combined->fPixels.begin() + kSolidPixels);
   Img = combined;
 }
 
