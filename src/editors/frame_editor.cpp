@@ -221,7 +221,7 @@ void FrameEditor() {
         if (!Operate(menu.selected, frame)) listFocus = true;
         list.entries = AnimationEditorState().frameNames;
         list.selected = std::clamp(frame, 0, FrameCount() - 1);
-        FollowMenuSelection(list);
+        KeepSelectionInView(list);
         redraw = true;
       }
     }

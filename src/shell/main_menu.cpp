@@ -8,6 +8,7 @@
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
+#include "editors/sprite_editor.h"
 #include "editors/voc_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -39,6 +40,7 @@ bool Screen() {
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
 void AnimationEditorScreen() { AnimationEditor(false); }
+void SpriteEditorScreen() { SpriteEditorMenu(false); }
 void CZoneEditorScreen() { RunCZoneEditor(false); }
 
 bool ExtractEntry() {
@@ -61,7 +63,7 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"Level Editor", Screen<LevelEditorScreen>},
       {"CZone Editor", Screen<CZoneEditorScreen>},
       {"Animation Editor", Screen<AnimationEditorScreen>},
-      {"Sprite Editor", nullptr},
+      {"Sprite Editor", Screen<SpriteEditorScreen>},
       {"Image Converter", Screen<RunImageConverter>},
       {"Palette Converter", Screen<PaletteConverterScreen>},
       {"VOC Converter", Screen<RunVocConverter>},
