@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#include "base/console.h"
 #include "editors/frame_editor.h"
 #include "editors/pixel_editor.h"
 #include "graphics/graphics_test_support.h"
@@ -133,10 +132,8 @@ class AnimationEditorTest : public ShellScreenTest {
     ShellScreenTest::SetUp();
     ResetAnimationEditor();
     ResetPixelEditorView();
-    SetConsoleNoteStream(nullptr);  // the GIF reader names the extensions it skips
   }
   void TearDown() override {
-    SetConsoleNoteStream(stdout);
     ResetAnimationEditor();
     ResetPixelEditorView();
     ShellScreenTest::TearDown();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/console.h"
 #include "graphics/graphics_test_support.h"
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
@@ -63,7 +62,6 @@ TEST(AnimFrameImport, ReadsEachKindOfPictureAndRefusesOtherSizes) {
       {"narrow.png", TFramePictureResult::WrongSize, 100, 200}, {"junk.bmp", TFramePictureResult::NotLoaded, 0, 0},
       {"missing.bmp", TFramePictureResult::NotLoaded, 0, 0},
   };
-  SetConsoleNoteStream(nullptr);  // the GIF reader names the extensions it skips
   const TAnimFile anim = Anim();
   for (const auto& c : cases) {
     const TFramePicture picture = LoadFramePicture(dir + c.file, 320, 200);
@@ -84,7 +82,6 @@ TEST(AnimFrameImport, ReadsEachKindOfPictureAndRefusesOtherSizes) {
       for (int x = 0; x < 320; ++x) wrong += frame->Pixel(x, y) != 17 - (x + 3 * y) % 8;
     EXPECT_EQ(wrong, 0) << c.file;
   }
-  SetConsoleNoteStream(stdout);
 }
 
 }  // namespace
