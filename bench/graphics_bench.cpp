@@ -1,4 +1,5 @@
-// Tileset and picture codecs: what the level editor runs on every level load.
+// Tileset and picture codecs: what the level editor runs on every level load,
+// and the tileset and picture editors on every picture they open or save.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -59,5 +60,47 @@ void BM_SaveCZoneBytes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zone->Encode());
 }
 BENCHMARK(BM_SaveCZoneBytes);
+
+void BM_CZoneExportPixmap(benchmark::State& state) {
+  Quiet();
+  TBytesStream s(RandomBytes(42000));
+  auto zone = LoadCZone(s);
+  for (auto _ : state) benchmark::DoNotOptimize(zone->ExportPixmap());
+}
+BENCHMARK(BM_CZoneExportPixmap);
+
+// The level editor's backdrop: the file straight to a pixmap, and the
+// picture model's reading and writing of it.
+void BM_LoadBackdropPixmap(benchmark::State& state) {
+  Quiet();
+  auto bytes = RandomBytes(32000);
+  for (auto _ : state) {
+    TBytesStream s(bytes);
+    benchmark::DoNotOptimize(LoadBackdropPixmap(s));
+  }
+}
+BENCHMARK(BM_LoadBackdropPixmap);
+
+void BM_BackdropPictureRoundTrip(benchmark::State& state) {
+  Quiet();
+  auto bytes = RandomBytes(32000);
+  for (auto _ : state) {
+    TBytesStream s(bytes);
+    auto image = LoadBackdropPicture(s);
+    benchmark::DoNotOptimize(EncodeBackdropPicture(*image));
+  }
+}
+BENCHMARK(BM_BackdropPictureRoundTrip);
+
+void BM_FullScreenPictureRoundTrip(benchmark::State& state) {
+  Quiet();
+  auto bytes = RandomBytes(32048);
+  for (auto _ : state) {
+    TBytesStream s(bytes);
+    auto image = LoadFullScreenPicture(s);
+    benchmark::DoNotOptimize(EncodeFullScreenPicture(*image));
+  }
+}
+BENCHMARK(BM_FullScreenPictureRoundTrip);
 
 }  // namespace

@@ -5,66 +5,25 @@
 #include <memory>
 
 #include "base/log.h"
+#include "game_sprites.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
 
 namespace {
 
-constexpr int kSprites = 300, kFrames = 8, kWidth = 3, kHeight = 4;
-
-struct TGameSprites {
-  std::vector<uint8_t> info, data;
-  TGameSprites() {
-    TBytesStream out;
-    out.WriteShort(kSprites);
-    for (int i = 1; i < kSprites; ++i) out.WriteShort(static_cast<uint16_t>(kSprites + i * (2 + 8 * kFrames)));
-    uint32_t offset = 0;
-    for (int s = 0; s < kSprites; ++s) {
-      out.WriteShort(kFrames);
-      out.WriteShort(0);
-      for (int f = 0; f < kFrames; ++f) {
-        out.WriteShort(0);
-        out.WriteShort(0);
-        out.WriteShort(kHeight);
-        out.WriteShort(kWidth);
-        out.WriteInt(offset);
-        out.WriteInt(0);
-        offset += static_cast<uint32_t>(FrameDataSize(kWidth, kHeight, IsTwoPlaneSprite(s)));
-      }
-    }
-    info = out.Bytes();
-    data.resize(offset);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
-  }
-};
-
-const TGameSprites& Sprites() {
-  static TGameSprites sprites;
-  return sprites;
-}
-
-void Setup() {
-  SetLogPath("/dev/null");
-  ResetSpriteState();
-  SpriteHooks().gameFolder = [] { return std::string("/bench/"); };
-  SpriteHooks().openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
-    if (name == kActorInfoFile) return std::make_unique<TBytesStream>(Sprites().info);
-    if (name == kActorDataFile) return std::make_unique<TBytesStream>(Sprites().data);
-    return nullptr;
-  };
-}
+constexpr int kSprites = kGameSprites, kFrames = kGameSpriteFrames;
 
 void LoadSpriteFiles(benchmark::State& state) {
-  Setup();
+  UseGameSprites();
   for (auto _ : state) benchmark::DoNotOptimize(LoadSprites());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(Sprites().info.size() + Sprites().data.size()));
+                          static_cast<int64_t>(GameSprites().info.size() + GameSprites().data.size()));
 }
 BENCHMARK(LoadSpriteFiles)->Unit(benchmark::kMillisecond);
 
 void DecodeEveryFrame(benchmark::State& state) {
-  Setup();
+  UseGameSprites();
   if (!LoadSprites()) {
     state.SkipWithError("sprites did not load");
     return;
@@ -81,7 +40,7 @@ void DecodeEveryFrame(benchmark::State& state) {
 BENCHMARK(DecodeEveryFrame)->Unit(benchmark::kMillisecond);
 
 void BuildActorImageSet(benchmark::State& state) {
-  Setup();
+  UseGameSprites();
   for (auto _ : state) {
     ActorImages().built = false;
     LoadLevelEditorSprites();

@@ -1,7 +1,7 @@
-// What every fuzz target shares: answers instead of requesters, no log.txt
-// in the working folder, and the module start-ups. Each target is one
-// translation unit, so the hook is defined here; a target that needs more
-// defines KRANTEL_FUZZ_OWN_INITIALIZE and calls PrepareFuzzing itself.
+// What every fuzz target shares: answers instead of requesters, no log file
+// at all, and the module start-ups. Each target is one translation unit, so
+// the hook is defined here; a target that needs more defines
+// KRANTEL_FUZZ_OWN_INITIALIZE and calls PrepareFuzzing itself.
 #pragma once
 
 #include "base/log.h"
@@ -10,7 +10,7 @@
 
 inline void PrepareFuzzing() {
   SetScriptedRequesters(true);
-  SetLogPath("/dev/null");
+  SetLogPath("");
   StartModules();
 }
 

@@ -1,5 +1,6 @@
 // TDynamicMemoryStream driven by a byte script and checked against a
 // plain model of its chunk rules.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,8 +27,12 @@ struct TModel {
       if (closed) pos = 0, closed = false;
     }
     if (!current) return 0;
-    for (int64_t i = 0; i < n; ++i) {
-      bytes[static_cast<size_t>(pos++)] = src[i];
+    // A run at a time up to the end of the bytes, which then grow a chunk.
+    for (int64_t done = 0; done < n;) {
+      int64_t run = std::min(n - done, static_cast<int64_t>(bytes.size()) - pos);
+      std::memcpy(bytes.data() + pos, src + done, static_cast<size_t>(run));
+      done += run;
+      pos += run;
       if (pos == static_cast<int64_t>(bytes.size())) bytes.resize(bytes.size() + kChunk, 0);
     }
     if (pos > size) size = pos;
@@ -36,7 +41,10 @@ struct TModel {
   int64_t Read(uint8_t* dst, int64_t n) {
     int64_t got = 0;
     while (got < n && current && !bytes.empty()) {
-      dst[got++] = bytes[static_cast<size_t>(pos++)];
+      int64_t run = std::min(n - got, static_cast<int64_t>(bytes.size()) - pos);
+      std::memcpy(dst + got, bytes.data() + pos, static_cast<size_t>(run));
+      got += run;
+      pos += run;
       if (pos == static_cast<int64_t>(bytes.size())) current = false;
     }
     return got;
@@ -76,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t n = arg % 70000;
         if (written + n > 400000) break;  // keep memory small
         written += n;
-        buffer.assign(static_cast<size_t>(n), static_cast<uint8_t>(arg));
-        for (int64_t k = 0; k < n; ++k) buffer[static_cast<size_t>(k)] ^= static_cast<uint8_t>(k);
+        // Byte k is (arg ^ k) & 0xFF: 256 bytes repeated.
+        buffer.resize(static_cast<size_t>(n));
+        for (int64_t k = 0; k < std::min<int64_t>(n, 256); ++k)
+          buffer[static_cast<size_t>(k)] = static_cast<uint8_t>(arg ^ k);
+        for (int64_t k = 256; k < n; k += 256)
+          std::memcpy(buffer.data() + k, buffer.data(), static_cast<size_t>(std::min<int64_t>(256, n - k)));
         if (s.Write(buffer.data(), n) != m.Write(buffer.data(), n)) std::abort();
         break;
       }

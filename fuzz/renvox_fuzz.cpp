@@ -1,6 +1,7 @@
 // Arbitrary IMF bytes through the renderer's reading and the emulator. The
 // first byte picks the layout (as detected, or forced to either type) and the
-// rates; the rest is the song. Work is bounded by a tick limit.
+// rates; the rest is the song. Work is bounded by a budget of samples, so a
+// song of short ticks plays (and reads) further than one of long ticks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "renvox/opl2.h"
 
 namespace {
-constexpr uint64_t kMaxTicks = 40;
+constexpr uint64_t kMaxSamples = 2048;
 constexpr uint32_t kHertz[4] = {11025, 22050, 44100, 49716};
 constexpr uint32_t kImfRate[4] = {280, 560, 700, 11025};
 }  // namespace
@@ -36,15 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrepareOplForImf(*opl);
   TImfReader reader(in, layout);
   std::vector<int16_t> tick(hertz / imfRate);
+  const uint64_t maxTicks = std::max<uint64_t>(1, kMaxSamples / tick.size());
   uint64_t rendered = 0;
   TImfPlayHooks hooks;
   hooks.onTick = [&rendered](std::span<const int16_t> t) { rendered += t.size(); };
-  uint64_t ticks = PlayImf(reader, *opl, tick, hooks, kMaxTicks);
+  uint64_t ticks = PlayImf(reader, *opl, tick, hooks, maxTicks);
   if (rendered != ticks * tick.size()) __builtin_trap();
 
   // Unless the tick limit stopped it, the reader ends at the last complete
   // command the layout allows.
-  if (ticks < kMaxTicks) {
+  if (ticks < maxTicks) {
     size_t expected = song.size() / 4;
     if (layout.ripped) expected = std::min<size_t>(layout.sizeBytes / 4, song.size() >= 2 ? (song.size() - 2) / 4 : 0);
     if (reader.CommandsRead() != expected) __builtin_trap();

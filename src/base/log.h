@@ -13,8 +13,9 @@ void CloseLog();
 
 // The window title used in the header.
 void SetLogTitle(const std::string& title);
-// Tests and scripted runs: where the log goes, and (with capture on)
-// everything logged since the last reset, without the header.
+// Tests and scripted runs: where the log goes (an empty path: nowhere, not
+// even a write per line to /dev/null), and (with capture on) everything
+// logged since the last reset, without the header.
 void SetLogPath(const std::string& path);
 void SetLogCapture(bool on);
 const std::string& LoggedText();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kMaxImportedFrames = 100;
-
 TAnimFilePtr LoadOrSay(const std::string& path) {
   if (FileType(path) != TFileType::File) {
     std::fprintf(stderr, "anim: cannot open %s\n", path.c_str());
@@ -24,14 +22,6 @@ TAnimFilePtr LoadOrSay(const std::string& path) {
   auto anim = LoadAnimFile(path);
   if (!anim) std::fprintf(stderr, "anim: %s is not an FLI animation this program reads (see log.txt)\n", path.c_str());
   return anim;
-}
-
-TIndexedImagePtr FrameImage(const TAnimFile& anim, int index) {
-  auto image = std::make_shared<TIndexedImage>();
-  image->Init(anim.Width, anim.Height);
-  image->fColorTable = anim.Colors;
-  image->fPixels = anim.Frames[static_cast<size_t>(index)];
-  return image;
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -79,9 +69,10 @@ int FromGif(const std::vector<std::string>& args) {
                  image->fHeight);
     return 1;
   }
-  TAnimFilePtr anim = AnimFromImageChain(*image, kMaxImportedFrames);
-  if (image->FrameCount() > kMaxImportedFrames)
-    std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", image->FrameCount(), kMaxImportedFrames);
+  TAnimFilePtr anim = AnimFromImageChain(*image, kAnimMaxImportedFrames);
+  if (image->FrameCount() > kAnimMaxImportedFrames)
+    std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", image->FrameCount(),
+                 kAnimMaxImportedFrames);
   if (anim->SaveAnimFile(args[1])) {
     std::fprintf(stderr, "anim from-gif: cannot write %s\n", args[1].c_str());
     return 1;
@@ -100,7 +91,7 @@ int Frames(const std::vector<std::string>& args) {
   const std::string dir = WithTrailingSeparator(args[1]);
   for (int i = 0; i < anim->FrameCount; ++i) {
     std::string path = dir + "frame_" + DecDigits(i, 3) + ".png";
-    if (!SaveIndexedPNG(FrameImage(*anim, i), path, false)) {
+    if (!SaveIndexedPNG(AnimFrameToImage(*anim, i), path, false)) {
       std::fprintf(stderr, "anim frames: cannot write %s\n", path.c_str());
       return 1;
     }

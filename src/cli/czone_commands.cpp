@@ -4,7 +4,6 @@
 #include "base/text_util.h"
 #include "cli/cli.h"
 #include "graphics/czone.h"
-#include "pictures/picture_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -53,7 +52,7 @@ int RunExport(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s is not a tileset (42000 bytes)\n", args[0].c_str());
     return 1;
   }
-  if (!SaveIndexedPicture(zone->ExportImage(), args[1])) {
+  if (!ExportTilePicture(*zone, args[1])) {
     std::fprintf(stderr, "could not write %s\n", args[1].c_str());
     return 1;
   }
@@ -74,14 +73,14 @@ int RunImport(const std::vector<std::string>& argsIn) {
     }
     zone.Attributes = source->Attributes;
   }
-  TIndexedImagePtr picture = LoadTilesetPicture(args[0]);
-  if (!picture) {
+  const TTileImportResult read = ImportTilePicture(zone, args[0]);
+  if (read.result == TTileImport::Unreadable) {
     std::fprintf(stderr, "ERROR: could not read %s as PNG image!\n", StripDir(args[0]).c_str());
     return 1;
   }
-  if (!zone.ImportImage(picture)) {
+  if (read.result == TTileImport::WrongTileCount) {
     std::fprintf(stderr, "ERROR: image must consist of 1160 8x8 pixel tiles! (%s is %dx%d)\n", args[0].c_str(),
-                 picture->fWidth, picture->fHeight);
+                 read.width, read.height);
     return 1;
   }
   if (!zone.SaveCZone(args[1])) {

@@ -70,10 +70,8 @@ int Import(const std::vector<std::string>& args) {
   if (!message.empty()) std::fprintf(stderr, "sprites import: %s\n", message.c_str());
   state.spritesModified = true;
   if (result.layoutChanged) state.layoutChanged = true;
-  // Frames are written in place only into a loose ACTORS.MNI; a folder that
-  // has the file only in its archive gets a new loose one.
-  if (FindFileNoCase(args[0], "ACTORS.MNI").empty()) state.layoutChanged = true;
-  const bool rewritten = state.layoutChanged;
+  // The save writes frames in place only into a loose ACTORS.MNI.
+  const bool rewritten = state.layoutChanged || FindFileNoCase(args[0], kActorDataFile).empty();
   if (!SaveSprites()) {
     std::fprintf(stderr, "sprites import: the sprite files were not saved\n");
     return 1;

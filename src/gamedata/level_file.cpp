@@ -1,6 +1,7 @@
 #include "gamedata/level_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/log.h"
 #include "base/text_util.h"
@@ -13,6 +14,13 @@ constexpr int kTileBytes = kMapCells * 2;
 constexpr int kHeaderSize = 47;
 
 std::string Num(int64_t v) { return std::to_string(v); }
+
+// A plane as a level without tiles or actors has it. Loading copies it (one
+// block copy) instead of filling every cell of a new plane one by one.
+const std::vector<uint16_t>& EmptyPlane(int plane) {
+  static const std::vector<uint16_t> tiles(kMapCells, 0), actors(kMapCells, kNoActor);
+  return plane == kPlaneActors ? actors : tiles;
+}
 
 void LogNameLine(const char* label, const std::string& name) {
   LogLine(std::string(label) + name + " (length=" + Num(static_cast<int64_t>(name.size())) + ")");
@@ -30,6 +38,16 @@ class TUnpacker {
       }
       fResult.entries[static_cast<size_t>(fResult.entriesWritten++)] = static_cast<uint8_t>((value >> (2 * k)) & 3);
     }
+  }
+  // Unpack(value) count times over.
+  void Repeat(uint8_t value, int count) {
+    const std::array<uint8_t, 4> quad = {static_cast<uint8_t>(value & 3), static_cast<uint8_t>((value >> 2) & 3),
+                                         static_cast<uint8_t>((value >> 4) & 3), static_cast<uint8_t>(value >> 6)};
+    const int whole = std::min(count, (kExtraEntries - fResult.entriesWritten) / 4);
+    uint8_t* out = fResult.entries.data() + fResult.entriesWritten;
+    for (int i = 0; i < whole; ++i) std::copy(quad.begin(), quad.end(), out + 4 * i);
+    fResult.entriesWritten += 4 * whole;
+    if (whole < count) Unpack(value);  // the entries that still fit, then the overrun
   }
 
  private:
@@ -126,10 +144,12 @@ TExtraDecodeResult DecodeExtraData(TStream& stream, uint16_t packedSize) {
   r.entries.assign(kExtraEntries, 0);
   TUnpacker unpack(r);
   const int s = packedSize;
+  // Exactly s bytes are taken from the stream; read them at once.
+  std::vector<uint8_t> packed(static_cast<size_t>(s));
+  stream.ReadBytes(packed.data(), s);
   int j = 0;
   while (j < s) {
-    uint8_t c = stream.ReadByte();
-    ++j;
+    uint8_t c = packed[static_cast<size_t>(j++)];
     ++r.records;
     if (j == s) {
       r.unprocessedValue = c;
@@ -138,19 +158,13 @@ TExtraDecodeResult DecodeExtraData(TStream& stream, uint16_t packedSize) {
     if (c >= 128) {
       r.unpackedBytes += 256 - c;
       while (c != 0 && j < s) {
-        uint8_t value = stream.ReadByte();
-        ++j;
-        unpack.Unpack(value);
+        unpack.Unpack(packed[static_cast<size_t>(j++)]);
         c = static_cast<uint8_t>(c + 1);
       }
     } else {
       r.unpackedBytes += c;
-      uint8_t value = stream.ReadByte();
-      ++j;
-      while (c > 0 && j < s) {
-        unpack.Unpack(value);
-        --c;
-      }
+      uint8_t value = packed[static_cast<size_t>(j++)];
+      if (c > 0 && j < s) unpack.Repeat(value, c);
     }
   }
   return r;
@@ -198,9 +212,8 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
   map->AltBackdrop = in.ReadByte();
   map->unknown2 = in.ReadShort();
 
-  for (auto& plane : map->Planes) plane.assign(kMapCells, 0);
+  for (int plane = 0; plane < 3; ++plane) map->Planes[static_cast<size_t>(plane)] = EmptyPlane(plane);
   std::vector<uint16_t>& actors = map->Planes[kPlaneActors];
-  std::fill(actors.begin(), actors.end(), kNoActor);
 
   in.Seek(t);
   map->Width = in.ReadShort();
@@ -242,10 +255,6 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
   // A short file reads as zeros (ReadBytes fills what is missing).
   std::vector<uint8_t> tiles(kTileBytes);
   in.ReadBytes(tiles.data(), kTileBytes);
-  std::vector<uint16_t>& solid = map->Planes[kPlaneSolid];
-  for (int i = 0; i < kMapCells; ++i)
-    solid[static_cast<size_t>(i)] =
-        static_cast<uint16_t>(tiles[static_cast<size_t>(2 * i)] | (tiles[static_cast<size_t>(2 * i + 1)] << 8));
 
   const uint16_t packed = in.ReadShort();
   TExtraDecodeResult extra = DecodeExtraData(in, packed);
@@ -267,10 +276,12 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
   map->TileName = ReadFixedString(in, kMapNameLength);
   map->MaskName = ReadFixedString(in, kMapNameLength);
 
+  // The tile words with their extra entries, decoded in one pass.
+  std::vector<uint16_t>& solid = map->Planes[kPlaneSolid];
   std::vector<uint16_t>& masked = map->Planes[kPlaneMasked];
-  for (int i = 0; i < kMapCells; ++i) {
-    size_t k = static_cast<size_t>(i);
-    DecodeTileWord(solid[k], extra.entries[k], solid[k], masked[k]);
+  for (size_t k = 0; k < static_cast<size_t>(kMapCells); ++k) {
+    const uint16_t word = static_cast<uint16_t>(tiles[2 * k] | (tiles[2 * k + 1] << 8));
+    DecodeTileWord(word, extra.entries[k], solid[k], masked[k]);
   }
   LogLine("map loaded.");
   LogLine("");
@@ -319,7 +330,8 @@ std::vector<TDuke2Actor> TDuke2Map::Actors() const {
 }
 
 namespace {
-bool Writable(const TDuke2Map& map) {
+// actorCount: the level's actors, counted once for the check and the writer.
+bool Writable(const TDuke2Map& map, size_t actorCount) {
   for (const auto& plane : map.Planes) {
     if (plane.size() != static_cast<size_t>(kMapCells)) {
       LogLine("ERROR: the level has no planes and cannot be saved");
@@ -330,7 +342,7 @@ bool Writable(const TDuke2Map& map) {
     LogLine("ERROR: the level has width 0 and cannot be saved");
     return false;
   }
-  int n = map.ActorCount();
+  const int64_t n = static_cast<int64_t>(actorCount);
   if (n > kMaxMapActors) {
     // The header's 16-bit offsets cannot describe more.
     LogLine("ERROR: the level has " + Num(n) + " actors; a level file holds at most " + Num(kMaxMapActors) +
@@ -343,10 +355,9 @@ bool Writable(const TDuke2Map& map) {
 void LogStep(const char* text) { LogText(text); }
 void LogDone() { LogLine("done"); }
 
-void WriteMap(const TDuke2Map& map, TStream& out) {
+void WriteMap(const TDuke2Map& map, const std::vector<TDuke2Actor>& actors, TStream& out) {
   LogLine("saving Duke Nukem II level file...");
   LogStep("  converting actor plane to array of actors... ");
-  std::vector<TDuke2Actor> actors = map.Actors();
   LogDone();
 
   LogStep("  writing header... ");
@@ -362,40 +373,39 @@ void WriteMap(const TDuke2Map& map, TStream& out) {
   LogDone();
 
   LogStep("  writing actors... ");
-  std::vector<uint8_t> buffer;
-  buffer.reserve(static_cast<size_t>(6 * n));
-  auto put16 = [&buffer](uint16_t v) {
-    buffer.push_back(static_cast<uint8_t>(v));
-    buffer.push_back(static_cast<uint8_t>(v >> 8));
+  // Buffers are sized first and filled in place: a push per byte costs more
+  // than the coding itself.
+  std::vector<uint8_t> buffer(static_cast<size_t>(6) * n);
+  auto put16 = [&buffer](size_t at, uint16_t v) {
+    buffer[at] = static_cast<uint8_t>(v);
+    buffer[at + 1] = static_cast<uint8_t>(v >> 8);
   };
-  for (const TDuke2Actor& a : actors) {
-    put16(a.ActorType);
-    put16(a.PosX);
-    put16(a.PosY);
+  for (size_t i = 0; i < actors.size(); ++i) {
+    put16(6 * i, actors[i].ActorType);
+    put16(6 * i + 2, actors[i].PosX);
+    put16(6 * i + 4, actors[i].PosY);
   }
   out.WriteVector(buffer);
   out.WriteShort(map.Width);
   LogDone();
 
   LogStep("  writing tiles and collecting extra data... ");
-  std::vector<uint8_t> entries(static_cast<size_t>(kExtraDataBytes) * 4, 0);
-  buffer.clear();
-  buffer.reserve(kTileBytes);
+  // Four two-bit entries to a byte, the first in the low bits.
+  std::vector<uint8_t> extra(kExtraDataBytes, 0);
+  buffer.assign(kTileBytes, 0);
   const auto& solid = map.Planes[kPlaneSolid];
   const auto& masked = map.Planes[kPlaneMasked];
   for (size_t i = 0; i < static_cast<size_t>(kMapCells); ++i) {
     TTileWord w = EncodeTileWord(solid[i], masked[i]);
-    put16(w.word);
-    entries[i] = w.extra;
+    buffer[2 * i] = static_cast<uint8_t>(w.word);
+    buffer[2 * i + 1] = static_cast<uint8_t>(w.word >> 8);
+    extra[i / 4] = static_cast<uint8_t>(extra[i / 4] | (w.extra << (2 * (i % 4))));
   }
   out.WriteVector(buffer);
   LogDone();
 
+  // Joined while the tiles were written; the log keeps its steps.
   LogStep("  joining four entries in extra data into one byte... ");
-  std::vector<uint8_t> extra(kExtraDataBytes, 0);
-  for (size_t i = 0; i < extra.size(); ++i)
-    extra[i] = static_cast<uint8_t>(entries[4 * i] | (entries[4 * i + 1] << 2) | (entries[4 * i + 2] << 4) |
-                                    (entries[4 * i + 3] << 6));
   LogDone();
 
   LogStep("  writing RLE-compressed extra data... ");
@@ -419,17 +429,19 @@ void WriteMap(const TDuke2Map& map, TStream& out) {
 }  // namespace
 
 uint8_t TDuke2Map::SaveMap(TStream& target, int /*mode*/) const {
-  if (!Writable(*this)) return kSaveNotWritable;
-  WriteMap(*this, target);
+  const std::vector<TDuke2Actor> actors = Actors();
+  if (!Writable(*this, actors.size())) return kSaveNotWritable;
+  WriteMap(*this, actors, target);
   return target.WriteFailed() ? kSaveCannotOpen : kSaveOk;
 }
 
 uint8_t TDuke2Map::SaveMap(const std::string& path, int /*mode*/, std::string* why) const {
-  if (!Writable(*this)) return kSaveNotWritable;
+  const std::vector<TDuke2Actor> actors = Actors();
+  if (!Writable(*this, actors.size())) return kSaveNotWritable;
   bool ok = SaveFileAtomically(
       path,
-      [this](TStream& out) {
-        WriteMap(*this, out);
+      [&](TStream& out) {
+        WriteMap(*this, actors, out);
         return !out.WriteFailed();
       },
       why);

@@ -41,7 +41,10 @@ TIndexedImagePtr NewImage(int width, int height, const TColorTable& table) {
 // Copies count indices from src (from offset) into dst; missing ones are 0.
 void CopyIndices(const std::vector<uint8_t>& src, size_t offset, std::vector<uint8_t>& dst, size_t count) {
   dst.assign(count, 0);
-  for (size_t i = 0; i < count && offset + i < src.size(); ++i) dst[i] = src[offset + i];
+  if (offset >= src.size()) return;
+  const size_t n = std::min(count, src.size() - offset);
+  std::copy(src.begin() + static_cast<std::ptrdiff_t>(offset), src.begin() + static_cast<std::ptrdiff_t>(offset + n),
+            dst.begin());
 }
 
 }  // namespace
@@ -108,23 +111,29 @@ std::vector<uint8_t> TCZone::Encode() const {
   return out.Bytes();
 }
 
-bool TCZone::SaveCZone(const std::string& path) {
+bool TCZone::SaveCZone(const std::string& path, std::string* why) {
   std::vector<uint8_t> bytes = Encode();
-  if (bytes.empty()) return false;
-  return SaveFileAtomically(path, [&](TStream& s) {
-    s.WriteVector(bytes);
-    return true;
-  });
+  if (bytes.empty()) {
+    if (why) *why = "the tile pictures are missing or of the wrong size";
+    return false;
+  }
+  return SaveFileAtomically(
+      path,
+      [&](TStream& s) {
+        s.WriteVector(bytes);
+        return true;
+      },
+      why);
 }
 
 void TCZone::CombineImages() {
   if (!SolidImg || !MaskedImg) return;
   auto combined = NewImage(320, 232, MaskedImg->fColorTable);
-  std::vector<uint8_t> part;
-  CopyIndices(SolidImg->fPixels, 0, part, kSolidPixels);
-  std::copy(part.begin(), part.end(), combined->fPixels.begin());
-  CopyIndices(MaskedImg->fPixels, 0, part, kMaskedPixels);
-  std::copy(part.begin(), part.end(), combined->fPixels.begin() + kSolidPixels);
+  // Missing indices stay 0.
+  const auto& solid = SolidImg->fPixels;
+  const auto& masked = MaskedImg->fPixels;
+  std::copy_n(solid.begin(), std::min<size_t>(solid.size(), kSolidPixels), combined->fPixels.begin());
+  std::copy_n(masked.begin(), std::min<size_t>(masked.size(), kMaskedPixels), combined->fPixels.begin() + kSolidPixels);
   Img = combined;
 }
 
@@ -228,4 +237,19 @@ TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
     if (masked->fMaskPixels[i] == 0 || masked->fPixels[i] > 15)
       masked->fPixels[i] = static_cast<uint8_t>((masked->fPixels[i] & 15) + 16);
   return masked;
+}
+
+TTileImportResult ImportTilePicture(TCZone& zone, const std::string& path) {
+  TTileImportResult r;
+  TIndexedImagePtr picture = LoadTilesetPicture(path);
+  if (!picture) return r;
+  r.width = picture->fWidth;
+  r.height = picture->fHeight;
+  r.result = zone.ImportImage(picture) ? TTileImport::Imported : TTileImport::WrongTileCount;
+  return r;
+}
+
+bool ExportTilePicture(TCZone& zone, const std::string& path) {
+  TIndexedImagePtr image = zone.ExportImage();
+  return image && SaveIndexedPicture(image, path);
 }

@@ -35,9 +35,10 @@ class TCZone {
   // 0 (and ignored) for tile numbers above 1159.
   virtual uint16_t GetAttributes(uint16_t tile) const;
   virtual void SetAttributes(uint16_t tile, uint16_t value);
-  // False (nothing written) when the file cannot be written or the tile
-  // pictures are missing or of the wrong size.
-  virtual bool SaveCZone(const std::string& path);
+  // False (nothing written, an old file left as it was) when the file cannot
+  // be written or the tile pictures are missing or of the wrong size; *why
+  // then tells which.
+  virtual bool SaveCZone(const std::string& path, std::string* why = nullptr);
   // The 320x232 picture with the masked tiles' transparency.
   virtual TPixmapPtr ExportPixmap();
   virtual TIndexedImagePtr ExportImage();
@@ -66,6 +67,19 @@ TCZonePtr LoadCZone(const std::string& path);
 // to the 32-entry masked-tile palette, hidden or non-opaque-colour pixels
 // becoming transparent (index bit 4). Null when nothing reads the file.
 TIndexedImagePtr LoadTilesetPicture(const std::string& path);
+
+// A picture file as the tileset's tiles (LoadTilesetPicture, then
+// ImportImage); the tileset changes only when it is Imported. The CZone
+// editor's import and krantel-cli's share it.
+enum class TTileImport { Imported, Unreadable, WrongTileCount };
+struct TTileImportResult {
+  TTileImport result = TTileImport::Unreadable;
+  int width = 0, height = 0;  // of the picture that was read
+};
+TTileImportResult ImportTilePicture(TCZone& zone, const std::string& path);
+// The combined picture, by the path's extension (PNG with transparency, BMP,
+// GIF); false when nothing was written.
+bool ExportTilePicture(TCZone& zone, const std::string& path);
 
 // The font picture the attribute symbols come from: "chars.png" in the
 // working folder, else the built-in one. Null when neither loads.

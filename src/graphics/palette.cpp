@@ -321,19 +321,40 @@ TIndexedImagePtr PaletteSwatch(const TPalette& palette) {
   return image;
 }
 
-bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path) {
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, TStream& out) {
   TIndexedImagePtr image = PaletteSwatch(palette);
   switch (format) {
     case TPaletteFormat::BMP: {
       int bits = palette.ColorCount > 16 ? 8 : palette.ColorCount > 2 ? 4 : 1;
-      return SaveIndexedBMP(image, path, bits, true);
+      return SaveIndexedBMP(*image, out, bits, true);
     }
     case TPaletteFormat::PNG:
-      return SaveIndexedPNG(image, path, false);
+      return SaveIndexedPNG(*image, out, false);
     case TPaletteFormat::GIF:
-      return SaveIndexedGIF(image, path, true);
+      return SaveIndexedGIF(*image, out, true);
     default:
       return false;
+  }
+}
+
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path) {
+  if (format != TPaletteFormat::BMP && format != TPaletteFormat::PNG && format != TPaletteFormat::GIF) return false;
+  return SaveFileAtomically(path, [&](TStream& s) { return WritePaletteSwatch(palette, format, s); });
+}
+
+bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, TStream& out) {
+  switch (format) {
+    case TPaletteFormat::Duke:
+      out.WriteVector(EncodeDukePalette(palette));
+      return !out.WriteFailed();
+    case TPaletteFormat::ACT:
+      out.WriteVector(EncodeACTPalette(palette));
+      return !out.WriteFailed();
+    case TPaletteFormat::RIFF:
+      out.WriteVector(EncodeRIFFPalette(palette));
+      return !out.WriteFailed();
+    default:
+      return WritePaletteSwatch(palette, format, out);
   }
 }
 

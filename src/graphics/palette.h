@@ -78,8 +78,11 @@ std::vector<uint8_t> EncodeRIFFPalette(const TPalette& palette);
 // 128 pixels wide, an 8x8 block per colour, 16 a row; the table is RGB_Colors.
 TIndexedImagePtr PaletteSwatch(const TPalette& palette);
 bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path);
+bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, TStream& out);
 // Writes the palette in the format; false when the file cannot be written.
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path);
+// The same bytes to a stream (memory, say); false when writing fails.
+bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, TStream& out);
 
 // --- the game palette (program-wide) ------------------------------------------
 const TColorTable& DefaultGamePalette();

@@ -1,5 +1,9 @@
 #include "graphics/planar.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "platform/files.h"
@@ -16,19 +20,44 @@ int PlaneBit(int k, int planes, bool maskFirst) {
 // Tile counts beyond this are no picture of the game's.
 constexpr int64_t kMaxPixels = 1 << 26;
 
-// One plane byte over eight pixels, bit 7 the leftmost: ORs value into
-// each pixel whose bit is set.
-void SpreadPlaneByte(uint8_t bits, uint8_t value, uint8_t* px) {
-  for (int x = 0; x < 8; ++x)
-    if (bits & (0x80 >> x)) px[x] |= value;
+// Eight pixel indices as the bytes of one word, the leftmost pixel first in
+// memory: a plane byte is spread over or gathered from all eight at once,
+// without a branch per bit.
+uint64_t LoadGroup(const uint8_t* px) {
+  uint64_t v;
+  std::memcpy(&v, px, sizeof v);
+  return v;
 }
 
+void StoreGroup(uint8_t* px, uint64_t v) { std::memcpy(px, &v, sizeof v); }
+
+// kSpread[b]: the group whose pixel x is 1 where b has bit 7 - x set.
+constexpr std::array<uint64_t, 256> MakeSpread() {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    std::array<uint8_t, 8> px{};
+    for (int x = 0; x < 8; ++x) px[static_cast<size_t>(x)] = static_cast<uint8_t>((b >> (7 - x)) & 1);
+    table[static_cast<size_t>(b)] = std::bit_cast<uint64_t>(px);
+  }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
+
+// The pixels whose bit is set in a plane byte, carrying value (one index bit).
+uint64_t SpreadPlaneByte(uint8_t bits, uint8_t value) { return kSpread[bits] * value; }
+
 // The inverse: bit `bit` of eight pixels as one plane byte.
-uint8_t GatherPlaneByte(const uint8_t* px, int bit) {
-  uint8_t b = 0;
-  for (int x = 0; x < 8; ++x)
-    if ((px[x] >> bit) & 1) b |= static_cast<uint8_t>(0x80 >> x);
-  return b;
+uint8_t GatherPlaneByte(uint64_t group, int bit) {
+  const uint64_t ones = (group >> bit) & 0x0101010101010101u;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Moves pixel x's bit to bit 63 - x, all eight without carries.
+    return static_cast<uint8_t>((ones * 0x8040201008040201u) >> 56);
+  } else {
+    const auto px = std::bit_cast<std::array<uint8_t, 8>>(ones);
+    uint8_t b = 0;
+    for (int x = 0; x < 8; ++x) b = static_cast<uint8_t>(b | (px[static_cast<size_t>(x)] << (7 - x)));
+    return b;
+  }
 }
 
 }  // namespace
@@ -40,14 +69,17 @@ std::vector<uint8_t> DecodeTileBits(const uint8_t* data, size_t size, int planes
   if (tiles > kMaxPixels / 64) return {};
   if (static_cast<uint64_t>(tiles * 8 * planes) > size) return {};
   int width = tilesPerRow * 8;
+  std::array<uint8_t, 8> value{};
+  for (int k = 0; k < planes; ++k)
+    value[static_cast<size_t>(k)] = static_cast<uint8_t>(1u << PlaneBit(k, planes, maskFirst));
   std::vector<uint8_t> pixels(static_cast<size_t>(tiles * 64), 0);
   size_t pos = 0;
   for (int tr = 0; tr < tileRows; ++tr)
     for (int tc = 0; tc < tilesPerRow; ++tc)
       for (int y = 0; y < 8; ++y) {
-        uint8_t* row = &pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8];
-        for (int k = 0; k < planes; ++k)
-          SpreadPlaneByte(data[pos++], static_cast<uint8_t>(1u << PlaneBit(k, planes, maskFirst)), row);
+        uint64_t group = 0;
+        for (int k = 0; k < planes; ++k) group |= SpreadPlaneByte(data[pos++], value[static_cast<size_t>(k)]);
+        StoreGroup(&pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8], group);
       }
   return pixels;
 }
@@ -57,13 +89,15 @@ std::vector<uint8_t> EncodeTileBits(const std::vector<uint8_t>& pixels, int widt
   if (width <= 0 || height <= 0 || width % 8 != 0 || height % 8 != 0 || planes < 1 || planes > 8) return {};
   if (pixels.size() < static_cast<size_t>(width) * height) return {};
   int tilesPerRow = width / 8, tileRows = height / 8;
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(tilesPerRow) * tileRows * 8 * planes);
+  std::array<int, 8> bit{};
+  for (int k = 0; k < planes; ++k) bit[static_cast<size_t>(k)] = PlaneBit(k, planes, maskFirst);
+  std::vector<uint8_t> out(static_cast<size_t>(tilesPerRow) * tileRows * 8 * planes);
+  size_t pos = 0;
   for (int tr = 0; tr < tileRows; ++tr)
     for (int tc = 0; tc < tilesPerRow; ++tc)
       for (int y = 0; y < 8; ++y) {
-        const uint8_t* row = &pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8];
-        for (int k = 0; k < planes; ++k) out.push_back(GatherPlaneByte(row, PlaneBit(k, planes, maskFirst)));
+        const uint64_t group = LoadGroup(&pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8]);
+        for (int k = 0; k < planes; ++k) out[pos++] = GatherPlaneByte(group, bit[static_cast<size_t>(k)]);
       }
   return out;
 }
@@ -104,8 +138,9 @@ TIndexedImagePtr LoadPlanarImage(TStream& source, const TColorTable& table, int 
   size_t pos = 0;
   for (int y = 0; y < rows; ++y)
     for (int g = 0; g < bytesPerRow; ++g) {
-      uint8_t* px = &image->fPixels[static_cast<size_t>(y) * image->fWidth + g * 8];
-      for (int k = 0; k < 4; ++k) SpreadPlaneByte(data[pos++], static_cast<uint8_t>(1u << k), px);
+      uint64_t group = 0;
+      for (int k = 0; k < 4; ++k) group |= SpreadPlaneByte(data[pos++], static_cast<uint8_t>(1u << k));
+      StoreGroup(&image->fPixels[static_cast<size_t>(y) * image->fWidth + g * 8], group);
     }
   return image;
 }
@@ -120,11 +155,14 @@ TIndexedImagePtr LoadPlanarImage(const std::string& path, const TColorTable& tab
 void WriteTileColumn(const TIndexedImage& image, TStream& stream) {
   if (image.fWidth <= 0 || image.fWidth % 8 != 0 || image.fHeight < 0) return;
   if (image.fPixels.size() < static_cast<size_t>(image.fWidth) * image.fHeight) return;
-  for (int y = 0; y < image.fHeight; ++y)
-    for (int g = 0; g < image.fWidth / 8; ++g) {
-      const uint8_t* px = &image.fPixels[static_cast<size_t>(y) * image.fWidth + g * 8];
-      for (int k = 0; k < 4; ++k) stream.WriteByte(GatherPlaneByte(px, k));
-    }
+  // Coded in memory, then one stream write instead of one per byte.
+  std::vector<uint8_t> bytes(static_cast<size_t>(image.fWidth) / 2 * image.fHeight);
+  size_t pos = 0;
+  for (size_t g = 0; g < bytes.size() / 4; ++g) {
+    const uint64_t group = LoadGroup(&image.fPixels[8 * g]);
+    for (int k = 0; k < 4; ++k) bytes[pos++] = GatherPlaneByte(group, k);
+  }
+  stream.WriteVector(bytes);
 }
 
 bool SaveTileColumn(const TIndexedImage& image, const std::string& path) {
@@ -163,9 +201,11 @@ TIndexedImagePtr LoadFullScreenPicture(TStream& source) {
   image->fWidth = 320;
   image->fHeight = 200;
   image->fPixels.assign(64000, 0);
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 8000; ++j)
-      SpreadPlaneByte(data[k * 8000 + j], static_cast<uint8_t>(1u << k), &image->fPixels[8 * j]);
+  for (int j = 0; j < 8000; ++j) {
+    uint64_t group = 0;
+    for (int k = 0; k < 4; ++k) group |= SpreadPlaneByte(data[k * 8000 + j], static_cast<uint8_t>(1u << k));
+    StoreGroup(&image->fPixels[8 * static_cast<size_t>(j)], group);
+  }
   image->fColorTable.resize(16);
   for (int i = 0; i < 16; ++i) {
     const uint8_t* c = &data[kBackdropPictureSize + i * 3];
@@ -184,10 +224,12 @@ TIndexedImagePtr LoadFullScreenPicture(const std::string& path) {
 
 std::vector<uint8_t> EncodeFullScreenPicture(const TIndexedImage& image) {
   if (!Is320x200(image)) return {};
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out(32000);
+  for (int j = 0; j < 8000; ++j) {
+    const uint64_t group = LoadGroup(&image.fPixels[8 * static_cast<size_t>(j)]);
+    for (int k = 0; k < 4; ++k) out[static_cast<size_t>(k) * 8000 + j] = GatherPlaneByte(group, k);
+  }
   out.reserve(kFullScreenPictureSize);
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 8000; ++j) out.push_back(GatherPlaneByte(&image.fPixels[8 * j], k));
   for (int i = 0; i < 16; ++i) {
     uint32_t c = i < static_cast<int>(image.fColorTable.size()) ? image.fColorTable[i] : 0;
     // Truncated to six bits, not rounded, then the Duke scale: black is 1.
@@ -278,33 +320,74 @@ bool SaveBackdropPicture(const TIndexedImage& image, const std::string& path) {
 
 // --- pixmap decoders ---------------------------------------------------------------
 
-TPixmapPtr DecodeTileColumnToPixmap(TStream& source, bool masked, int rows, int64_t seekTo) {
-  if (rows < 0 || rows > kMaxPixels / 8) return nullptr;
+namespace {
+
+// The bytes of rows 8-pixel groups from seekTo (unless -1); false when the
+// source does not hold them.
+bool ReadTileColumn(TStream& source, bool masked, int rows, int64_t seekTo, std::vector<uint8_t>& data) {
+  if (rows < 0 || rows > kMaxPixels / 8) return false;
   if (seekTo != -1) {
-    if (seekTo < 0 || seekTo > source.Size()) return nullptr;
+    if (seekTo < 0 || seekTo > source.Size()) return false;
     source.Seek(seekTo);
   }
   int groupBytes = masked ? 5 : 4;
-  if (static_cast<int64_t>(rows) * groupBytes > source.Remaining()) return nullptr;
-  std::vector<uint8_t> data = source.ReadVector(static_cast<int64_t>(rows) * groupBytes);
-  if (source.ReadFailed()) return nullptr;
+  if (static_cast<int64_t>(rows) * groupBytes > source.Remaining()) return false;
+  data = source.ReadVector(static_cast<int64_t>(rows) * groupBytes);
+  return !source.ReadFailed();
+}
 
-  TColorTable palette = GetGamePalette();
-  auto pixmap = TPixmap::Create(8, rows, TPixelFormat::RGBA32);
-  size_t pos = 0;
-  for (int y = 0; y < rows; ++y) {
-    uint8_t mask = masked ? data[pos++] : 0;
-    uint8_t planes[4];
-    for (auto& p : planes) p = data[pos++];
-    for (int x = 0; x < 8; ++x) {
-      uint8_t bit = static_cast<uint8_t>(0x80 >> x);
-      unsigned index = 0;
-      for (int k = 0; k < 4; ++k)
-        if (planes[k] & bit) index |= 1u << k;
-      uint32_t color = index < palette.size() ? palette[index] : kMissingPaletteColor;
-      if (mask & bit) color &= 0x00FFFFFF;
-      pixmap->WritePixel(x, y, color);
+// The game palette's colours of indices 0 to 15 (all that four planes give).
+std::array<uint32_t, 16> TileColumnColours() {
+  const TColorTable palette = GetGamePalette();
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = i < palette.size() ? palette[i] : kMissingPaletteColor;
+  return colours;
+}
+
+// Group `row` of a tile column as eight pixels.
+void ColourGroup(const std::vector<uint8_t>& data, bool masked, int row, const std::array<uint32_t, 16>& colours,
+                 uint32_t* pixels) {
+  const uint8_t* bytes = data.data() + static_cast<size_t>(row) * (masked ? 5 : 4);
+  const uint64_t mask = masked ? kSpread[*bytes++] : 0;
+  uint64_t group = 0;
+  for (int k = 0; k < 4; ++k) group |= SpreadPlaneByte(bytes[k], static_cast<uint8_t>(1u << k));
+  const auto index = std::bit_cast<std::array<uint8_t, 8>>(group);
+  const auto hidden = std::bit_cast<std::array<uint8_t, 8>>(mask);
+  for (size_t x = 0; x < 8; ++x) pixels[x] = colours[index[x]] & (hidden[x] ? 0x00FFFFFFu : 0xFFFFFFFFu);
+}
+
+// The column's 8x8 tiles laid out 40 to a row from pixel row top of out, as
+// ArrangeTilePixmap lays them out, tileRows rows of them; tiles the column
+// does not hold stay transparent black. Written a whole pixel row at a time.
+void ColourArranged(const std::vector<uint8_t>& data, bool masked, int rows, int tileRows, TPixmap& out, int top) {
+  constexpr int kTileCols = 40;
+  const std::array<uint32_t, 16> colours = TileColumnColours();
+  std::array<uint32_t, 8 * kTileCols> line{};
+  for (int tileRow = 0; tileRow < tileRows; ++tileRow)
+    for (int y = 0; y < 8; ++y) {
+      for (int col = 0; col < kTileCols; ++col) {
+        const int row = (tileRow * kTileCols + col) * 8 + y;
+        uint32_t* pixels = line.data() + 8 * col;
+        if (row < rows)
+          ColourGroup(data, masked, row, colours, pixels);
+        else
+          std::fill(pixels, pixels + 8, 0u);
+      }
+      out.WriteRow(0, top + 8 * tileRow + y, line.data(), static_cast<int>(line.size()));
     }
+}
+
+}  // namespace
+
+TPixmapPtr DecodeTileColumnToPixmap(TStream& source, bool masked, int rows, int64_t seekTo) {
+  std::vector<uint8_t> data;
+  if (!ReadTileColumn(source, masked, rows, seekTo, data)) return nullptr;
+  auto pixmap = TPixmap::Create(8, rows, TPixelFormat::RGBA32);
+  const std::array<uint32_t, 16> colours = TileColumnColours();
+  std::array<uint32_t, 8> pixels{};
+  for (int y = 0; y < rows; ++y) {
+    ColourGroup(data, masked, y, colours, pixels.data());
+    pixmap->WriteRow(0, y, pixels.data(), 8);
   }
   return pixmap;
 }
@@ -331,20 +414,27 @@ TPixmapPtr ArrangeTilePixmap(const TPixmap& column, int tileWidth, int tileHeigh
   if (tileWidth <= 0 || tileHeight <= 0 || tileRows <= 0 || tileCols <= 0) return nullptr;
   if (static_cast<int64_t>(tileWidth) * tileCols * tileHeight * tileRows > kMaxPixels) return nullptr;
   auto out = TPixmap::Create(tileWidth * tileCols, tileHeight * tileRows, column.Format());
+  std::vector<uint32_t> line(static_cast<size_t>(tileWidth));
   for (int row = 0; row < tileRows; ++row)
     for (int col = 0; col < tileCols; ++col) {
       int64_t top = (col + static_cast<int64_t>(tileCols) * row) * tileHeight;
-      for (int y = 0; y < tileHeight && top + y < column.Height(); ++y)
-        for (int x = 0; x < tileWidth; ++x)
-          out->WritePixel(tileWidth * col + x, tileHeight * row + y, column.ReadPixel(x, static_cast<int>(top + y)));
+      for (int y = 0; y < tileHeight && top + y < column.Height(); ++y) {
+        column.ReadRow(0, static_cast<int>(top + y), line.data(), tileWidth);
+        out->WriteRow(tileWidth * col, tileHeight * row + y, line.data(), tileWidth);
+      }
     }
   return out;
 }
 
 TPixmapPtr LoadBackdropPixmap(TStream& source) {
-  auto column = LoadTileColumnPixmap(source);
-  if (!column) return nullptr;
-  return ArrangeTilePixmap(*column, 8, 8, 25, 40);
+  // The column's first 1000 tiles, 40 a row (ArrangeTilePixmap's layout).
+  int64_t rows = source.Remaining() / 4;
+  if (rows > std::numeric_limits<int>::max()) return nullptr;
+  std::vector<uint8_t> data;
+  if (!ReadTileColumn(source, false, static_cast<int>(rows), -1, data)) return nullptr;
+  auto out = TPixmap::Create(320, 200, TPixelFormat::RGBA32);
+  ColourArranged(data, false, static_cast<int>(rows), 25, *out, 0);
+  return out;
 }
 
 TPixmapPtr LoadBackdropPixmap(const std::string& path) {
@@ -354,14 +444,14 @@ TPixmapPtr LoadBackdropPixmap(const std::string& path) {
 }
 
 TPixmapPtr LoadCZonePixmap(TStream& source) {
-  auto solid = DecodeTileColumnToPixmap(source, false, 8000, 3600);
-  auto masked = DecodeTileColumnToPixmap(source, true, 1280, 35600);
-  if (!solid || !masked) return nullptr;
-  auto solidTiles = ArrangeTilePixmap(*solid, 8, 8, 25, 40);
-  auto maskedTiles = ArrangeTilePixmap(*masked, 8, 8, 4, 40);
+  std::vector<uint8_t> solid, masked;
+  bool solidRead = ReadTileColumn(source, false, 8000, 3600, solid);
+  bool maskedRead = ReadTileColumn(source, true, 1280, 35600, masked);
+  if (!solidRead || !maskedRead) return nullptr;
+  // Solid tiles in 25 rows of 40, the masked ones in 4 rows below them.
   auto out = TPixmap::Create(320, 232, TPixelFormat::RGBA32);
-  out->Paste(*solidTiles, 0, 0);
-  out->Paste(*maskedTiles, 0, 200);
+  ColourArranged(solid, false, 8000, 25, *out, 0);
+  ColourArranged(masked, true, 1280, 4, *out, 200);
   return out;
 }
 

@@ -129,6 +129,12 @@ bool LoadLevelAssets() {
   return false;
 }
 
+bool ReloadLevelTileset(const std::string& savedPath) {
+  auto& s = LevelEditor();
+  if (!s.level || UpperCase(Trim(s.level->CZoneName)) != UpperCase(Trim(StripDir(savedPath)))) return false;
+  return LoadLevelAssets();
+}
+
 bool ConfirmDiscardLevel() {
   auto& s = LevelEditor();
   if (!s.level || !s.modified) return true;

@@ -75,6 +75,10 @@ bool NewLevel();
 bool LoadLevel(const std::string& path);
 bool SaveLevel(const std::string& path);
 bool LoadLevelAssets();
+// After a tileset file was saved: when the current level names it (the file
+// name without its folder, trimmed, in any letter case), the level's
+// graphics are loaded anew. True when they were.
+bool ReloadLevelTileset(const std::string& savedPath);
 void PushUndo();
 void Undo();
 void Redo();

@@ -11,6 +11,12 @@ constexpr int kKeyOn = 0x2000;
 constexpr int kPort = 0x388;
 
 std::string Num(int v) { return std::to_string(v); }
+
+// The start of a note's log line, made only when a line is written.
+std::string NoteText(const char* event, int channel, int key, int velocity) {
+  return std::string("AdlibPlayer :: ") + event + "(channel=" + Num(channel) + ", key=" + Num(key) +
+         ", velocity=" + Num(velocity);
+}
 }  // namespace
 
 // --- voice list ------------------------------------------------------------------
@@ -249,11 +255,10 @@ int TAdLibPlayer::VoicePatch(const TVoice& voice) const {
 
 void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
   ++NotesTotal;
-  std::string what =
-      "AdlibPlayer :: NoteOn(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
+  auto what = [&] { return NoteText("NoteOn", channel, key, velocity); };
   if (ChannelIgnored(channel)) {
     ++IgnoredNotes;
-    LogLine(what + ") is ignored (channel number too large)");
+    LogLine(what() + ") is ignored (channel number too large)");
     return;
   }
   if (velocity == 0) {
@@ -263,7 +268,7 @@ void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
   // Drum keys index the bank at 128 + key; a key outside 0..127 has no timbre.
   if (channel == kPercussionChannel && (key < 0 || key > 127)) {
     ++IgnoredNotes;
-    LogLine(what + ") is ignored (no timbre for that key)");
+    LogLine(what() + ") is ignored (no timbre for that key)");
     return;
   }
   TAChannel& ch = Channels[static_cast<size_t>(channel)];
@@ -274,7 +279,7 @@ void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
   if (v < 0) {
     TAChannel& drums = Channels[kPercussionChannel];
     if (!drums.Voices.Empty()) {
-      LogLine(what + ") killed the percussive track");
+      LogLine(what() + ") killed the percussive track");
       NoteOff(kPercussionChannel, drums.Voices._start->key, 0);
       ++KilledNotes;
       v = AllocVoice(ch.Timbre);
@@ -282,7 +287,7 @@ void TAdLibPlayer::NoteOn(int channel, int key, int velocity) {
   }
   if (v < 0) {
     ++IgnoredNotes;
-    LogLine(what + ") is ignored (no voice available)");
+    LogLine(what() + ") is ignored (no voice available)");
     return;
   }
   TVoice& voice = Voices[static_cast<size_t>(v)];
@@ -305,15 +310,14 @@ void TAdLibPlayer::ReleaseNote(TVoice& voice) {
 }
 
 void TAdLibPlayer::NoteOff(int channel, int key, int velocity) {
-  std::string what =
-      "AdlibPlayer :: NoteOff(channel=" + Num(channel) + ", key=" + Num(key) + ", velocity=" + Num(velocity);
+  auto what = [&] { return NoteText("NoteOff", channel, key, velocity); };
   if (ChannelIgnored(channel)) {
-    LogLine(what + ") is ignored (channel number too large)");
+    LogLine(what() + ") is ignored (channel number too large)");
     return;
   }
   int v = GetVoice(channel, key);
   if (v < 0) {
-    LogLine(what + ") is ignored (no voice plays that note)");
+    LogLine(what() + ") is ignored (no voice plays that note)");
     return;
   }
   ReleaseNote(Voices[static_cast<size_t>(v)]);

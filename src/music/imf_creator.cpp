@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/log.h"
 #include "base/text_util.h"
@@ -50,7 +51,7 @@ void ImfFillerFor(uint8_t reg, uint8_t value, uint8_t& fillReg, uint8_t& fillVal
   }
 }
 
-TImfCreator::TImfCreator() : data(kCapacity) {}
+TImfCreator::TImfCreator() : data(kInitialBytes) {}
 
 void TImfCreator::Check() {
   if (length >= kCapacity) throw std::runtime_error("IMF Creator Exception: buffer full");
@@ -58,6 +59,8 @@ void TImfCreator::Check() {
 
 void TImfCreator::Append(uint8_t a, uint8_t b) {
   Check();
+  if (static_cast<size_t>(length) + 2 > data.size())
+    data.resize(std::min<size_t>(kCapacity, std::max<size_t>(2 * data.size(), static_cast<size_t>(length) + 2)));
   data[static_cast<size_t>(length)] = a;
   data[static_cast<size_t>(length) + 1] = b;
   length += 2;
@@ -104,6 +107,9 @@ void TImfCreator::RemoveDummyCommands() {
   int count = length / 4;
   std::array<uint8_t, 256> pendingValue{};
   std::array<bool, 256> pending{};
+  // The registers written in the current instant, as bits: an instant ends
+  // by visiting only those, in register order, instead of all 256.
+  std::array<uint64_t, 4> pendingBits{};
   int i = 0;
   for (int j = 0; j < count; ++j) {
     TCommand c = CommandAt(data, j);
@@ -113,12 +119,16 @@ void TImfCreator::RemoveDummyCommands() {
       StoreCommand(data, i++, c.reg, pendingValue[c.reg], 0);
     }
     pending[c.reg] = true;
+    pendingBits[c.reg / 64] |= uint64_t{1} << (c.reg % 64);
     pendingValue[c.reg] = c.value;
     if (c.delay != 0 || j == count - 1) {
-      for (int r = 0; r < 256; ++r) {
-        if (!pending[static_cast<size_t>(r)]) continue;
-        StoreCommand(data, i++, static_cast<uint8_t>(r), pendingValue[static_cast<size_t>(r)], 0);
-        pending[static_cast<size_t>(r)] = false;
+      for (size_t word = 0; word < pendingBits.size(); ++word) {
+        for (uint64_t bits = pendingBits[word]; bits != 0; bits &= bits - 1) {
+          const size_t r = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+          StoreCommand(data, i++, static_cast<uint8_t>(r), pendingValue[r], 0);
+          pending[r] = false;
+        }
+        pendingBits[word] = 0;
       }
       SetDelay(data, i - 1, c.delay);
     }

@@ -8,13 +8,16 @@
 
 class TImfCreator {
  public:
-  static constexpr int kCapacity = 1048576;  // bytes; the buffer never grows
+  // The most bytes a song may take. data starts smaller and grows towards
+  // it as commands come, so a short song never clears a megabyte.
+  static constexpr int kCapacity = 1048576;
+  static constexpr int kInitialBytes = 65536;
   static constexpr int kMaxDelay = 65535;
 
-  bool waiting = false;  // a command's delay word is still to come
-  uint64_t pause = 0;    // ticks gathered since the last command
-  int32_t length = 0;    // bytes used in data
-  std::vector<uint8_t> data;
+  bool waiting = false;       // a command's delay word is still to come
+  uint64_t pause = 0;         // ticks gathered since the last command
+  int32_t length = 0;         // bytes used in data
+  std::vector<uint8_t> data;  // at least kInitialBytes, and always room for length
 
   TImfCreator();
   virtual ~TImfCreator() = default;

@@ -1,5 +1,6 @@
 #include "pictures/indexed_image.h"
 
+#include <array>
 #include <cstdlib>
 
 TIndexedImage::~TIndexedImage() {
@@ -20,13 +21,19 @@ void TIndexedImage::Init(int width, int height) {
 
 TPixmapPtr TIndexedImage::ToPixmap(bool alpha) const {
   TPixmapPtr pixmap = TPixmap::Create(fWidth, fHeight, alpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24);
-  size_t i = 0;
-  for (int y = 0; y < fHeight; ++y)
-    for (int x = 0; x < fWidth; ++x, ++i) {
-      uint8_t index = fPixels[i];
-      uint32_t colour = index < fColorTable.size() ? fColorTable[index] : 0;
-      pixmap->WritePixel(x, y, alpha ? colour : (colour | 0xFF000000u));
-    }
+  if (!pixmap) return nullptr;
+  // Every index a byte can hold, looked up once instead of per pixel.
+  std::array<uint32_t, 256> colours{};
+  for (size_t index = 0; index < colours.size(); ++index) {
+    uint32_t colour = index < fColorTable.size() ? fColorTable[index] : 0;
+    colours[index] = alpha ? colour : (colour | 0xFF000000u);
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(fWidth));
+  for (int y = 0; y < fHeight; ++y) {
+    const uint8_t* px = fPixels.data() + static_cast<size_t>(y) * fWidth;
+    for (int x = 0; x < fWidth; ++x) row[static_cast<size_t>(x)] = colours[px[x]];
+    pixmap->WriteRow(0, y, row.data(), fWidth);
+  }
   return pixmap;
 }
 
@@ -96,14 +103,19 @@ void TMaskedIndexedImage::Init(int width, int height) {
 
 TPixmapPtr TMaskedIndexedImage::ToPixmap(bool) const {
   TPixmapPtr pixmap = TPixmap::Create(fWidth, fHeight, TPixelFormat::RGBA32);
+  if (!pixmap) return nullptr;
+  std::array<uint32_t, 256> colours{};
+  for (size_t index = 0; index < colours.size(); ++index)
+    colours[index] = (index < fColorTable.size() ? fColorTable[index] : 0) & 0x00FFFFFFu;
+  std::vector<uint32_t> row(static_cast<size_t>(fWidth));
   size_t i = 0;
-  for (int y = 0; y < fHeight; ++y)
+  for (int y = 0; y < fHeight; ++y) {
     for (int x = 0; x < fWidth; ++x, ++i) {
-      uint8_t index = fPixels[i];
-      uint32_t colour = (index < fColorTable.size() ? fColorTable[index] : 0) & 0x00FFFFFFu;
       bool shown = i < fMaskPixels.size() && fMaskPixels[i] != 0;
-      pixmap->WritePixel(x, y, colour | (shown ? 0xFF000000u : 0));
+      row[static_cast<size_t>(x)] = colours[fPixels[i]] | (shown ? 0xFF000000u : 0);
     }
+    pixmap->WriteRow(0, y, row.data(), fWidth);
+  }
   return pixmap;
 }
 

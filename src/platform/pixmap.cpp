@@ -25,6 +25,30 @@ void TPixmap::WritePixel(int x, int y, uint32_t argb) {
   (*fPixels)[static_cast<size_t>(fOffset + y * fPitch + x)] = argb;
 }
 
+void TPixmap::ReadRow(int x, int y, uint32_t* argb, int count) const {
+  if (count <= 0) return;
+  if (y < 0 || y >= fHeight || x >= fWidth || x <= -count) {
+    std::fill(argb, argb + count, 0u);
+    return;
+  }
+  const int skip = x < 0 ? -x : 0;
+  const int n = std::min(count - skip, fWidth - (x + skip));
+  std::fill(argb, argb + skip, 0u);
+  const uint32_t* src = fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip);
+  if (fFormat == TPixelFormat::RGB24)
+    std::transform(src, src + n, argb + skip, [](uint32_t v) { return v | 0xFF000000u; });
+  else
+    std::copy(src, src + n, argb + skip);
+  std::fill(argb + skip + n, argb + count, 0u);
+}
+
+void TPixmap::WriteRow(int x, int y, const uint32_t* argb, int count) {
+  if (count <= 0 || y < 0 || y >= fHeight || x >= fWidth || x <= -count) return;
+  const int skip = x < 0 ? -x : 0;
+  const int n = std::min(count - skip, fWidth - (x + skip));
+  std::copy(argb + skip, argb + skip + n, fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip));
+}
+
 TPixmapPtr TPixmap::Window(int x, int y, int width, int height) {
   int x0 = std::clamp(x, 0, fWidth), y0 = std::clamp(y, 0, fHeight);
   int x1 = std::clamp(x + width, x0, fWidth), y1 = std::clamp(y + height, y0, fHeight);
@@ -40,17 +64,33 @@ TPixmapPtr TPixmap::Window(int x, int y, int width, int height) {
 
 TPixmapPtr TPixmap::Copy() const {
   auto c = Create(fWidth, fHeight, fFormat);
-  for (int y = 0; y < fHeight; ++y)
-    for (int x = 0; x < fWidth; ++x) c->WritePixel(x, y, ReadPixel(x, y));
+  std::vector<uint32_t> row(static_cast<size_t>(fWidth));
+  for (int y = 0; y < fHeight; ++y) {
+    ReadRow(0, y, row.data(), fWidth);
+    c->WriteRow(0, y, row.data(), fWidth);
+  }
   return c;
 }
 
 void TPixmap::Paste(const TPixmap& source, int x, int y) {
-  for (int sy = 0; sy < source.Height(); ++sy)
-    for (int sx = 0; sx < source.Width(); ++sx) WritePixel(x + sx, y + sy, source.ReadPixel(sx, sy));
+  if (source.fPixels == fPixels) {
+    // A window of this very pixmap: pixel by pixel, so overlapping parts
+    // read what the earlier writes left, as they always did.
+    for (int sy = 0; sy < source.Height(); ++sy)
+      for (int sx = 0; sx < source.Width(); ++sx) WritePixel(x + sx, y + sy, source.ReadPixel(sx, sy));
+    return;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(source.Width()));
+  for (int sy = 0; sy < source.Height(); ++sy) {
+    if (y + sy < 0 || y + sy >= fHeight) continue;
+    source.ReadRow(0, sy, row.data(), source.Width());
+    WriteRow(x, y + sy, row.data(), source.Width());
+  }
 }
 
 void TPixmap::Clear(uint32_t argb) {
-  for (int y = 0; y < fHeight; ++y)
-    for (int x = 0; x < fWidth; ++x) WritePixel(x, y, argb);
+  for (int y = 0; y < fHeight; ++y) {
+    uint32_t* row = fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch;
+    std::fill(row, row + fWidth, argb);
+  }
 }

@@ -22,6 +22,10 @@ class TPixmap {
   // RGB24 pixmaps always read back with alpha 0xFF.
   uint32_t ReadPixel(int x, int y) const;
   void WritePixel(int x, int y, uint32_t argb);
+  // count pixels from (x, y) rightwards, as ReadPixel and WritePixel would
+  // read and write them one by one; a row at a time keeps codecs fast.
+  void ReadRow(int x, int y, uint32_t* argb, int count) const;
+  void WriteRow(int x, int y, const uint32_t* argb, int count);
 
   // A view of a sub-rectangle (clipped to this pixmap) sharing the pixels.
   std::shared_ptr<TPixmap> Window(int x, int y, int width, int height);

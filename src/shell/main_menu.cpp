@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "editors/animation_editor.h"
 #include "editors/audiot_editor.h"
+#include "editors/czone_editor.h"
 #include "editors/image_converter.h"
 #include "editors/imf_converter.h"
 #include "editors/palette_converter.h"
+#include "editors/sprite_editor.h"
 #include "editors/voc_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -36,6 +39,9 @@ bool Screen() {
 
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
+void AnimationEditorScreen() { AnimationEditor(false); }
+void SpriteEditorScreen() { SpriteEditorMenu(false); }
+void CZoneEditorScreen() { RunCZoneEditor(false); }
 
 bool ExtractEntry() {
   ExtractCmpFileMenu();
@@ -51,11 +57,13 @@ bool ChangeGameFolderEntry() {
 bool QuitEntry() { EndProgram(); }
 
 const std::vector<TMainMenuEntry>& Entries() {
+  // One entry a line, as the menu shows them.
+  // clang-format off
   static const std::vector<TMainMenuEntry> entries = {
       {"Level Editor", Screen<LevelEditorScreen>},
-      {"CZone Editor", nullptr},
-      {"Animation Editor", nullptr},
-      {"Sprite Editor", nullptr},
+      {"CZone Editor", Screen<CZoneEditorScreen>},
+      {"Animation Editor", Screen<AnimationEditorScreen>},
+      {"Sprite Editor", Screen<SpriteEditorScreen>},
       {"Image Converter", Screen<RunImageConverter>},
       {"Palette Converter", Screen<PaletteConverterScreen>},
       {"VOC Converter", Screen<RunVocConverter>},
@@ -65,6 +73,7 @@ const std::vector<TMainMenuEntry>& Entries() {
       {"Change Game Folder", ChangeGameFolderEntry},
       {"Quit", QuitEntry},
   };
+  // clang-format on
   return entries;
 }
 }  // namespace

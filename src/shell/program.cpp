@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/text_util.h"
+#include "editors/czone_editor.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -62,11 +63,15 @@ void AskForDosBox() {
   if (!chosen.empty() && !Settings().SetString("DOSBOX", "path", chosen)) OkBox(kUnstorablePath, true);
 }
 
-// A file named on the command line: a level file opens the level editor (the
-// CZone editor's tileset joins once it is part of the program); the main
-// menu follows.
+// A file named on the command line: a level file opens the level editor, a
+// tileset the CZone editor in edit mode; the main menu follows.
 void OpenStartupFile(const std::string& path) {
-  if (!path.empty() && IsValidMapFile(path) && LoadLevel(path)) LevelEditorMenu(true);
+  if (path.empty()) return;
+  if (IsValidMapFile(path) && LoadLevel(path)) {
+    LevelEditorMenu(true);
+  } else if (FileSize(path) == kCZoneFileSize && LoadCZoneFile(path)) {
+    RunCZoneEditor(true);
+  }
 }
 
 void EndSteps() {
@@ -138,6 +143,8 @@ int Run() {
     return 0;
   }
   AskForDosBox();
+  // Saving the tileset the level is drawn with shows it in the level editor.
+  SetCZoneSavedHook([](const std::string& saved) { ReloadLevelTileset(saved); });
   OpenStartupFile(startupFile);
   RunMainMenu();
   return 0;

@@ -472,16 +472,22 @@ uint16_t GifDelayToAnimSpeed(uint16_t hundredths) {
   return static_cast<uint16_t>((uint32_t{hundredths} * 70 + 50) / 100);
 }
 
+TIndexedImagePtr AnimFrameToImage(const TAnimFile& anim, int index) {
+  if (index < 0 || index >= anim.FrameCount || static_cast<size_t>(index) >= anim.Frames.size()) return nullptr;
+  auto image = std::make_shared<TIndexedImage>();
+  image->Init(anim.Width, anim.Height);
+  image->fColorTable = anim.Colors;
+  image->fPixels = anim.Frames[static_cast<size_t>(index)];
+  image->fPixels.resize(static_cast<size_t>(image->PixelCount()), 0);
+  return image;
+}
+
 TIndexedImagePtr AnimToImageChain(const TAnimFile& anim) {
-  const size_t frames = std::min<size_t>(anim.FrameCount, anim.Frames.size());
+  const int frames = static_cast<int>(std::min<size_t>(anim.FrameCount, anim.Frames.size()));
   const uint16_t delay = AnimSpeedToGifDelay(anim.Speed);
   TIndexedImagePtr first, last;
-  for (size_t i = 0; i < frames; ++i) {
-    auto image = std::make_shared<TIndexedImage>();
-    image->Init(anim.Width, anim.Height);
-    image->fColorTable = anim.Colors;
-    image->fPixels = anim.Frames[i];
-    image->fPixels.resize(static_cast<size_t>(image->PixelCount()), 0);
+  for (int i = 0; i < frames; ++i) {
+    TIndexedImagePtr image = AnimFrameToImage(anim, i);
     image->fDelayHundredths = delay;
     if (last)
       last->fNextFrame = image;
@@ -508,6 +514,8 @@ TAnimFilePtr AnimFromImageChain(const TIndexedImage& chain, int maxFrames) {
   }
   anim->Colors = last->fColorTable;
   anim->Colors.resize(256, 0xFF000000u);
+  // The file has no alpha: what is shown before saving is what is saved.
+  for (uint32_t& c : anim->Colors) c |= 0xFF000000u;
   anim->FrameCount = static_cast<uint16_t>(anim->Frames.size());
   return anim;
 }

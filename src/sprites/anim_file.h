@@ -45,6 +45,9 @@ TAnimFilePtr LoadAnimFile(TStream& stream);
 uint16_t AnimSpeedToGifDelay(uint16_t speed);
 uint16_t GifDelayToAnimSpeed(uint16_t hundredths);
 
+// Frame index (below FrameCount) as an indexed image with the animation's
+// colours; null for any other index.
+TIndexedImagePtr AnimFrameToImage(const TAnimFile& anim, int index);
 // The animation's frames (the ring frame left out) as a chain of indexed
 // images with its colours, each frame showing for the animation's speed.
 // Null when it has no frames.
@@ -52,8 +55,12 @@ TIndexedImagePtr AnimToImageChain(const TAnimFile& anim);
 // An animation of the chain's first maxFrames frames at the first frame's
 // size and delay, 8 bits deep. Each frame's table of a chain read from a
 // GIF extends the one before, so the last kept frame's table, padded to 256
-// opaque black entries, holds every colour. The ring frame is not added.
+// opaque black entries, holds every colour (made opaque). The ring frame is
+// not added.
 TAnimFilePtr AnimFromImageChain(const TIndexedImage& chain, int maxFrames);
+
+// How many frames a GIF may bring into a new animation; later ones are left out.
+constexpr int kAnimMaxImportedFrames = 100;
 
 // The two packet encoders, exposed for tests.
 void EncodeByteRunLine(const uint8_t* line, int width, TStream& out);

@@ -4,6 +4,7 @@
 #include "base/report.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
+#include "platform/files.h"
 #include "sprites/actor_images.h"
 
 namespace {
@@ -87,7 +88,10 @@ bool SaveSprites() {
   if (total >= kMaxTableWords && !ReportQuestion(kLargeTableQuestion, true)) return false;
 
   std::string why;
-  TSpriteWrite written = WriteSpriteFiles(set, state.layoutChanged, folder, &why);
+  // Frames go back in place only into a loose ACTORS.MNI: a folder that has
+  // it only in its archive gets a loose one written anew.
+  const bool rewrite = state.layoutChanged || FindFileNoCase(folder, kActorDataFile).empty();
+  TSpriteWrite written = WriteSpriteFiles(set, rewrite, folder, &why);
   if (!why.empty()) LogLine("ERROR: " + why);
   if (written == TSpriteWrite::DataFailed) ReportMessage(kWriteDataError, true);
   if (written == TSpriteWrite::TableFailed) ReportMessage(kWriteTableError, true);

@@ -33,6 +33,12 @@ struct TMenuList {
   int hitWidth = 0;           // pixels from the left that take the mouse; 0: the whole box
   int hitLeft = 0;            // pixels from the left that do not take it
   bool scrollArrows = true;   // arrows in the frame when more lies above or below
+  // Entries that stand above the scrolled part and never scroll (a column's
+  // count line), and the empty rows between them and the scrolled part.
+  int headEntries = 0;
+  int headGap = 0;
+  bool framed = true;  // false: texts and cursor only, a column in another box
+  uint32_t textColour = kWhite;
   // Lists with columns put the cursor before the chosen one (a box column;
   // -1: one left of the texts) and show the other rows dimmer.
   int cursorColumn = -1;
@@ -53,6 +59,12 @@ enum class TMenuEvent { None, Chosen, Cancelled };
 // or a click on an entry; Alt+Enter toggles fullscreen instead. A scrolling
 // list also takes Page Up/Down, Home, End and the wheel.
 TMenuEvent UpdateMenuList(TMenuList& menu);
+// Lists side by side in one box (columns) with one focus, the index of the
+// list that takes the keys. Moving or clicking the mouse over another list's
+// entries moves the focus there first; the event is the focused list's.
+TMenuEvent UpdateMenuColumns(const std::vector<TMenuList*>& columns, int& focus);
+// Scrolls so that a selection the caller moved is shown.
+void KeepSelectionInView(TMenuList& menu);
 // The entry row under a screen position, or -1.
 int MenuListRowAt(const TMenuList& menu, int x, int y);
 void DrawMenuList(const TMenuList& menu);

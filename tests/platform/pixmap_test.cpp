@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <vector>
+
 #include "platform/pixmap_io.h"
 #include "support/test_support.h"
 
@@ -39,6 +41,34 @@ TEST(Pixmap, PasteClipsAndRgb24IsOpaque) {
   EXPECT_EQ(dst->ReadPixel(3, 2), 0xFF000000u);
   EXPECT_EQ(dst->ReadPixel(1, 0), 0xFF000000u);
   EXPECT_EQ(TPixmap::Create(-1, 2), nullptr);
+}
+
+TEST(Pixmap, RowsReadAndWriteAsPixelByPixel) {
+  // Runs inside, across either edge, past both and on rows outside, in a
+  // window whose pixels sit at an offset in its parent's.
+  const struct {
+    int x, y, count;
+  } cases[] = {{0, 1, 4}, {-2, 0, 4}, {3, 2, 5}, {-3, 3, 9}, {-4, 1, 3}, {4, 0, 2}, {0, -1, 3}, {1, 4, 2}, {2, 1, 0}};
+  for (auto format : {TPixelFormat::RGBA32, TPixelFormat::RGB24}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " x" << c.count);
+      auto parent = TPixmap::Create(7, 6, format);
+      auto byRow = parent->Window(2, 1, 4, 4);
+      auto byPixel = TPixmap::Create(7, 6, format)->Window(2, 1, 4, 4);
+      std::vector<uint32_t> row(static_cast<size_t>(c.count) + 1, 0xDEADBEEF);
+      for (int i = 0; i < c.count; ++i) row[static_cast<size_t>(i)] = 0x10203040u + static_cast<uint32_t>(i);
+      byRow->WriteRow(c.x, c.y, row.data(), c.count);
+      for (int i = 0; i < c.count; ++i) byPixel->WritePixel(c.x + i, c.y, row[static_cast<size_t>(i)]);
+      for (int y = -1; y <= 4; ++y)
+        for (int x = -1; x <= 4; ++x) ASSERT_EQ(byRow->ReadPixel(x, y), byPixel->ReadPixel(x, y)) << x << "," << y;
+      EXPECT_EQ(parent->ReadPixel(1, 1), format == TPixelFormat::RGB24 ? 0xFF000000u : 0u);  // outside the window
+
+      std::vector<uint32_t> back(static_cast<size_t>(c.count) + 1, 0xDEADBEEF);
+      byRow->ReadRow(c.x, c.y, back.data(), c.count);
+      for (int i = 0; i < c.count; ++i) EXPECT_EQ(back[static_cast<size_t>(i)], byRow->ReadPixel(c.x + i, c.y)) << i;
+      EXPECT_EQ(back.back(), 0xDEADBEEFu);  // nothing past count
+    }
+  }
 }
 
 TPixmapPtr Pattern(TPixelFormat format) {

@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "base/text_util.h"
+#include "editors/czone_editor.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/level_editor.h"
@@ -225,10 +226,30 @@ TEST_F(MainMenuTest, SettingsThatCannotBeSavedAreLoggedWithTheReason) {
       << LoggedText();
 }
 
-TEST_F(MainMenuTest, OtherFilesOnTheCommandLineFallThroughToTheMenu) {
+// Every 42000-byte file is read as a tileset: the CZone editor opens on it
+// in edit mode, and leaving it leads to the main menu. Other files fall
+// through to the menu.
+TEST_F(MainMenuTest, ATilesetOnTheCommandLineOpensTheCZoneEditorOthersFallThrough) {
   WriteFile(dir + "tiles.cz", std::vector<uint8_t>(42000, 'A'));  // no archive: its offsets lie beyond the file
-  RunProgram(Ini(), "key Up\nkey Return\n", {dir + "tiles.cz"});
+  // Edit mode, Escape to the editor's menu, "Back To Main Menu", then "Quit".
+  RunProgram(Ini(), "wait 1\nshot edit\nkey Escape\nkey Up\nkey Return\nwait 1\nshot menu\nkey Up\nkey Return\n",
+             {dir + "tiles.cz"}, dir + "shots");
+  EXPECT_EQ(lastRun.frames, 9);
+  EXPECT_EQ(CZoneEditor().fileName, dir + "tiles.cz");
+  EXPECT_EQ(CurrentLevelPath(), "");
+  auto edit = LoadPixmap(Shot("edit"));
+  ASSERT_TRUE(edit);
+  // Edit mode's tile area: the masked tiles' mask bytes 0x41 leave their
+  // second pixel column transparent.
+  EXPECT_EQ(edit->ReadPixel(161, 324) & 0xFFFFFF, 0x61569Du);
+  EXPECT_EQ(MainMenuCursorRow(Shot("edit")), -1);
+  EXPECT_EQ(MainMenuCursorRow(Shot("menu")), 0);
+
+  ResetShell();
+  WriteFile(dir + "short.cz", std::vector<uint8_t>(41999, 'A'));
+  RunProgram(Ini(), "key Up\nkey Return\n", {dir + "short.cz"});
   EXPECT_EQ(lastRun.frames, 2);
+  EXPECT_FALSE(CZoneEditor().tileset);
   EXPECT_EQ(CurrentLevelPath(), "");
 }
 

@@ -324,6 +324,9 @@ TEST(AnimFile, ImageChainCarriesFramesColoursAndSpeed) {
   EXPECT_EQ(back->Speed, 9);
   EXPECT_EQ(back->Colors, anim->Colors);
   EXPECT_EQ(back->Frames[1], anim->Frames[1]);
+  // A picture's see-through colours come in opaque: the file has no alpha.
+  chain->fColorTable[4] = 0x00123456;
+  EXPECT_EQ(AnimFromImageChain(*chain, 1)->Colors[4], 0xFF123456u);
   TAnimFile none;
   EXPECT_EQ(AnimToImageChain(none), nullptr);
 }

@@ -361,7 +361,7 @@ TEST(SaveSprites, RecomputesRecordOffsetsAfterFramesChange) {
   EXPECT_EQ(written->FImageEntries[0].size(), 2u);
 }
 
-TEST(SaveSprites, AnswerNoOrMissingLooseDataWritesNothing) {
+TEST(SaveSprites, AnswerNoWritesNothingAndArchiveOnlyDataIsWrittenAnew) {
   TSharedLayout layout;
   {
     TSpriteTestFolder game;
@@ -372,12 +372,18 @@ TEST(SaveSprites, AnswerNoOrMissingLooseDataWritesNothing) {
     SpriteState().spritesModified = true;
     EXPECT_FALSE(SaveSprites());
     EXPECT_TRUE(SpriteState().spritesModified);
-    // Yes, but the archive's ACTORS.MNI cannot be updated in place.
+    EXPECT_TRUE(ListFolder(game.folder).empty());
+    // Yes: the archive's ACTORS.MNI cannot be updated in place, so a loose
+    // one is written anew, frames one after another.
     game.answers = {true};
     game.questions.clear();
-    EXPECT_FALSE(SaveSprites());
-    EXPECT_EQ(game.errors, std::vector<std::string>{"ERROR: could not write ACTORS.MNI"});
-    EXPECT_TRUE(ListFolder(game.folder).empty());
+    EXPECT_TRUE(SaveSprites());
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_FALSE(SpriteState().spritesModified);
+    std::vector<uint8_t> packed;
+    for (const auto& frames : SpriteState().sprites->FImageEntries)
+      for (const auto& frame : frames) packed.insert(packed.end(), frame->FRawData.begin(), frame->FRawData.end());
+    EXPECT_EQ(game.Loose("ACTORS.MNI"), packed);
   }
 }
 

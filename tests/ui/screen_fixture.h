@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/settings.h"
+#include "editors/czone_editor.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
@@ -69,6 +70,7 @@ class ShellScreenTest : public ::testing::Test {
     ResetGameFileAccess();
     ResetActorCatalogue();
     ClearRecordedNotifications();
+    ResetCZoneEditor();
   }
 
   // Runs body under the script; a program end inside it is noted in ended.

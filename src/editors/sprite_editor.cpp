@@ -1,0 +1,651 @@
+#include "editors/sprite_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "base/text_util.h"
+#include "editors/pixel_editor.h"
+#include "graphics/palette.h"
+#include "pictures/bmp.h"
+#include "pictures/gif.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/pixmap_io.h"
+#include "sprites/sprite_file.h"
+#include "sprites/sprite_pictures.h"
+#include "sprites/sprite_set.h"
+#include "ui/dialogs.h"
+#include "ui/frame_loop.h"
+#include "ui/game_folder.h"
+#include "ui/menu_list.h"
+#include "ui/screen.h"
+
+namespace {
+constexpr int kCols = 70, kRows = 34;
+constexpr int kMaxSprites = 1000, kMaxFrames = 100;
+constexpr int kCountDigits = 6, kHandleDigits = 5, kHexDigits = 8;
+constexpr uint32_t kGrey = 0x808080, kInputColour = 0x000080, kYellow = 0xFFFF00;
+// Halving or doubling stops here: far beyond what the preview can show,
+// and the shown percentage stays a plain number.
+constexpr double kMinZoom = 1.0 / 64, kMaxZoom = 64;
+
+// Positions inside the box.
+constexpr int kSpriteHeadingY = 8, kFrameHeadingY = 40, kDrawIndexY = 48, kNoteY = 56;
+constexpr int kFrameTextX = 72, kPropertyTextX = 120;
+constexpr int kHandleXY = 80, kHandleYY = 88, kUnknownValueY = 104;
+constexpr int kRuleY = 144, kWidthY = 160, kHeightY = 168, kZoomY = 184;
+constexpr int kPreviewX = 240, kPreviewY = 72, kPreviewWidth = 320;
+// The column separators: under the sprite heading and under the note.
+constexpr int kSpriteRuleX = 48, kSpriteRuleTopY = 24, kFrameRuleX = 104, kFrameRuleTopY = 64;
+
+enum TProperty { kHandleX, kHandleY, kUnknown, kImport, kExport, kEdit };
+
+const char* const kLoadError =
+    "An error occured while loading the sprites!\n\nMake sure the extracted data files are in the\nDuke Nukem II "
+    "folder you selected!";
+const char* const kSaveQuestion = "The Sprites have been changed.\n\nSave changes before proceeding?";
+const char* const kSpriteCountQuestion =
+    "WARNING: THIS FEATURE IS EXPERIMENTAL!\n\nModifying the number of sprites might cause the game to crash.\n\nAre "
+    "you ABSOLUTELY SURE you want to modify the number of sprites?";
+const char* const kFrameCountQuestion =
+    "WARNING: THIS FEATURE IS EXPERIMENTAL!\n\nModifying the number of frames might cause the game to crash.\n\nAre "
+    "you ABSOLUTELY SURE you want to modify the number of frames?";
+const char* const kTilesError = "ERROR: image must consist of 8x8 pixel tiles!";
+const char* const kImportFilter = "Image Files (*.BMP *.GIF *.PNG):BMP,PNG,GIF";
+const char* const kExportFilter =
+    "Portable Network Graphics (*.PNG):PNG;Bitmap (*.BMP):BMP;Graphics Interchange Format (*.GIF):GIF";
+
+// A whole decimal number within the bounds, blanks around it allowed. Text
+// that is not one leaves the value as it was: a typo must not become 0.
+bool ParseWhole(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  const std::string t = Trim(text);
+  size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  if (i == t.size() || t.size() > 12) return false;
+  for (size_t j = i; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return false;
+  value = ParseInteger(t);
+  return value >= low && value <= high;
+}
+
+bool ParseHex32(const std::string& text, uint32_t& value) {
+  const std::string t = Trim(text);
+  if (t.empty() || t.size() > 8) return false;
+  for (char c : t)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  value = static_cast<uint32_t>(ParseInteger("$" + t));
+  return true;
+}
+
+// A new frame of one tile with every pixel colour 0 and nothing masked.
+TDuke2ImageEntryPtr NewFrame(bool twoPlane) {
+  auto entry = std::make_shared<TDuke2ImageEntry>();
+  entry->FWidth = entry->FHeight = 1;
+  entry->FRawData.assign(static_cast<size_t>(FrameDataSize(1, 1, twoPlane)), 0);
+  return entry;
+}
+
+// The coded pixels and size of a picture become the frame's; its offsets and
+// other values stay.
+void TakeOverPixels(TDuke2ImageEntry& frame, TDuke2ImageEntry& coded) {
+  auto& state = SpriteState();
+  if (coded.FRawData.size() != frame.FRawData.size()) state.layoutChanged = true;
+  frame.FRawData = std::move(coded.FRawData);
+  frame.FWidth = coded.FWidth;
+  frame.FHeight = coded.FHeight;
+  state.spritesModified = true;
+}
+
+bool SpritesLoaded() { return SpriteState().sprites != nullptr; }
+}  // namespace
+
+TSpriteEditorView& SpriteEditorView() {
+  static TSpriteEditorView view;
+  return view;
+}
+
+// The three columns as lists in one box, the preview, and what Enter does
+// on each entry.
+class TSpriteEditorScreen {
+ public:
+  TSpriteEditorScreen() {
+    SpriteEditorView() = TSpriteEditorView{};
+    left_ = (GraphicsWidth() - 8 * kCols) / 2;
+    top_ = (GraphicsHeight() - 8 * kRows) / 2;
+    // Sprite numbers from (16, 24), the count line at (16, 8).
+    Column(sprites_, 0, 1, 2, 5, kSpriteRuleX);
+    sprites_.headEntries = 1;
+    sprites_.visibleRows = 31;
+    // Frame numbers from (72, 64), the count and draw-index lines at (72, 40).
+    Column(frames_, kSpriteRuleX, 5, 3, 6, kFrameRuleX - kSpriteRuleX);
+    frames_.headEntries = 2;
+    frames_.visibleRows = 26;
+    // Rows 80, 88, 96, then 112, 120, 128 after the unknown value.
+    Column(properties_, kFrameRuleX, 10, 2, 17, kPreviewX - kFrameRuleX);
+    properties_.headEntries = 3;
+    properties_.scrollArrows = false;
+    Sync();
+  }
+
+  // One pass of the screen's loop; false when the user leaves it.
+  bool Pass() {
+    PollSystem();
+    auto& v = SpriteEditorView();
+    TMenuEvent event = UpdateMenuColumns({&sprites_, &frames_, &properties_}, v.focus);
+    TakeSelection();
+    const bool rightClick = MouseHit(MOUSE_RIGHT) > 0;
+    if (KeyHit(KEY_NUMADD) > 0) SetZoom(v.zoom * 2);
+    if (KeyHit(KEY_NUMSUBTRACT) > 0) SetZoom(v.zoom / 2);
+    if (event == TMenuEvent::Chosen) {
+      Enter();
+    } else if (event == TMenuEvent::Cancelled || rightClick) {
+      if (v.focus == 0) return false;
+      --v.focus;
+      redraw_ = true;
+    }
+    if (AppTerminate()) {
+      if (AskSaveSprites()) EndProgram();
+      redraw_ = true;  // the question was drawn over the screen
+    }
+    Sync();
+    for (TMenuList* list : {&sprites_, &frames_, &properties_}) {
+      redraw_ = redraw_ || list->redraw;
+      list->redraw = false;
+    }
+    PresentOrIdle(redraw_, [this] { Draw(); });
+    return true;
+  }
+
+  void Draw() {
+    Cls();
+    DrawMenuBackdrop();
+    DrawFrameBox(left_, top_, kCols, kRows, kWhite, 0);
+    DrawSeparators();
+    const auto& v = SpriteEditorView();
+    TMenuList* lists[] = {&sprites_, &frames_, &properties_};
+    for (int i = 0; i < 3; ++i) {
+      lists[i]->textColour = v.focus == i ? kWhite : kGrey;
+      DrawMenuList(*lists[i]);
+    }
+    DrawFrameDetails();
+    DrawPreview();
+    SetColorRGB(kWhite);
+  }
+
+  void Select(int sprite, int frame) {
+    sprites_.selected = sprite + 1;
+    TakeSelection();
+    Sync();
+    frames_.selected = frame + 2;
+    TakeSelection();
+    Sync();
+  }
+
+ private:
+  static void Column(TMenuList& list, int x, int firstRow, int textColumn, int cols, int hitWidth) {
+    list.left = (GraphicsWidth() - 8 * kCols) / 2 + x;
+    list.top = (GraphicsHeight() - 8 * kRows) / 2;
+    list.cols = cols;
+    list.rows = kRows;
+    list.firstRow = firstRow;
+    list.textColumn = textColumn;
+    list.hitWidth = hitWidth;
+    list.headGap = 1;
+    list.framed = false;
+    list.wrap = false;
+    list.scrollMargin = 1;
+    list.hoverScrolls = true;
+  }
+
+  // The lists' entries from the sprite set and the view.
+  void Sync() {
+    const auto& set = SpriteState().sprites;
+    auto& v = SpriteEditorView();
+    const int count = set ? static_cast<int>(set->FImageEntries.size()) : 0;
+    if (static_cast<int>(sprites_.entries.size()) != count + 1) {
+      sprites_.entries.assign(1, "");
+      for (int s = 0; s < count; ++s) sprites_.entries.push_back(std::to_string(s));
+    }
+    sprites_.entries[0] = "Sprites: " + std::to_string(set ? set->FCount : 0);
+    v.sprite = std::clamp(v.sprite, -1, count - 1);
+    frames_.entries.clear();
+    properties_.entries.clear();
+    if (v.sprite >= 0) {
+      const auto& frames = set->FImageEntries[static_cast<size_t>(v.sprite)];
+      const int frameCount = static_cast<int>(frames.size());
+      v.frame = std::clamp(v.frame, -2, frameCount - 1);
+      frames_.entries = {"Frames: " + std::to_string(frameCount),
+                         "Draw Index: " + std::to_string(set->FUnknowns[static_cast<size_t>(v.sprite)])};
+      for (int f = 0; f < frameCount; ++f) frames_.entries.push_back(std::to_string(f));
+      if (v.frame >= 0) {
+        const TDuke2ImageEntry& e = *frames[static_cast<size_t>(v.frame)];
+        properties_.entries = {"Handle X=" + std::to_string(e.FOffX),
+                               "Handle Y=" + std::to_string(e.FOffY),
+                               "Unknown Data:",
+                               "Import Image",
+                               "Export Image",
+                               "Edit Image"};
+      }
+    }
+    // A column without entries cannot hold the focus.
+    if (v.focus == 2 && properties_.entries.empty()) v.focus = 1;
+    if (v.focus == 1 && frames_.entries.empty()) v.focus = 0;
+    sprites_.selected = v.sprite + 1;
+    frames_.selected = v.frame + 2;
+    properties_.selected = std::clamp(v.property, 0, 5);
+    for (TMenuList* list : {&sprites_, &frames_, &properties_}) KeepSelectionInView(*list);
+  }
+
+  // The view follows what the keys and the mouse selected.
+  void TakeSelection() {
+    auto& v = SpriteEditorView();
+    const int sprite = sprites_.selected - 1, frame = frames_.selected - 2;
+    v.property = properties_.selected;
+    if (sprite != v.sprite) {
+      v.sprite = sprite;
+      const auto& set = SpriteState().sprites;
+      const int frameCount =
+          set && sprite >= 0 ? static_cast<int>(set->FImageEntries[static_cast<size_t>(sprite)].size()) : 0;
+      v.frame = std::clamp(v.frame, -2, frameCount - 1);
+      frames_.selected = v.frame + 2;
+      RebuildPreview();
+    } else if (frame != v.frame) {
+      v.frame = frame;
+      RebuildPreview();
+    }
+    v.spriteScroll = sprites_.scrollTop;
+    v.frameScroll = frames_.scrollTop;
+  }
+
+  void RebuildPreview() {
+    auto& v = SpriteEditorView();
+    v.preview = v.sprite >= 0 && v.frame >= 0 ? SpriteFrameImage(v.sprite, v.frame) : nullptr;
+    redraw_ = true;
+  }
+
+  void SetZoom(double zoom) {
+    SpriteEditorView().zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    redraw_ = true;
+  }
+
+  TDuke2ImageEntryPtr SelectedFrame() const {
+    const auto& v = SpriteEditorView();
+    return SpriteState().sprites ? SpriteState().sprites->Frame(v.sprite, v.frame) : nullptr;
+  }
+
+  void Enter() {
+    auto& v = SpriteEditorView();
+    redraw_ = true;
+    if (v.focus == 0) {
+      if (v.sprite < 0)
+        EditSpriteCount();
+      else
+        v.focus = 1;
+    } else if (v.focus == 1) {
+      if (v.frame == -2)
+        EditFrameCount();
+      else if (v.frame == -1)
+        EditDrawIndex();
+      else
+        v.focus = 2;
+    } else {
+      switch (v.property) {
+        case kHandleX:
+        case kHandleY:
+          EditHandle(v.property == kHandleX);
+          break;
+        case kUnknown:
+          EditUnknown();
+          break;
+        case kImport:
+          ImportImage();
+          break;
+        case kExport:
+          ExportImage();
+          break;
+        case kEdit:
+          EditFrameImage();
+          break;
+      }
+    }
+  }
+
+  // The value's text edited where it is shown; false when cancelled.
+  bool EditInPlace(std::string& text, int x, int y, int maxLength) {
+    Draw();
+    Flip(false);  // the field stands on the screen as it is now
+    return TextInput(text, left_ + x, top_ + y, maxLength, kInputColour);
+  }
+
+  void EditSpriteCount() {
+    auto& set = *SpriteState().sprites;
+    std::string text = std::to_string(set.FCount);
+    int64_t value = 0;
+    if (!EditInPlace(text, 16 + 8 * 9, kSpriteHeadingY, kCountDigits)) return;
+    if (!ParseWhole(text, 0, 999999, value) || value == set.FCount) return;
+    if (value > kMaxSprites) {
+      OkBox("ERROR: You cannot use more than 1000 sprites!", true);
+      return;
+    }
+    if (!YesNoBox(kSpriteCountQuestion, true)) return;
+    const auto count = static_cast<size_t>(value);
+    set.FCount = static_cast<uint16_t>(value);
+    set.FOffsets.resize(count, 0);
+    set.FUnknowns.resize(count, 0);
+    set.FImageEntries.resize(count);
+    SpriteState().spritesModified = SpriteState().layoutChanged = true;
+  }
+
+  void EditFrameCount() {
+    auto& v = SpriteEditorView();
+    auto& frames = SpriteState().sprites->FImageEntries[static_cast<size_t>(v.sprite)];
+    std::string text = std::to_string(frames.size());
+    int64_t value = 0;
+    if (!EditInPlace(text, kFrameTextX + 8 * 8, kFrameHeadingY, kCountDigits)) return;
+    if (!ParseWhole(text, 0, 999999, value) || value == static_cast<int64_t>(frames.size())) return;
+    if (value > kMaxFrames) {
+      OkBox("ERROR: You cannot use more than 100 frames!", true);
+      return;
+    }
+    if (!YesNoBox(kFrameCountQuestion, true)) return;
+    const bool twoPlane = IsTwoPlaneSprite(v.sprite);
+    const auto count = static_cast<size_t>(value);
+    if (count < frames.size()) frames.resize(count);
+    while (frames.size() < count) frames.push_back(NewFrame(twoPlane));
+    SpriteState().spritesModified = SpriteState().layoutChanged = true;
+    v.frame = std::min(v.frame, static_cast<int>(count) - 1);
+    RebuildPreview();
+  }
+
+  void EditDrawIndex() {
+    auto& v = SpriteEditorView();
+    int16_t& drawIndex = SpriteState().sprites->FUnknowns[static_cast<size_t>(v.sprite)];
+    std::string text = std::to_string(drawIndex);
+    int64_t value = 0;
+    if (!EditInPlace(text, kFrameTextX + 8 * 12, kDrawIndexY, kCountDigits)) return;
+    if (!ParseWhole(text, INT16_MIN, INT16_MAX, value)) return;
+    drawIndex = static_cast<int16_t>(value);
+    SpriteState().spritesModified = true;
+  }
+
+  void EditHandle(bool horizontal) {
+    auto frame = SelectedFrame();
+    int16_t& handle = horizontal ? frame->FOffX : frame->FOffY;
+    std::string text = std::to_string(handle);
+    int64_t value = 0;
+    if (!EditInPlace(text, kPropertyTextX + 8 * 9, horizontal ? kHandleXY : kHandleYY, kHandleDigits)) return;
+    if (!ParseWhole(text, INT16_MIN, INT16_MAX, value)) return;
+    handle = static_cast<int16_t>(value);
+    SpriteState().spritesModified = true;
+  }
+
+  void EditUnknown() {
+    auto frame = SelectedFrame();
+    std::string text = HexDigits(static_cast<uint32_t>(frame->FSomething), kHexDigits);
+    uint32_t value = 0;
+    if (!EditInPlace(text, kPropertyTextX + 8 * 3, kUnknownValueY, kHexDigits)) return;
+    if (!ParseHex32(text, value)) return;
+    frame->FSomething = static_cast<int32_t>(value);
+    SpriteState().spritesModified = true;
+  }
+
+  void ImportImage() {
+    const std::string path = AskFile("Import Sprite...", kImportFilter, false, "");
+    if (path.empty()) return;
+    const std::string name = StripDir(path);
+    TIndexedImagePtr image = LoadIndexedPicture(path);
+    if (!image) {
+      OkBox(LoadPixmap(path) ? "ERROR: " + name + " is not an indexed image file!"
+                             : "ERROR: could not import image from " + name,
+            true);
+      return;
+    }
+    TakeOverPicture(image, "SE_ImageToSprite failed!");
+  }
+
+  // A picture of whole tiles coded into the selected frame.
+  void TakeOverPicture(const TIndexedImagePtr& image, const char* codingError) {
+    const int sprite = SpriteEditorView().sprite;
+    if (image->fWidth % 8 != 0 || image->fHeight % 8 != 0) {
+      OkBox(kTilesError, true);
+      return;
+    }
+    TDuke2ImageEntryPtr coded = SE_ImageToSprite(image, IsTwoPlaneSprite(sprite));
+    if (!coded) {
+      OkBox(codingError, true);
+      return;
+    }
+    TakeOverPixels(*SelectedFrame(), *coded);
+    RebuildPreview();
+  }
+
+  TIndexedImagePtr DecodeSelected() const {
+    const int sprite = SpriteEditorView().sprite;
+    return SE_SpriteToImage(SelectedFrame(), SpritePalette(sprite), IsTwoPlaneSprite(sprite));
+  }
+
+  void ExportImage() {
+    const std::string path = AskFile("Export Sprite", kExportFilter, true, "");
+    if (path.empty()) return;
+    TIndexedImagePtr image = DecodeSelected();
+    if (!image) {
+      OkBox("SE_SpriteToImage failed!", true);
+      return;
+    }
+    const std::string extension = ExtractExt(path);
+    const std::string format = UpperCase(extension);
+    bool written = false;
+    if (format == "PNG") {
+      written = SaveIndexedPNG(image, path, true);
+    } else if (format == "BMP") {
+      written = SaveIndexedBMP(image, path, 8, true);
+    } else if (format == "GIF") {
+      written = SaveIndexedGIF(image, path, true);
+    } else {
+      OkBox("Wrong extension: " + extension, true);
+      return;
+    }
+    if (!written) OkBox("ERROR: could not write " + StripDir(path), true);
+  }
+
+  void EditFrameImage() {
+    const int sprite = SpriteEditorView().sprite;
+    TIndexedImagePtr image = DecodeSelected();
+    if (!image) {
+      OkBox("SE_SpriteToImage failed!", true);
+      return;
+    }
+    if (!EditImage(image, IsTwoPlaneSprite(sprite) ? TSwatchBar::Two : TSwatchBar::Sixteen, false)) return;
+    TakeOverPicture(image, "SE_ImageToSprite faled!");
+  }
+
+  void DrawSeparators() const {
+    const int bottom = top_ + 8 * kRows;
+    for (int y = top_ + kSpriteRuleTopY; y < bottom; y += 8) DrawGlyph(GLYPH_VERTICAL, left_ + kSpriteRuleX, y);
+    for (int y = top_ + kFrameRuleTopY; y < bottom; y += 8) DrawGlyph(GLYPH_VERTICAL, left_ + kFrameRuleX, y);
+    DrawGlyph(GLYPH_T_UP, left_ + kSpriteRuleX, bottom);
+    DrawGlyph(GLYPH_T_UP, left_ + kFrameRuleX, bottom);
+  }
+
+  // The unknown value, the frame's size, the zoom and the draw-index note.
+  void DrawFrameDetails() const {
+    const auto& v = SpriteEditorView();
+    const auto& set = SpriteState().sprites;
+    if (set && v.sprite >= 0) {
+      const int drawIndex = set->FUnknowns[static_cast<size_t>(v.sprite)];
+      if (drawIndex < kFirstSpawnedDrawIndex || drawIndex > kLastSpawnedDrawIndex) {
+        SetColorRGB(kYellow);
+        DrawFontText(kDrawIndexNote, left_ + kFrameTextX, top_ + kNoteY);
+      }
+    }
+    const TDuke2ImageEntryPtr frame = SelectedFrame();
+    if (!frame) return;
+    SetColorRGB(v.focus == 2 ? kWhite : kGrey);
+    const int x = left_ + kPropertyTextX;
+    DrawFontText(" 0x" + HexDigits(static_cast<uint32_t>(frame->FSomething), kHexDigits), x, top_ + kUnknownValueY);
+    DrawFontText("------------", x, top_ + kRuleY);
+    DrawFontText("Width  = " + std::to_string(frame->FWidth), x, top_ + kWidthY);
+    DrawFontText("Height = " + std::to_string(frame->FHeight), x, top_ + kHeightY);
+    DrawFontText("Zoom: " + std::to_string(static_cast<int64_t>(v.zoom * 100)) + "%", x, top_ + kZoomY);
+    SetColorRGB(kWhite);
+  }
+
+  // The frame at the zoom, clipped to its area, inside a one-pixel frame.
+  void DrawPreview() const {
+    const auto& v = SpriteEditorView();
+    if (!v.preview) return;
+    const int x = left_ + kPreviewX, y = top_ + kPreviewY;
+    const int areaHeight = 8 * kRows - kPreviewY;
+    const auto zoom = static_cast<float>(v.zoom);
+    const int width = std::clamp(static_cast<int>(std::ceil(v.preview->Width() * zoom)), 1, kPreviewWidth);
+    const int height = std::clamp(static_cast<int>(std::ceil(v.preview->Height() * zoom)), 1, areaHeight);
+    SetColorRGB(kWhite);
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
+    DrawRect(fx - 1, fy - 1, fw + 2, 1);
+    DrawRect(fx - 1, fy + fh, fw + 2, 1);
+    DrawRect(fx - 1, fy, 1, fh);
+    DrawRect(fx + fw, fy, 1, fh);
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    GetViewport(vx, vy, vw, vh);
+    SetViewport(x, y, width, height);
+    SetScale(zoom, zoom);
+    SetBlend(TBlend::Alpha);
+    SetAlpha(1);
+    DrawImage(*v.preview, fx, fy);
+    SetBlend(TBlend::Mask);
+    SetScale(1, 1);
+    SetViewport(vx, vy, vw, vh);
+  }
+
+  TMenuList sprites_, frames_, properties_;
+  int left_ = 0, top_ = 0;
+  bool redraw_ = true;
+};
+
+TSpriteEditorFrame::TSpriteEditorFrame() : screen_(std::make_unique<TSpriteEditorScreen>()) {}
+TSpriteEditorFrame::~TSpriteEditorFrame() = default;
+void TSpriteEditorFrame::Select(int sprite, int frame) { screen_->Select(sprite, frame); }
+void TSpriteEditorFrame::Draw() { screen_->Draw(); }
+
+void SpriteEditor() {
+  if (!SpritesLoaded()) return;
+  TSpriteEditorScreen screen;
+  FlushInput();
+  while (screen.Pass()) {
+  }
+  FlushInput();
+}
+
+bool AskSaveSprites() {
+  if (!SpriteState().spritesModified) return true;
+  const int answer = YesNoAbortBox(kSaveQuestion, true);
+  if (answer == 1) return EnsureGameFolder() && SaveSprites();
+  return answer == 0;
+}
+
+void ExportAllSprites(const std::string& folder) {
+  if (!SpritesLoaded()) return;
+  MessageStrip("Exporting Sprites...");
+  const TSpriteExportResult result = ExportSpritePictures(*SpriteState().sprites, folder);
+  for (size_t i = 0; i < result.undecodable.size(); ++i) OkBox("SE_SpriteToImage failed!", true);
+  // One box for a folder that takes no files, not one per frame.
+  if (!result.unwritable.empty()) {
+    const size_t others = result.unwritable.size() - 1;
+    OkBox("ERROR: could not write " + StripDir(result.unwritable[0]) +
+              (others == 0 ? std::string() : " and " + std::to_string(others) + " other pictures"),
+          true);
+  }
+}
+
+void ImportAllSprites(const std::string& folder) {
+  if (!SpritesLoaded()) return;
+  MessageStrip("Importing Sprites...");
+  auto& state = SpriteState();
+  const TSpriteImportResult result = ImportSpritePictures(*state.sprites, folder);
+  for (size_t i = 0; i < result.encodeFailures.size(); ++i) OkBox("SE_ImageToSprite failed!", true);
+  if (result.imported > 0) state.spritesModified = true;
+  if (result.layoutChanged) state.layoutChanged = true;
+  const std::string message = SpriteImportMessage(result, folder);
+  if (!message.empty()) OkBox(message, false);
+}
+
+namespace {
+enum TMenuEntry { ENTRY_LOAD, ENTRY_SAVE, ENTRY_IMPORT, ENTRY_EXPORT, ENTRY_EDIT, ENTRY_BACK };
+
+void RunMenuEntry(int entry) {
+  switch (entry) {
+    case ENTRY_LOAD:
+      if (!AskSaveSprites()) break;
+      if (EnsureGameFolder() && LoadSprites())
+        SpriteEditor();
+      else
+        OkBox(kLoadError, true);
+      break;
+    case ENTRY_SAVE:
+      if (EnsureGameFolder() && SaveSprites()) SpriteEditor();
+      break;
+    case ENTRY_IMPORT: {
+      const std::string folder = AskFolder("Select Import Directory", "");
+      if (!folder.empty()) ImportAllSprites(folder);
+      break;
+    }
+    case ENTRY_EXPORT: {
+      const std::string folder = AskFolder("Select Export Directory", "");
+      if (!folder.empty()) ExportAllSprites(folder);
+      break;
+    }
+    case ENTRY_EDIT:
+      SpriteEditor();
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+void SpriteEditorMenu(bool openEditor) {
+  TMenuList menu = CenteredMenuList({"Load Sprites", "Save Sprites", "Import All Images", "Export All Images",
+                                     "Back To Edit Mode", "Back To Main Menu"},
+                                    40);
+  if (openEditor && SpritesLoaded()) SpriteEditor();
+  ZoomMenuList(menu);
+  FlushInput();
+  for (;;) {
+    PollSystem();
+    const TMenuEvent event = UpdateMenuList(menu);
+    bool acted = false;
+    if (event == TMenuEvent::Chosen) {
+      const int entry = menu.selected;
+      if (entry == ENTRY_BACK) {
+        if (!SpritesLoaded() || AskSaveSprites()) break;
+      } else if (entry != ENTRY_LOAD && !SpritesLoaded()) {
+        OkBox("Sprites not loaded!", true);
+      } else {
+        RunMenuEntry(entry);
+      }
+      acted = true;
+    } else if (event == TMenuEvent::Cancelled) {
+      if (!SpritesLoaded()) {
+        if (AskSaveSprites()) break;
+      } else {
+        SpriteEditor();
+      }
+      acted = true;
+    }
+    if (acted) {
+      ZoomMenuList(menu);
+      FlushInput();
+      menu.redraw = true;
+    }
+    if (AppTerminate()) {
+      if (AskSaveSprites()) EndProgram();
+      menu.redraw = true;
+    }
+    PresentMenuScreen(menu);
+  }
+  FlushInput();
+}
