@@ -276,8 +276,7 @@ void AnimationEditor(bool openFrameEditor) {
   TMenuList menu = CenteredMenuList({"New Animation", "Load Animation", "Save Animation", "Save Animation As",
                                      "View Animation", "Export GIF", "Back To Edit Mode", "Back To Main Menu"},
                                     40);
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);

@@ -310,8 +310,7 @@ void DrawSoundList(TSoundList& list) {
 
 void RunAudioTEditor() {
   TMenuList menu = CenteredMenuList({"Load AudioT", "Save AudioT", "Back To Edit Mode", "Back To Main Menu"}, 40);
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   auto& s = AudioTEditor();
   for (;;) {
     PollSystem();
@@ -340,9 +339,7 @@ void RunAudioTEditor() {
     }
     if (back) break;
     if (event != TMenuEvent::None) {
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     }
     if (AppTerminate() && ConfirmDiscardSounds()) EndProgram();
     PresentMenuScreen(menu);

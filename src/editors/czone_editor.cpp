@@ -336,8 +336,7 @@ void RunCZoneEditor(bool startInEditMode) {
                         "Export Tile Graphics", "Edit Tile Graphics", "Back To Edit Mode", "Back To Main Menu"},
                        40);
   if (startInEditMode && s.tileset) EditMode();
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);
@@ -380,15 +379,11 @@ void RunCZoneEditor(bool startInEditMode) {
             break;
         }
       }
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     } else if (event == TMenuEvent::Cancelled) {
       if (!s.tileset) break;
       EditMode();
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     }
     if (AppTerminate()) {
       if (ConfirmDiscardCZone()) EndProgram();

@@ -101,8 +101,7 @@ int ChooseExport(const TIndexedImage& picture, const TImagePtr& shown) {
   TMenuList menu = ConverterBox({"Export As Bitmap", "Export As PNG", "Export As 16-Color Tiles (Backdrop)",
                                  "Export As 16-Color Image", "Export As 256-Color Image", "Cancel"});
   menu.preview = [&](const TMenuList& m) { DrawPreviewArea(m, previews[static_cast<size_t>(m.selected)]); };
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   int chosen = kCancel;
   for (;;) {
     PollSystem();
@@ -192,8 +191,7 @@ void RunImageConverter() {
   TMenuList menu = ConverterBox({"Import Image", "Export Image", "Edit Image", "Back To Main Menu"});
   menu.preview = [](const TMenuList& m) { DrawPreviewArea(m, ImageConverter().preview); };
   if (ImageConverter().picture && !ImageConverter().preview) RebuildPreview();
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);

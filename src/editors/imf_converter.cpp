@@ -284,8 +284,7 @@ void RunImfConverter() {
   menu.left = (GraphicsWidth() - 8 * kCols) / 2;
   menu.top = (GraphicsHeight() - 8 * kRows) / 2;
   menu.preview = DrawSongInfo;
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     TMenuEvent event = UpdateMenuList(menu);

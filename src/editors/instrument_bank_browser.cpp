@@ -79,8 +79,7 @@ std::optional<TInstrument> BrowseInstrumentBank(const std::string& path, const T
   TAudioSamplePtr preview;
   int previewOf = -1;
   std::optional<TInstrument> chosen;
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);

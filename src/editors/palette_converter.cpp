@@ -242,8 +242,7 @@ void RunPaletteConverter(bool openEditView) {
   if (openEditView && s.palette) EditPaletteView();
   TMenuList menu = CenteredMenuList(
       {"New Palette", "Import Palette", "Export Palette", "Back To Edit Mode", "Back To Main Menu"}, kMenuCols);
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     TMenuEvent event = UpdateMenuList(menu);
@@ -294,9 +293,7 @@ void RunPaletteConverter(bool openEditView) {
       }
     }
     if (acted) {
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     }
     if (AppTerminate()) {
       if (ConfirmDiscardPalette()) EndProgram();

@@ -21,8 +21,7 @@ int ChooseFromList(const std::string& title, const std::vector<std::string>& ite
   TMenuList menu = CenteredMenuList(items, cols);
   // The title sits on the box's first row, over the cursor column.
   menu.preview = [&title](const TMenuList& m) { DrawFontText(title, m.left + 8, m.top); };
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   int chosen = -1;
   for (;;) {
     PollSystem();

@@ -612,8 +612,7 @@ void SpriteEditorMenu(bool openEditor) {
                                      "Back To Edit Mode", "Back To Main Menu"},
                                     40);
   if (openEditor && SpritesLoaded()) SpriteEditor();
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);
@@ -637,9 +636,7 @@ void SpriteEditorMenu(bool openEditor) {
       acted = true;
     }
     if (acted) {
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     }
     if (AppTerminate()) {
       if (AskSaveSprites()) EndProgram();

@@ -163,8 +163,7 @@ void RunVocConverter() {
   menu.left = (GraphicsWidth() - 8 * kCols) / 2;
   menu.top = (GraphicsHeight() - 8 * kRows) / 2;
   menu.preview = DrawDetails;
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     TMenuEvent event = UpdateMenuList(menu);

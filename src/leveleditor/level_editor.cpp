@@ -272,8 +272,7 @@ void LevelEditorMenu(bool preloaded) {
                         "Edit Map Settings", "Playtest", "Preview Level", "Back To Edit Mode", "Back To Main Menu"},
                        40);
   if (preloaded && s.level) EditMode();
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     TMenuEvent event = UpdateMenuList(menu);
@@ -323,15 +322,11 @@ void LevelEditorMenu(bool preloaded) {
             break;
         }
       }
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     } else if (event == TMenuEvent::Cancelled) {
       if (!s.level) return;
       EditMode();
-      ZoomMenuList(menu);
-      FlushInput();
-      menu.redraw = true;
+      OpenMenuList(menu);
     }
     if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
     PresentMenuScreen(menu);

@@ -138,8 +138,7 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
     }
     if (music) Text("SPACE: play music", left + 8, top + 216);
   };
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   std::string result;
   for (;;) {
     PollSystem();

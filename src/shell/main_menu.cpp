@@ -104,8 +104,7 @@ void RunMainMenu() {
   std::vector<std::string> texts;
   for (const auto& e : entries) texts.emplace_back(e.text);
   TMenuList menu = CenteredMenuList(texts, 22);
-  ZoomMenuList(menu);
-  FlushInput();
+  OpenMenuList(menu);
   for (;;) {
     PollSystem();
     if (UpdateMenuList(menu) == TMenuEvent::Chosen) {

@@ -207,3 +207,9 @@ void DrawMenuList(const TMenuList& menu) {
 void ZoomMenuList(const TMenuList& menu) {
   ZoomBox(menu.left, menu.top, menu.cols, menu.rows, menu.frameColour, menu.fillColour);
 }
+
+void OpenMenuList(TMenuList& menu) {
+  ZoomMenuList(menu);
+  FlushInput();
+  menu.redraw = true;
+}

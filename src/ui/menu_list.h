@@ -72,3 +72,7 @@ void DrawMenuList(const TMenuList& menu);
 // backdrop and box) is drawn and presented, else the pass waits idle.
 void PresentMenuScreen(TMenuList& menu);
 void ZoomMenuList(const TMenuList& menu);
+// Opens the box (its opening animation), drops the input of meanwhile and
+// asks for a whole picture: when a menu starts, and when it comes back
+// after a screen or box it opened.
+void OpenMenuList(TMenuList& menu);
