@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
@@ -33,15 +34,7 @@ TCZonePtr MakeTileset() {
 }
 
 void BM_CZoneEditModeFrame1920x1080(benchmark::State& state) {
-  SetLogPath("/dev/null");
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(1920, 1080, 0, 60);
-    if (GraphicsRendererName() != "software") {
-      state.SkipWithError("not the software renderer");
-      return;
-    }
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 1920, 1080, [&] {
     ResetCZoneEditor();
     auto& s = CZoneEditor();
     s.tileset = MakeTileset();

@@ -13,6 +13,7 @@
 #include "leveleditor/level_editor.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
@@ -56,11 +57,7 @@ void MakeBusyLevel() {
 // painting: each frame changes one cell, as a stroke does, so one prepared
 // picture of 64 x 64 cells is rebuilt per frame.
 void EditModeFrame(benchmark::State& state, bool painting) {
-  SetLogPath("/dev/null");
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(1920, 1080, 0, 60);
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 1920, 1080, [&] {
     ResetLevelEditor();
     MakeBusyLevel();
     auto& s = LevelEditor();

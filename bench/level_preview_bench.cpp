@@ -12,6 +12,7 @@
 #include "leveleditor/level_preview.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
@@ -45,11 +46,7 @@ TCZonePtr MakeTileset() {
 }
 
 void BM_PreviewFrame1920x1080(benchmark::State& state) {
-  SetLogPath("/dev/null");
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(1920, 1080, 0, 60);
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 1920, 1080, [&] {
     auto level = NewMap();
     level->Flags = 1;  // parallax both ways
     for (int i = 0; i < kMapCells; ++i) {

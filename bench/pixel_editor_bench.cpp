@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
@@ -26,15 +27,7 @@ TIndexedImagePtr MakePicture() {
 }
 
 void PixelEditorFrame(benchmark::State& state, bool changed) {
-  SetLogPath("/dev/null");
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(1920, 1080, 0, 60);
-    if (GraphicsRendererName() != "software") {
-      state.SkipWithError("not the software renderer");
-      return;
-    }
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 1920, 1080, [&] {
     ResetPixelEditorView();
     PixelEditorView().zoom = 4;
     PixelEditorView().grid = true;

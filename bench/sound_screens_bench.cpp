@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
@@ -37,10 +38,7 @@ void BM_SoundListLoadAndDraw(benchmark::State& state) {
   ResetSettings();
   Settings().SetString("GAME", "dir", game);
   UseGameFolder(game);
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(640, 480, 0, 60);
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 640, 480, [&] {
     for (auto _ : state) {
       ResetAudioTEditor();
       if (!LoadAudioTArchive()) {

@@ -8,20 +8,14 @@
 #include "game_sprites.h"
 #include "platform/graphics.h"
 #include "platform/script.h"
+#include "screen_bench.h"
 #include "ui/screen.h"
 
 namespace {
 
 void OpenSpriteEditor(benchmark::State& state, bool firstFrame) {
   UseGameSprites();
-  TScript script;
-  RunScripted(script, [&] {
-    OpenGraphics(640, 480, 0, 60);
-    if (GraphicsRendererName() != "software") {
-      state.SkipWithError("not the software renderer");
-      return;
-    }
-    LoadGlyphImages();
+  OnSoftwareScreen(state, 640, 480, [&] {
     for (auto _ : state) {
       if (!LoadSprites()) {
         state.SkipWithError("sprites did not load");
