@@ -13,6 +13,7 @@
 #include "pictures/bmp.h"
 #include "pictures/gif.h"
 #include "pictures/png.h"
+#include "support/screenshots.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -80,23 +81,6 @@ std::vector<uint8_t> InPalette(const TIndexedImage& image) {
   std::vector<uint8_t> pixels = image.fPixels;
   for (auto& p : pixels) p = static_cast<uint8_t>(p + 40);
   return pixels;
-}
-
-uint32_t Rgb(const TPixmapPtr& shot, int x, int y) { return shot->ReadPixel(x, y) & 0xFFFFFF; }
-
-int CountColour(const TPixmapPtr& shot, uint32_t rgb) {
-  int n = 0;
-  for (int y = 0; y < shot->Height(); ++y)
-    for (int x = 0; x < shot->Width(); ++x) n += Rgb(shot, x, y) == rgb;
-  return n;
-}
-
-bool SameFrame(const TPixmapPtr& a, const TPixmapPtr& b) {
-  if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (a->ReadPixel(x, y) != b->ReadPixel(x, y)) return false;
-  return true;
 }
 
 // Every frame of raw rgb24 against the animation's frames in its palette,

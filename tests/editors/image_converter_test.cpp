@@ -16,6 +16,7 @@
 #include "pictures/png.h"
 #include "platform/pixmap_io.h"
 #include "platform/requesters.h"
+#include "support/screenshots.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -61,23 +62,6 @@ std::vector<uint8_t> FullScreenFile(uint32_t seed) {
     bytes[static_cast<size_t>(32002 + 3 * i)] = static_cast<uint8_t>(SixBitToDuke(bytes[32002 + 3 * i] % 64));
   }
   return bytes;
-}
-
-uint32_t Rgb(const TPixmapPtr& shot, int x, int y) { return shot->ReadPixel(x, y) & 0xFFFFFF; }
-
-int CountWhite(const TPixmapPtr& shot, int x0, int y0, int w, int h) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += Rgb(shot, x, y) == kWhite;
-  return n;
-}
-
-bool SameFrame(const TPixmapPtr& a, const TPixmapPtr& b) {
-  if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (a->ReadPixel(x, y) != b->ReadPixel(x, y)) return false;
-  return true;
 }
 
 // The image as we hold it, for the Python side to compare (the format of
@@ -244,10 +228,10 @@ TEST_F(ImageConverterTest, PreviewsUnderTheMenus) {
              sixteen = Shot("sixteen"), vga = Shot("vga"), cancel = Shot("cancel");
   ASSERT_TRUE(empty && loaded && bitmap && tiles && sixteen && vga && cancel);
   // "no preview available" 80 right of and 96 below the preview's corner; a row of frame glyphs above it.
-  EXPECT_GT(CountWhite(empty, kPreviewX + 80, kPreviewY + 96, 160, 8), 0);
-  EXPECT_EQ(CountWhite(empty, kPreviewX, kPreviewY, 80, 96), 0);
-  EXPECT_GT(CountWhite(empty, kPreviewX, kPreviewY - 8, 320, 8), 100);
-  EXPECT_GT(CountWhite(cancel, kPreviewX + 80, kExportPreviewY + 96, 160, 8), 0);
+  EXPECT_GT(CountColour(empty, kWhite, kPreviewX + 80, kPreviewY + 96, 160, 8), 0);
+  EXPECT_EQ(CountColour(empty, kWhite, kPreviewX, kPreviewY, 80, 96), 0);
+  EXPECT_GT(CountColour(empty, kWhite, kPreviewX, kPreviewY - 8, 320, 8), 100);
+  EXPECT_GT(CountColour(cancel, kWhite, kPreviewX + 80, kExportPreviewY + 96, 160, 8), 0);
   auto six = [](uint32_t c) {  // what a 6-bit palette shows of a colour
     uint32_t out = 0;
     for (int s = 0; s < 24; s += 8) {
@@ -299,11 +283,7 @@ TEST_F(ImageConverterTest, UnexportedChangesAreAskedAboutAndFailedExportsSaySo) 
   // A box in warning style has a red frame; nothing else on these screens is pure red.
   auto redPixels = [&](const std::string& name) {
     const auto shot = Shot(name);
-    if (!shot) return -1;
-    int n = 0;
-    for (int y = 0; y < shot->Height(); ++y)
-      for (int x = 0; x < shot->Width(); ++x) n += Rgb(shot, x, y) == 0xFF0000;
-    return n;
+    return shot ? CountColour(shot, 0xFF0000) : -1;
   };
   // Escape and a close request ask (No stays); the export into a missing
   // folder fails with its box; Escape asks again and Yes leaves.

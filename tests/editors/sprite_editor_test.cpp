@@ -14,6 +14,7 @@
 #include "sprites/actor_images.h"
 #include "sprites/sprite_pictures.h"
 #include "sprites/sprite_test_support.h"
+#include "support/screenshots.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -46,21 +47,6 @@ const std::string kShot = "wait 1\nshot box\n";
 
 TImageInfo& Sprites() { return *SpriteState().sprites; }
 TDuke2ImageEntry& Frame(int sprite, int frame) { return *Sprites().Frame(sprite, frame); }
-
-uint32_t Rgb(const TPixmapPtr& shot, int x, int y) { return shot->ReadPixel(x, y) & 0xFFFFFF; }
-int Count(const TPixmapPtr& shot, int x0, int y0, int w, int h, uint32_t rgb) {
-  int n = 0;
-  for (int y = y0; y < y0 + h; ++y)
-    for (int x = x0; x < x0 + w; ++x) n += Rgb(shot, x, y) == rgb;
-  return n;
-}
-bool SameFrame(const TPixmapPtr& a, const TPixmapPtr& b) {
-  if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (a->ReadPixel(x, y) != b->ReadPixel(x, y)) return false;
-  return true;
-}
 
 // w x h pixels, indices from a seed over 32 colours (16-31 transparent).
 TIndexedImagePtr Picture(int w, int h, uint32_t seed) {
@@ -185,7 +171,7 @@ TEST_F(SpriteEditorTest, SpriteCountAsksAndStaysWithinAThousand) {
     if (!c.box.empty())
       EXPECT_TRUE(SameFrame(Shot(), c.question ? QuestionAlone(c.box) : OkAlone(c.box, true))) << c.typed;
     else
-      EXPECT_EQ(Count(Shot(), 0, 0, 640, 480, kRed), 0) << c.typed << ": no box";
+      EXPECT_EQ(CountColour(Shot(), kRed, 0, 0, 640, 480), 0) << c.typed << ": no box";
     EXPECT_EQ(Sprites().FCount, c.count) << c.typed;
     EXPECT_EQ(Sprites().FImageEntries.size(), static_cast<size_t>(c.count)) << c.typed;
     EXPECT_EQ(SpriteState().spritesModified, c.count != kSprites) << c.typed;
@@ -227,7 +213,7 @@ TEST_F(SpriteEditorTest, FrameCountAsksOnlyWhenItChanges) {
     if (!c.box.empty())
       EXPECT_TRUE(SameFrame(Shot(), c.question ? QuestionAlone(c.box) : OkAlone(c.box, true))) << c.what;
     else
-      EXPECT_EQ(Count(Shot(), 0, 0, 640, 480, kRed), 0) << c.what << ": no box";
+      EXPECT_EQ(CountColour(Shot(), kRed, 0, 0, 640, 480), 0) << c.what << ": no box";
     const auto& frames = Sprites().FImageEntries[static_cast<size_t>(c.sprite)];
     ASSERT_EQ(frames.size(), c.frames) << c.what;
     const bool changed = c.frames != (c.sprite == 0 ? 2u : 1u);
@@ -276,7 +262,7 @@ TEST_F(SpriteEditorTest, DrawIndexHandlesAndUnknownValueInPlace) {
 TEST_F(SpriteEditorTest, DrawIndexOutsideWhatTheGameSpawnsShowsTheNote) {
   // The note's first letter at (72, 56) of the box, in yellow.
   auto noteShown = [&](const std::string& shot) {
-    return Count(Shot(shot), kLeft + 72, kTop + 56, 8, 8, 0xFFFF00) > 0;
+    return CountColour(Shot(shot), 0xFFFF00, kLeft + 72, kTop + 56, 8, 8) > 0;
   };
   Edit(ToFrame(3, -1) + "key Return\n" + Typed("3") + "wait 1\nshot three\nkey Return\n" + Typed("4") +
        "wait 1\nshot four\nkey Return\n" + Typed("-1") + "wait 1\nshot minus_one\nkey Return\n" + Typed("-2") +
@@ -372,7 +358,7 @@ TEST_F(SpriteEditorTest, EditImageUsesThePixelEditorWithTheSpritesBar) {
     const auto shot = Shot("pixels");
     ASSERT_TRUE(shot) << c.sprite;
     EXPECT_EQ(Rgb(shot, 27, 476), c.secondSwatch) << c.sprite;
-    EXPECT_EQ(Count(shot, 32, 472, 8, 8, 0) == 64, c.twoColours) << c.sprite;
+    EXPECT_EQ(CountColour(shot, 0, 32, 472, 8, 8) == 64, c.twoColours) << c.sprite;
     EXPECT_TRUE(SameFrame(Shot(), Alone([] { YesNoAbortBox("The image has been modified.\n\nSave changes?", true); })))
         << c.sprite;
     const auto& frame = Frame(c.sprite, 0);
@@ -590,8 +576,8 @@ TEST_F(SpriteEditorTest, TheMainMenuOpensTheSpriteEditor) {
   for (const char* name : {"editor", "again"}) {
     const auto shot = Shot(name);
     ASSERT_TRUE(shot) << name;
-    EXPECT_GT(Count(shot, kLeft - 8, kTop - 8, 8, 8, kWhite), 0) << name << ": the top-left corner";
-    EXPECT_GT(Count(shot, kLeft + 16, kTop + 8, 8, 8, kWhite), 5) << name;
+    EXPECT_GT(CountColour(shot, kWhite, kLeft - 8, kTop - 8, 8, 8), 0) << name << ": the top-left corner";
+    EXPECT_GT(CountColour(shot, kWhite, kLeft + 16, kTop + 8, 8, 8), 5) << name;
   }
 }
 
