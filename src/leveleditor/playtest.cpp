@@ -20,8 +20,6 @@ namespace {
 // and is left alone rather than read whole.
 constexpr int64_t kMaxSlotNamesFile = 1 << 16;
 
-constexpr bool kWindows = kPathSeparator == '\\';
-
 // A path on a batch line, where cmd.exe expands % even inside quotes. Only a
 // double quote cannot be carried, and no Windows path holds one: such a path
 // names nothing, and the line then names nothing either.
@@ -169,12 +167,7 @@ std::string DosBoxProgram() {
 }
 
 std::string GameProgramPath() {
-  std::string exe = Settings().GetString("GAME", "exe", "nukem2.exe");
-  if (kWindows) {
-    std::replace(exe.begin(), exe.end(), '/', '\\');
-    return GameFolder() + exe;
-  }
-  return InFolder(GameFolder(), exe);
+  return InFolder(GameFolder(), NativePath(Settings().GetString("GAME", "exe", "nukem2.exe")));
 }
 
 TPlaytestHooks& PlaytestHooks() {
@@ -184,13 +177,13 @@ TPlaytestHooks& PlaytestHooks() {
 
 void ResetPlaytestHooks() { PlaytestHooks() = TPlaytestHooks(); }
 
-std::string LaunchScriptName() { return kWindows ? "playtest.bat" : "playtest.sh"; }
+std::string LaunchScriptName() { return CommandFileName("playtest"); }
 
 bool LaunchGame() {
   TGameLaunch launch;
   launch.dosbox = DosBoxProgram();
   // A DOS program starts directly only where the system runs DOS programs.
-  if (launch.dosbox.empty() && !kWindows) {
+  if (launch.dosbox.empty() && !CommandFilesAreBatchFiles()) {
     OkBox(
         "DOSBox is needed to playtest on this system.\n\nInstall it, or set its program as [DOSBOX] path\nin "
         "Krantel.ini.",
@@ -201,9 +194,10 @@ bool LaunchGame() {
   launch.options = Settings().GetString("DOSBOX", "options", "");
   if (InFullscreen()) ToggleFullscreen();
 
-  const std::vector<std::string> lines = kWindows ? BatchLaunchLines(launch) : ShellLaunchLines(launch);
+  const std::vector<std::string> lines =
+      CommandFilesAreBatchFiles() ? BatchLaunchLines(launch) : ShellLaunchLines(launch);
   const std::string script = WithTrailingSeparator(CurrentDir()) + LaunchScriptName();
-  const char* end = kWindows ? "\r\n" : "\n";
+  const std::string end = CommandFileLineEnd();
   if (!SaveFileAtomically(script, [&](TStream& out) {
         for (const std::string& line : lines) out.WriteString(line + end);
         return true;
@@ -222,7 +216,7 @@ void Playtest() {
   auto& s = LevelEditor();
   if (!EnsureGameFolder()) return;
   // Without a way to start the game, neither the question nor the savegame.
-  if (!kWindows && DosBoxProgram().empty()) {
+  if (!CommandFilesAreBatchFiles() && DosBoxProgram().empty()) {
     LaunchGame();
     return;
   }

@@ -23,11 +23,13 @@ std::optional<std::string> BatchWord(const std::string& word) {
 }
 
 #ifdef _WIN32
+bool CommandFilesAreBatchFiles() { return true; }
 std::string CommandFileName(const std::string& stem) { return stem + ".bat"; }
 std::optional<std::string> CommandFileWord(const std::string& word) { return BatchQuoted(word); }
 std::string CommandFileSelfDelete() { return "del %0"; }
 std::string CommandFileLineEnd() { return "\r\n"; }
 #else
+bool CommandFilesAreBatchFiles() { return false; }
 std::string CommandFileName(const std::string& stem) { return stem + ".sh"; }
 std::optional<std::string> CommandFileWord(const std::string& word) {
   if (word.find('\0') != std::string::npos) return std::nullopt;

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+// True where command files are batch files run by cmd.exe (Windows), which
+// also starts a DOS program by itself; false for /bin/sh scripts.
+bool CommandFilesAreBatchFiles();
 // "play_imf" -> "play_imf.bat" on Windows, "play_imf.sh" elsewhere.
 std::string CommandFileName(const std::string& stem);
 // A path or argument on a command line of the file, quoted so that nothing
