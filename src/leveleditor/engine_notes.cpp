@@ -16,6 +16,14 @@ constexpr uint16_t kBosses[] = {101, 200, 265, 279};
 // The blocks that become moving map parts, and those of them that explode.
 constexpr uint16_t kMapPartBlocks[] = {102, 106, 116, 137, 138, 142, 143};
 constexpr uint16_t kExplodingBlocks[] = {106, 137, 142};
+// Sprites that exist only as parts of another actor (the memory estimate
+// loads them with it) and that the catalogue does not offer, and the
+// explosion: the game's spawn code has no case for them.
+constexpr uint16_t kNeverSpawned[] = {
+    1,   2,   4,   7,   8,   9,   10,  11,  12,  13,  15,  16,  17,  18,  21,  24,  25,  26,  27,  33,  34,
+    35,  36,  40,  41,  43,  44,  52,  55,  56,  57,  59,  60,  61,  63,  65,  70,  71,  72,  73,  85,  86,
+    88,  91,  92,  94,  96,  99,  100, 107, 108, 109, 110, 111, 112, 113, 136, 147, 148, 149, 152, 153, 169,
+    170, 191, 192, 193, 194, 195, 196, 197, 198, 199, 204, 205, 206, 226, 238, 255, 260, 280};
 constexpr int kHeaderBuffer = 3002, kHeaderFixed = 47, kHeaderRecord = 6;
 constexpr int kActorSlots = 448, kDebrisEntries = 700, kMapParts = 70;
 
@@ -74,9 +82,18 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
                     " header records (actors, skill flags and markers); the game copies the header into a " +
                     std::to_string(kHeaderBuffer) + "-byte buffer that holds 492");
 
+  // What the game would never put into an actor slot.
+  auto beyondSprites = [&](uint16_t t) { return context.sprites && t >= context.sprites->FCount; };
+  auto badDrawIndex = [&](uint16_t t) {
+    if (!context.sprites || beyondSprites(t) || t >= context.sprites->FUnknowns.size()) return false;
+    const int drawIndex = context.sprites->FUnknowns[t];
+    return drawIndex < -1 || drawIndex > 3;
+  };
+  auto spawns = [&](uint16_t t) {
+    return !IsFlagOrMarker(t) && !In(kNeverSpawned, t) && !beyondSprites(t) && !badDrawIndex(t);
+  };
   int hardest = 0;
-  for (const TRecord& r : records)
-    if (!IsFlagOrMarker(r.type)) ++hardest;
+  for (const TRecord& r : records) hardest += spawns(r.type);
   if (hardest > kActorSlots)
     notes.push_back("NOTE: " + std::to_string(hardest) + " actors spawn on the hardest difficulty; the game has " +
                     std::to_string(kActorSlots) + " actor slots and does not check them");
@@ -101,18 +118,16 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
 
   const bool earthquake = (level.Flags & kEarthquakeFlag) != 0;
   for (const TRecord& r : records) {
-    if (context.sprites) {
-      const int entries = context.sprites->FCount;
-      if (r.type >= entries)
-        notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " lies beyond the sprite set's " +
-                        std::to_string(entries) + " actor entries; the game never spawns it");
-      else if (static_cast<size_t>(r.type) < context.sprites->FUnknowns.size()) {
-        const int drawIndex = context.sprites->FUnknowns[r.type];
-        if (drawIndex < -1 || drawIndex > 3)
-          notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " has draw index " +
-                          std::to_string(drawIndex) + "; the game spawns only draw indices -1 to 3");
-      }
-    }
+    if (In(kNeverSpawned, r.type))
+      notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) +
+                      " is a part of another actor; the game never spawns it");
+    else if (beyondSprites(r.type))
+      notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " lies beyond the sprite set's " +
+                      std::to_string(context.sprites->FCount) + " actor entries; the game never spawns it");
+    else if (badDrawIndex(r.type))
+      notes.push_back("NOTE: actor " + std::to_string(r.type) + At(r.x, r.y) + " has draw index " +
+                      std::to_string(context.sprites->FUnknowns[r.type]) +
+                      "; the game spawns only draw indices -1 to 3");
     if (r.type == kQuakeBlock && !earthquake)
       notes.push_back("NOTE: actor 141" + At(r.x, r.y) + " waits for an earthquake, but the level has none");
   }

@@ -86,6 +86,14 @@ TEST(EngineNotes, OneLevelPerNote) {
        "difficulty"},
       {"a skill flag as the last record", [](TDuke2Map& m) { Put(m, 83, 20, 40); },
        "NOTE: skill flag 83 at X=20, Y=40 is the last record and applies to no actor"},
+      {"a part of another actor", [](TDuke2Map& m) { Put(m, 88, 20, 20); },
+       "NOTE: actor 88 at X=20, Y=20 is a part of another actor; the game never spawns it"},
+      {"448 slots filled when a part of another actor is left out",
+       [](TDuke2Map& m) {
+         for (int i = 0; i < 446; ++i) Put(m, 14, i % 60, 10 + i / 60);
+         Put(m, 99, 61, 10);
+       },
+       "NOTE: actor 99 at X=61, Y=10 is a part of another actor; the game never spawns it"},
       {"a type beyond the sprite set", [](TDuke2Map& m) { Put(m, 270, 20, 20); },
        "NOTE: actor 270 at X=20, Y=20 lies beyond the sprite set's 260 actor entries; the game never spawns it"},
       {"a draw index outside -1..3", [](TDuke2Map& m) { Put(m, 64, 20, 20); },
