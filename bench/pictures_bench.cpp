@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pictures/gif.h"
+#include "pictures/gif_file.h"
 #define KRANTEL_FUZZ_OWN_INITIALIZE
 #include "fuzz_support.h"
 

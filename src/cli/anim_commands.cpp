@@ -5,10 +5,10 @@
 
 #include "base/text_util.h"
 #include "cli/cli.h"
-#include "pictures/gif.h"
+#include "pictures/gif_file.h"
 #include "pictures/indexed_image.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "sprites/anim_file.h"
 

@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/text_util.h"
 #include "editors/frame_editor.h"
-#include "pictures/gif.h"
+#include "pictures/gif_file.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "platform/input.h"

@@ -5,8 +5,8 @@
 
 #include "editors/pixel_editor.h"
 #include "graphics/picture_conversion.h"
-#include "pictures/bmp.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/pixmap_io.h"

@@ -7,10 +7,10 @@
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "graphics/planar.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 
 // --- colour scales -----------------------------------------------------------

@@ -2,9 +2,9 @@
 
 #include "base/report.h"
 #include "base/text_util.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sprites/anim_frame_import.h"
 
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
 #include "pictures/picture_file.h"
 #include "platform/pixmap_io.h"
 

@@ -1,7 +1,7 @@
 #include "sprites/sprite_pictures.h"
 
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 
 std::string SpritePictureName(const std::string& folder, int sprite, int frame) {

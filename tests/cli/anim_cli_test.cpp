@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "sprites/anim_file.h"
 #include "support/test_support.h"
 

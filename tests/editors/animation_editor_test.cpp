@@ -10,9 +10,9 @@
 #include "editors/frame_editor.h"
 #include "editors/pixel_editor.h"
 #include "graphics/graphics_test_support.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "support/screenshots.h"
 #include "ui/screen_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "graphics/palette.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/graphics_test_support.h"
 #include "graphics/palette.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_pictures.h"
 #include "sprites/sprite_test_support.h"

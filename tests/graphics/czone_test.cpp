@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "graphics/planar.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 

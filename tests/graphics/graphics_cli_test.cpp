@@ -5,7 +5,7 @@
 #include "graphics/planar.h"
 #include "graphics_test_support.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 

@@ -7,9 +7,9 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
 

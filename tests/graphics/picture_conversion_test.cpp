@@ -5,8 +5,8 @@
 #include "graphics/palette.h"
 #include "graphics/planar.h"
 #include "graphics_test_support.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "platform/pixmap_io.h"
 

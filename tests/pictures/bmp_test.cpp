@@ -1,7 +1,6 @@
-#include "pictures/bmp.h"
-
 #include <gtest/gtest.h>
 
+#include "pictures/bmp_file.h"
 #include "platform/requesters.h"
 #include "support/test_support.h"
 

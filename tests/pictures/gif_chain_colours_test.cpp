@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pictures/gif.h"
+#include "pictures/gif_file.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "pictures/gif.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "base/console.h"
+#include "pictures/gif_file.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
 #include "pictures/picture_file.h"
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,11 +1,10 @@
-#include "pictures/png.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <random>
 
 #include "base/crc32.h"
+#include "pictures/png_file.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "graphics/graphics_test_support.h"
-#include "pictures/bmp.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "pictures/bmp_file.h"
+#include "pictures/gif_file.h"
+#include "pictures/png_file.h"
 #include "platform/pixmap_io.h"
 #include "support/test_support.h"
 

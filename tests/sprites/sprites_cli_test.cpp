@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 #include "platform/files.h"
 #include "sprite_test_support.h"
 #include "sprites/sprite_file.h"

@@ -1,4 +1,4 @@
-#include "pictures/gif.h"
+#include "pictures/gif_file.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pictures/bmp.h"
+#include "pictures/bmp_file.h"
 
 #include <algorithm>
 #include <cstdlib>

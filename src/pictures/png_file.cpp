@@ -1,4 +1,4 @@
-#include "pictures/png.h"
+#include "pictures/png_file.h"
 
 #include <zlib.h>
 
