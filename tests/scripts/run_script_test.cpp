@@ -76,6 +76,13 @@ TEST(RunScript, BuildsTheProgramsOnlyAndSetsTheDosboxPathOnce) {
     EXPECT_EQ(ini.GetString("DOSBOX", "path", "?"), c.path == "@" ? tree.tools + "dosbox" : c.path);
     EXPECT_EQ(ini.GetString("GAME", "dir", ""), tree.root + "run/demo/");
     EXPECT_EQ(ini.GetString("DOSBOX", "options", ""), c.ini.find("options") != std::string::npos ? "-fullscreen" : "");
+
+    // Later runs rewrite the same entries (perhaps in another order):
+    // emptied sections do not pile up.
+    const size_t first = tree.Text("run/Krantel.ini").size();
+    tree.Run("", false);
+    tree.Run("", false);
+    EXPECT_EQ(tree.Text("run/Krantel.ini").size(), first);
   }
 }
 
