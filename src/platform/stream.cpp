@@ -11,6 +11,26 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+// 64-bit positions on every system: long, which fseek and ftell take, has
+// 32 bits on Windows.
+int64_t Tell(std::FILE* f) {
+#ifdef _WIN32
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(::ftello(f));
+#endif
+}
+
+int SeekTo(std::FILE* f, int64_t pos, int whence) {
+#ifdef _WIN32
+  return _fseeki64(f, pos, whence);
+#else
+  return ::fseeko(f, static_cast<off_t>(pos), whence);
+#endif
+}
+}  // namespace
+
 int64_t TStream::Remaining() {
   int64_t size = Size();
   int64_t pos = Pos();
@@ -159,14 +179,14 @@ void TFileStream::Failed() {
   if (fErrorNumber == 0) fErrorNumber = errno != 0 ? errno : EIO;
 }
 
-int64_t TFileStream::Pos() { return fFile ? static_cast<int64_t>(std::ftell(fFile)) : -1; }
+int64_t TFileStream::Pos() { return fFile ? Tell(fFile) : -1; }
 
 int64_t TFileStream::Size() {
   if (!fFile) return 0;
-  long here = std::ftell(fFile);
-  std::fseek(fFile, 0, SEEK_END);
-  long end = std::ftell(fFile);
-  std::fseek(fFile, here, SEEK_SET);
+  const int64_t here = Tell(fFile);
+  SeekTo(fFile, 0, SEEK_END);
+  const int64_t end = Tell(fFile);
+  SeekTo(fFile, here, SEEK_SET);
   return end;
 }
 
@@ -175,7 +195,7 @@ int64_t TFileStream::Seek(int64_t pos) {
   if (pos < 0) pos = 0;
   errno = 0;
   // A seek writes out what is buffered; that write can fail too.
-  if (std::fseek(fFile, static_cast<long>(pos), SEEK_SET) != 0 && std::ferror(fFile)) Failed();
+  if (SeekTo(fFile, pos, SEEK_SET) != 0 && std::ferror(fFile)) Failed();
   return Pos();
 }
 

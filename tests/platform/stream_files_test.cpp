@@ -5,6 +5,7 @@
 #endif
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -51,6 +52,37 @@ TEST(Stream, ShortReadsGiveZerosAndFlagOnce) {
   TBytesStream text(std::vector<uint8_t>{'a', 'b', 0, 'c', 'd'});
   EXPECT_EQ(text.ReadString(5), "ab");  // cut at the zero, all five consumed
   EXPECT_EQ(text.Pos(), 5);
+}
+
+// Positions past 2 and 4 GiB (long has 32 bits on Windows). The file is
+// sparse, so it takes no space.
+TEST(Stream, FilesPastFourGigabytes) {
+  const std::string path = MakeTempDir() + "big.bin";
+  const int64_t size = (int64_t{5} << 30) + 8;
+  {
+    auto out = TFileStream::Open(path, TFileMode::Write);
+    ASSERT_TRUE(out);
+  }
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+  {
+    auto rw = TFileStream::Open(path, TFileMode::ReadWrite);
+    ASSERT_TRUE(rw);
+    EXPECT_EQ(rw->Size(), size);
+    EXPECT_EQ(rw->Seek(size - 4), size - 4);
+    rw->WriteInt(0x12345678);
+    EXPECT_EQ(rw->Pos(), size);
+    EXPECT_FALSE(rw->WriteFailed());
+  }
+  EXPECT_EQ(FileSize(path), size);
+  auto in = TFileStream::Open(path, TFileMode::Read);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->Size(), size);
+  in->Seek(size - 4);
+  EXPECT_EQ(in->Remaining(), 4);
+  EXPECT_EQ(in->ReadInt(), 0x12345678u);
+  EXPECT_TRUE(in->Eof());
+  in.reset();
+  EXPECT_TRUE(DeleteFile(path));
 }
 
 TEST(Files, PathHelpers) {
