@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/script.h"
 #include "sprites/actor_images.h"
+#include "sprites/sprite_set.h"
 
 namespace {
 std::shared_ptr<TDuke2Map> Load(const std::string& path) {

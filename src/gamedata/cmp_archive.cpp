@@ -4,7 +4,6 @@
 
 #include "base/log.h"
 #include "base/text_util.h"
-#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
 
@@ -60,16 +59,6 @@ std::vector<TCompFileEntry> ReadCmpDirectory(TStream& archive) {
     if (!e || (e->Offset == 0 && e->Size == 0)) break;
     entries.push_back(*e);
   }
-  return entries;
-}
-
-std::vector<TCompFileEntry> ReadCmpDirectory() {
-  const std::string& path = GameFileAccess().archivePath;
-  if (path.empty() || FileType(path) != TFileType::File) return {};
-  auto file = TFileStream::Open(path, TFileMode::Read);
-  if (!file) return {};
-  std::vector<TCompFileEntry> entries = ReadCmpDirectory(*file);
-  file->Close();
   return entries;
 }
 

@@ -33,9 +33,6 @@ bool IsValidCmpFile(TStream& stream);
 // both 0 (the game's archive marks its end so, with the file count as text
 // in that entry's name), and that entry is not part of the list.
 std::vector<TCompFileEntry> ReadCmpDirectory(TStream& archive);
-// The directory of the current archive (see SetGameFolder); empty when it
-// cannot be opened.
-std::vector<TCompFileEntry> ReadCmpDirectory();
 
 // An entry name that may be written into a folder: not empty, no path
 // separator, drive colon or zero byte, not "." or "..".

@@ -63,10 +63,20 @@ std::unique_ptr<TStream> OpenGameFile(const std::string& name) {
   return result;
 }
 
+std::vector<TCompFileEntry> GameArchiveDirectory() {
+  const std::string& path = GameFileAccess().archivePath;
+  if (path.empty() || FileType(path) != TFileType::File) return {};
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return {};
+  std::vector<TCompFileEntry> entries = ReadCmpDirectory(*file);
+  file->Close();
+  return entries;
+}
+
 int32_t GameFileSize(const std::string& name) {
   std::string loose = LooseName(name);
   if (!loose.empty()) return static_cast<int32_t>(FileSize(GameFileAccess().gameFolder + loose));
-  std::vector<TCompFileEntry> entries = ReadCmpDirectory();
+  std::vector<TCompFileEntry> entries = GameArchiveDirectory();
   if (const TCompFileEntry* e = FindEntry(entries, name)) return e->Size;
   return -1;
 }
@@ -84,7 +94,7 @@ std::vector<std::string> ListGameFiles(const TGameFileFilter& filter, int32_t si
     if (FileType(s.gameFolder + n) == TFileType::File) looseKeys.insert(UpperCase(n));
 
   if (!s.archivePath.empty()) {
-    for (const TCompFileEntry& e : ReadCmpDirectory()) {
+    for (const TCompFileEntry& e : GameArchiveDirectory()) {
       if (e.Name.empty() || looseKeys.count(UpperCase(e.Name)) || NameInList(e.Name, excluded)) continue;
       if (filter) {
         auto stream = CreateMemoryStreamFrom(s.archivePath, e.Offset, e.Size);

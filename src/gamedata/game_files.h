@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/cmp_archive.h"
 #include "platform/stream.h"
 
 struct TGameFileAccess {
@@ -25,6 +26,10 @@ void SetGameFolder(const std::string& folder, const std::string& archiveName);
 // The folder with the archive name the settings give ([GAME] cmp, default
 // NUKEM2.CMP): what the editor and every batch command use.
 void UseGameFolder(const std::string& folder);
+
+// The directory of the current archive (see SetGameFolder); empty when there
+// is none or it cannot be opened.
+std::vector<TCompFileEntry> GameArchiveDirectory();
 
 // Loose names are looked up without regard to case on case-sensitive file
 // systems, an exact match first. Archive entries match trimmed and

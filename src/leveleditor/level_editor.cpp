@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "sprites/actor_images.h"
+#include "sprites/sprite_set.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"

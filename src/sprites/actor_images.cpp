@@ -5,7 +5,6 @@
 #include "base/glyphs.h"
 #include "base/log.h"
 #include "base/report.h"
-#include "sprites/sprite_set.h"
 
 namespace {
 
@@ -170,11 +169,4 @@ void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) 
   state.layers = std::move(set);
   state.built = true;
   LogLine("done.");
-}
-
-void LoadLevelEditorSprites() {
-  auto& hooks = SpriteHooks();
-  TImageInfoPtr info = ReadActorInfo(kActorInfoFile);
-  auto data = hooks.openGameFile(kActorDataFile);
-  BuildActorImages(info, std::move(data));
 }

@@ -24,10 +24,8 @@ struct TActorImageState {
 TActorImageState& ActorImages();
 void ResetActorImages();
 
-// Builds the set from the game's sprite files; leaves it unbuilt (with a
-// log warning) when either file is missing.
-void LoadLevelEditorSprites();
-// The same over a table and an open ACTORS.MNI (which it closes).
+// Builds the set over a table and an open ACTORS.MNI (which it closes);
+// leaves it unbuilt (with a log warning) when either is missing.
 void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data);
 // A frame of the build's sprite files with its handle on the actor's tile;
 // null when the sprite or frame does not exist or its data cannot be read.

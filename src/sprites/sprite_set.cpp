@@ -55,6 +55,11 @@ TImageInfoPtr ReadActorInfo(const std::string& name) {
   return set;
 }
 
+void LoadLevelEditorSprites() {
+  TImageInfoPtr info = ReadActorInfo(kActorInfoFile);
+  BuildActorImages(info, SpriteHooks().openGameFile(kActorDataFile));
+}
+
 bool LoadSprites() {
   auto& hooks = SpriteHooks();
   if (hooks.gameFolder().empty()) return false;

@@ -32,6 +32,11 @@ TSpriteHooks& SpriteHooks();
 // The game file of that name (ACTRINFO.MNI), loose or from the archive.
 TImageInfoPtr ReadActorInfo(const std::string& name);
 
+// Builds the actor image set (sprites/actor_images.h) from the game's
+// sprite files; leaves it unbuilt (with a log warning) when either file is
+// missing.
+void LoadLevelEditorSprites();
+
 // Loads both files into a new current set with a report of irregular
 // layouts in the log; false (with a log line) when they cannot be read or
 // no game folder is known.

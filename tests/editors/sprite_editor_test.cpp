@@ -13,6 +13,7 @@
 #include "pictures/png_file.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_pictures.h"
+#include "sprites/sprite_set.h"
 #include "sprites/sprite_test_support.h"
 #include "support/screenshots.h"
 #include "ui/screen_fixture.h"

@@ -238,7 +238,7 @@ TEST_F(GameFilesTest, SetGameFolderChecksTheArchive) {
   SetGameFolder(dir, "NUKEM2.CMP");
   EXPECT_EQ(GameFileAccess().gameFolder, dir);
   EXPECT_EQ(GameFileAccess().archivePath, "");
-  EXPECT_TRUE(ReadCmpDirectory().empty());
+  EXPECT_TRUE(GameArchiveDirectory().empty());
 
   DeleteFile(dir + "NUKEM2.CMP");
   WriteFile(dir + "nukem2.cmp", BuildArchive({{"ABC.MNI", Bytes("abc")}}));

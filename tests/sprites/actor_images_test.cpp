@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "sprite_test_support.h"
+#include "sprites/sprite_set.h"
 #include "ui/screen.h"
 
 namespace {
