@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text_util.h"
-#include "editors/animation_editor.h"
+#include "editors/animation_document.h"
 #include "editors/pixel_editor.h"
 #include "pictures/bmp_file.h"
 #include "pictures/png_file.h"

@@ -1,8 +1,8 @@
 #include "ui/frame_loop.h"
 
+#include "base/report.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "ui/dialogs.h"
 #include "ui/screen.h"
 
 TScreenMode& ScreenMode() {
@@ -22,7 +22,7 @@ void ToggleFullscreen() {
     CloseGraphics();
     if (!OpenGraphics(mode.width, mode.height, mode.colourDepth, 60)) OpenGraphics(mode.width, mode.height, 0, 60);
   } else {
-    OkBox("Cannot switch to fullscreen mode!", true);
+    ReportMessage("Cannot switch to fullscreen mode!", true);  // a box in the editor
   }
   FlushInput();
   SetColorRGB(colour);
