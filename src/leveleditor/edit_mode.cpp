@@ -7,7 +7,8 @@
 #include "gamedata/actor_catalogue.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_document.h"
+#include "leveleditor/level_files.h"
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "platform/input.h"
@@ -16,6 +17,35 @@
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
 #include "ui/text_viewer.h"
+
+namespace {
+// Swaps the current level for a snapshot from one stack, keeping the other.
+void SwapSnapshot(TUndoStack<TDuke2Map>& from, TUndoStack<TDuke2Map>& to) {
+  auto& s = LevelEditor();
+  if (from.Size == 0 || !s.level) return;
+  auto old = s.level;
+  to.Push(old);
+  s.level = from.Pop();
+  if (s.level->CZoneName != old->CZoneName || s.level->BackdropName != old->BackdropName ||
+      s.level->AltBackdrop != old->AltBackdrop)
+    LoadLevelAssets();
+  // A snapshot from before a width change: the scroll limits follow the
+  // size, or a scroll position beyond the narrower level shows nothing.
+  if (s.level->Width != old->Width || s.level->Height != old->Height) SetZoom(s.zoom);
+  s.modified = true;
+}
+
+}  // namespace
+
+void Undo() {
+  auto& s = LevelEditor();
+  SwapSnapshot(s.undo, s.redo);
+}
+
+void Redo() {
+  auto& s = LevelEditor();
+  SwapSnapshot(s.redo, s.undo);
+}
 
 namespace {
 struct TDrag {

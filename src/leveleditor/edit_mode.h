@@ -3,6 +3,9 @@
 #pragma once
 
 void EditMode();
+// Whole-level snapshots back and forth (the stacks PushUndo fills).
+void Undo();
+void Redo();
 // The brushes of the three planes back to one cell each (the actor brush erases).
 void ResetSelections();
 // The active plane's brush or flood fill at the cell under the mouse.

@@ -6,7 +6,7 @@
 #include "base/text_util.h"
 #include "gamedata/actor_catalogue.h"
 #include "leveleditor/actor_drawing.h"
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_document.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "ui/screen.h"

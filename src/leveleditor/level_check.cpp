@@ -1,6 +1,6 @@
 #include "leveleditor/level_check.h"
 
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_document.h"
 #include "ui/dialogs.h"
 #include "ui/text_viewer.h"
 

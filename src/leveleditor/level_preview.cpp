@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "gamedata/actor_catalogue.h"
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_document.h"
 #include "platform/input.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_set.h"

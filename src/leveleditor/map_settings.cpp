@@ -10,7 +10,7 @@
 #include "graphics/czone.h"
 #include "graphics/planar.h"
 #include "leveleditor/edit_view.h"
-#include "leveleditor/level_editor.h"
+#include "leveleditor/level_document.h"
 #include "music/imf_playback.h"
 #include "music/imf_song.h"
 #include "platform/files.h"

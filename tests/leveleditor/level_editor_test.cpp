@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "gamedata/game_files.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
 #include "music/imf_playback.h"

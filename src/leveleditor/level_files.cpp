@@ -1,0 +1,133 @@
+#include "leveleditor/level_files.h"
+
+#include "base/log.h"
+#include "base/text_util.h"
+#include "gamedata/game_files.h"
+#include "graphics/palette.h"
+#include "leveleditor/edit_view.h"
+#include "leveleditor/level_check.h"
+#include "leveleditor/level_document.h"
+#include "leveleditor/map_settings.h"
+#include "platform/files.h"
+#include "sprites/sprite_set.h"
+#include "ui/dialogs.h"
+#include "ui/game_folder.h"
+#include "ui/screen.h"
+
+namespace {
+const char* const kLevelFilter = "Duke Nukem II Data Files (*.MNI):MNI;All files:*";
+
+void LoadActorImagesOnce() {
+  auto& s = LevelEditor();
+  if (s.spritesLoaded) return;
+  LoadLevelEditorSprites();
+  s.spritesLoaded = true;
+}
+}  // namespace
+
+bool ConfirmDiscardLevel() {
+  auto& s = LevelEditor();
+  if (!s.level || !s.modified) return true;
+  int answer = YesNoAbortBox("Level has been changed.\n\nSave changes before proceeding?", true);
+  if (answer == 1) return SaveLevel(CurrentLevelPath());
+  return answer == 0;
+}
+
+bool NewLevel() {
+  if (!EnsureGameFolder()) return false;
+  if (auto stream = OpenGameFile("GAMEPAL.PAL")) {
+    TColorTable table = LoadPaletteFile(*stream);
+    stream->Close();
+    if (!table.empty()) SetGamePalette(table);
+  }
+  auto& s = LevelEditor();
+  // The stacks are kept by moving their contents aside.
+  auto oldLevel = s.level;
+  bool oldModified = s.modified;
+  TUndoStack<TDuke2Map> oldUndo, oldRedo;
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
+  s.level = NewMap();
+  if (MapSettingsDialog(true)) {
+    CurrentLevelPath().clear();
+    s.modified = true;
+    LoadActorImagesOnce();
+    SetSideBarMode(false);
+    s.scanResults.clear();
+    FlushInput();
+    return true;
+  }
+  s.level = oldLevel;
+  s.modified = oldModified;
+  oldUndo.Swap(s.undo);
+  oldRedo.Swap(s.redo);
+  // Only the dialog's OK replaces the graphics; when it failed on an
+  // unreadable tileset the old level's graphics are gone and come back.
+  if (s.level && !s.tileImage) LoadCurrentLevelGraphics();
+  FlushInput();
+  return false;
+}
+
+bool LoadLevel(const std::string& requested) {
+  std::string path = requested;
+  if (path.empty()) {
+    path = AskFile("Open level file", kLevelFilter, false, CurrentLevelPath());
+    if (path.empty()) return false;
+  }
+  if (!IsValidMapFile(path)) {
+    OkBox(StripDir(path) + " is not a valid Duke Nukem II level file!", true);
+    return false;
+  }
+  MessageStrip("Loading level...");
+  LogLine("Loading level from " + path);
+  LogLine("");
+  auto map = LoadMap(path);
+  if (!map) {
+    OkBox("An error occured while reading " + StripDir(path), true);
+    return false;
+  }
+  map->CZoneName = Trim(map->CZoneName);
+  map->BackdropName = Trim(map->BackdropName);
+  map->MusicName = Trim(map->MusicName);
+  auto& s = LevelEditor();
+  auto previous = s.level;
+  s.level = map;
+  if (!LoadLevelAssets()) {
+    // The previous level comes back with its own graphics.
+    s.level = previous;
+    if (previous) LoadCurrentLevelGraphics();
+    return false;
+  }
+  LoadActorImagesOnce();
+  SetSideBarMode(false);
+  s.modified = false;
+  s.scanResults.clear();
+  CurrentLevelPath() = path;
+  s.undo.Clear();
+  s.redo.Clear();
+  return true;
+}
+
+bool SaveLevel(const std::string& requested) {
+  auto& s = LevelEditor();
+  if (!s.level) return false;
+  std::string path = requested;
+  if (path.empty()) {
+    path = AskFile("Save level as...", kLevelFilter, true, CurrentLevelPath());
+    if (path.empty()) return false;
+  }
+  if (RunLevelScan().errors > 0 && !YesNoBox("Errors were found in the level!\n\nDo you want to save it anyway?", true))
+    return false;
+  MessageStrip("Saving level...");
+  LogLine("Saving level to " + path);
+  LogLine("");
+  std::string why;
+  if (s.level->SaveMap(path, 0, &why) != kSaveOk) {
+    if (!why.empty()) LogLine("ERROR: " + why);
+    OkBox("An error occured while writing " + StripDir(path) + "\n\nLevel was NOT saved!", true);
+    return false;
+  }
+  CurrentLevelPath() = path;
+  s.modified = false;
+  return true;
+}

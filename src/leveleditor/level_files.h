@@ -1,0 +1,16 @@
+// The level's files: a new level through the map settings, loading,
+// saving after the level check, and the question before unsaved work is
+// replaced.
+#pragma once
+
+#include <string>
+
+// Before the level may be replaced or the program end: true to go on. A
+// changed level asks; Yes saves (a cancelled or failed save answers false),
+// No goes on, Cancel stays.
+bool ConfirmDiscardLevel();
+bool NewLevel();
+// "" asks for the file.
+bool LoadLevel(const std::string& path);
+// "" asks for the name; the level check runs first.
+bool SaveLevel(const std::string& path);
