@@ -320,19 +320,54 @@ void SkipSubBlocks(TStream& s) {
   }
 }
 
-// A graphic control extension (after its label): the delay of the image
-// that follows, in hundredths of a second.
-uint16_t ReadFrameDelay(TStream& s) {
-  uint16_t delay = 0;
+// A graphic control extension: how the image that follows is shown.
+struct TFrameControl {
+  uint16_t delay = 0;  // hundredths of a second
+  int disposal = 0;    // 2: its rectangle is cleared afterwards, 3: restored
+  int transparent = -1;
+};
+
+// Reads one after its label.
+TFrameControl ReadFrameControl(TStream& s) {
+  TFrameControl control;
   const int64_t start = s.Pos();
   const uint8_t n = s.ReadByte();
   if (!s.ReadFailed() && n >= 4 && n <= s.Remaining()) {
-    s.ReadByte();  // disposal and transparency flags
-    delay = s.ReadShort();
+    const uint8_t flags = s.ReadByte();
+    control.delay = s.ReadShort();
+    const uint8_t transparent = s.ReadByte();
+    control.disposal = (flags >> 2) & 7;
+    if (flags & 1) control.transparent = transparent;
   }
   s.Seek(start);
   SkipSubBlocks(s);
-  return delay;
+  return control;
+}
+
+struct TFrameRect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The rectangle's pixels of from copied into image, through map when it is
+// not empty, leaving out the frame's transparent index (-1: none), where
+// the picture below shows through.
+void CopyRectangle(TIndexedImage& image, const TIndexedImage& from, const std::vector<uint8_t>& map, int transparent,
+                   const TFrameRect& r) {
+  const int x0 = std::max(r.left, 0), y0 = std::max(r.top, 0);
+  const int x1 = std::min({r.left + r.width, image.fWidth, from.fWidth});
+  const int y1 = std::min({r.top + r.height, image.fHeight, from.fHeight});
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t v = from.Pixel(x, y);
+      if (v != transparent) image.SetPixel(x, y, map.empty() ? v : map[v]);
+    }
+}
+
+void FillRectangle(TIndexedImage& image, uint8_t index, const TFrameRect& r) {
+  const int x0 = std::max(r.left, 0), y0 = std::max(r.top, 0);
+  const int x1 = std::min(r.left + r.width, image.fWidth), y1 = std::min(r.top + r.height, image.fHeight);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) image.SetPixel(x, y, index);
 }
 
 void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width, int height, bool interlaced) {
@@ -371,13 +406,10 @@ TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
   return image;
 }
 
-// Copies the rectangle of scratch (indices into local) into image. Each
-// local colour takes the index of the same colour in image's table; a colour
-// the table lacks is added while the table has room, else the nearest one
-// is taken.
-static void MapRectangleInto(TIndexedImage& image, const TIndexedImage& scratch, const std::vector<uint32_t>& local,
-                             int left, int top, int width, int height) {
-  auto& table = image.fColorTable;
+// Where each colour of local goes in table: the index of the same colour;
+// a colour the table lacks is added while the table has room, else the
+// nearest one is taken.
+static std::vector<uint8_t> ColourMapInto(std::vector<uint32_t>& table, const std::vector<uint32_t>& local) {
   std::vector<uint8_t> map(256, 0);
   for (size_t i = 0; i < local.size() && i < map.size(); ++i) {
     const uint32_t a = local[i];
@@ -396,10 +428,7 @@ static void MapRectangleInto(TIndexedImage& image, const TIndexedImage& scratch,
     }
     map[i] = static_cast<uint8_t>(best);
   }
-  const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-  const int x1 = std::min(left + width, image.fWidth), y1 = std::min(top + height, image.fHeight);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) image.SetPixel(x, y, map[scratch.Pixel(x, y)]);
+  return map;
 }
 
 TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
@@ -409,7 +438,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
     return nullptr;
   const int width = s.ReadShort(), height = s.ReadShort();
   const uint8_t flags = s.ReadByte();
-  s.ReadByte();  // background
+  const uint8_t background = s.ReadByte();
   s.ReadByte();  // aspect
   if (s.ReadFailed() || !PictureSizeAllowed(width, height)) return nullptr;
   const int64_t budget = std::max<int64_t>(kMinPixelWorkBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
@@ -438,7 +467,13 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   };
   int count = 0;
   bool reached = false;
-  uint16_t delay = 0;  // from the control extension before the next image
+  TFrameControl control;  // from the extension before the next image
+  // What the frame before leaves for the next one: its rectangle cleared to
+  // an index, or restored from the picture before it.
+  int lastDisposal = 0;
+  TFrameRect lastRect;
+  uint8_t lastFill = 0;
+  TIndexedImagePtr beforeLast;
   while (!reached) {
     const int64_t at = s.Pos();
     const uint8_t c = s.ReadByte();
@@ -452,13 +487,20 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
         current = next;
       }
       const int left = s.ReadShort(), top = s.ReadShort(), w = s.ReadShort(), h = s.ReadShort();
+      const TFrameRect rect{left, top, w, h};
       const uint8_t imageFlags = s.ReadByte();
       std::vector<uint32_t> local;
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
       if (s.ReadFailed()) break;
       if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
-      current->fDelayHundredths = delay;
-      delay = 0;
+      current->fDelayHundredths = control.delay;
+      if (count > 0 && lastDisposal == 2) FillRectangle(*current, lastFill, lastRect);
+      if (count > 0 && lastDisposal == 3 && beforeLast) CopyRectangle(*current, *beforeLast, {}, -1, lastRect);
+      beforeLast = nullptr;
+      if (control.disposal == 3) {
+        if (tooMuch(screenPixels)) return nullptr;
+        beforeLast = current->Clone();
+      }
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
         current->fColorTable = local;
@@ -472,14 +514,27 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       // before keep meaning the same colours.
       const std::vector<uint32_t>* frameColours =
           !local.empty() ? &local : (chainFromLocal && count > 0 ? &fileTable : nullptr);
-      if (frame == -1 && frameColours) {
+      const bool mapped = frame == -1 && frameColours;
+      // The first image has nothing below it: its transparent pixels keep
+      // their index.
+      const int transparent = count > 0 ? control.transparent : -1;
+      std::vector<uint8_t> map;
+      if (mapped || transparent >= 0) {
         TIndexedImagePtr scratch = current->Clone();
         DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
-        MapRectangleInto(*current, *scratch, *frameColours, left, top, w, h);
-        chainTable = current->fColorTable;
+        if (mapped) map = ColourMapInto(current->fColorTable, *frameColours);
+        CopyRectangle(*current, *scratch, map, transparent, rect);
+        if (mapped) chainTable = current->fColorTable;
       } else {
         DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
       }
+      // Cleared to the transparent colour where there is one, as viewers
+      // do, else to the background.
+      const int fill = control.transparent >= 0 ? control.transparent : background;
+      lastFill = map.empty() ? static_cast<uint8_t>(fill) : map[static_cast<size_t>(fill)];
+      lastDisposal = control.disposal;
+      lastRect = rect;
+      control = TFrameControl{};
       if (count == frame) {
         if (!local.empty()) current->fColorTable = local;
         reached = true;
@@ -488,7 +543,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
     } else if (c == 0x21) {
       const uint8_t label = s.ReadByte();
       if (label == kGraphicControlLabel) {
-        delay = ReadFrameDelay(s);
+        control = ReadFrameControl(s);
       } else {
         ConsoleNote("GIF Warning: skipping extension block (Code: " + std::to_string(label) + ")\n");
         SkipSubBlocks(s);
