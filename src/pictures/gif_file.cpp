@@ -344,18 +344,19 @@ TFrameControl ReadFrameControl(TStream& s) {
   return control;
 }
 
-struct TFrameRect {
-  int left = 0, top = 0, width = 0, height = 0;
+// An image's rectangle on the logical screen.
+struct TRect {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 // The rectangle's pixels of from copied into image, through map when it is
 // not empty, leaving out the frame's transparent index (-1: none), where
 // the picture below shows through.
 void CopyRectangle(TIndexedImage& image, const TIndexedImage& from, const std::vector<uint8_t>& map, int transparent,
-                   const TFrameRect& r) {
-  const int x0 = std::max(r.left, 0), y0 = std::max(r.top, 0);
-  const int x1 = std::min({r.left + r.width, image.fWidth, from.fWidth});
-  const int y1 = std::min({r.top + r.height, image.fHeight, from.fHeight});
+                   const TRect& r) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min({r.x + r.w, image.fWidth, from.fWidth});
+  const int y1 = std::min({r.y + r.h, image.fHeight, from.fHeight});
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const uint8_t v = from.Pixel(x, y);
@@ -363,9 +364,9 @@ void CopyRectangle(TIndexedImage& image, const TIndexedImage& from, const std::v
     }
 }
 
-void FillRectangle(TIndexedImage& image, uint8_t index, const TFrameRect& r) {
-  const int x0 = std::max(r.left, 0), y0 = std::max(r.top, 0);
-  const int x1 = std::min(r.left + r.width, image.fWidth), y1 = std::min(r.top + r.height, image.fHeight);
+void FillRectangle(TIndexedImage& image, uint8_t index, const TRect& r) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.w, image.fWidth), y1 = std::min(r.y + r.h, image.fHeight);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) image.SetPixel(x, y, index);
 }
@@ -471,7 +472,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   // What the frame before leaves for the next one: its rectangle cleared to
   // an index, or restored from the picture before it.
   int lastDisposal = 0;
-  TFrameRect lastRect;
+  TRect lastRect;
   uint8_t lastFill = 0;
   TIndexedImagePtr beforeLast;
   while (!reached) {
@@ -487,7 +488,7 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
         current = next;
       }
       const int left = s.ReadShort(), top = s.ReadShort(), w = s.ReadShort(), h = s.ReadShort();
-      const TFrameRect rect{left, top, w, h};
+      const TRect rect{left, top, w, h};
       const uint8_t imageFlags = s.ReadByte();
       std::vector<uint32_t> local;
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
@@ -561,10 +562,6 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
 // --- writing ------------------------------------------------------------------
 
 namespace {
-struct TRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
 // The smallest rectangle holding every pixel of image that differs from
 // previous (a pixel previous lacks counts as changed); 1x1 at 0,0 if none.
 TRect ChangedRect(const TIndexedImage& image, const TIndexedImage& previous, int screenW, int screenH) {
