@@ -14,11 +14,6 @@ const char* const kAnimFilter = "Duke Nukem II Animation Files:F*;All files:*";
 
 TAnimFile* Current() { return AnimationEditorState().animation.get(); }
 
-int FrameCount() {
-  const TAnimFile* anim = Current();
-  return anim ? anim->FrameCount : 0;
-}
-
 void Touch() { AnimationEditorState().modified = true; }
 
 // Makes the animation current with a name per frame; the drawable images
@@ -36,6 +31,11 @@ void SetAnimation(TAnimFilePtr anim, std::string fileName, std::vector<std::stri
 TAnimationEditorState& AnimationEditorState() {
   static TAnimationEditorState state;
   return state;
+}
+
+int AnimationFrameCount() {
+  const TAnimFile* anim = Current();
+  return anim ? anim->FrameCount : 0;
 }
 
 void ResetAnimationEditor() { AnimationEditorState() = TAnimationEditorState(); }
@@ -124,7 +124,7 @@ bool SaveAnimation(const std::string& requested) {
 }
 
 int MoveFrameUp(int index) {
-  if (index < 1 || index >= FrameCount()) return index;
+  if (index < 1 || index >= AnimationFrameCount()) return index;
   auto& s = AnimationEditorState();
   const auto i = static_cast<size_t>(index);
   std::swap(s.animation->Frames[i - 1], s.animation->Frames[i]);
@@ -135,7 +135,7 @@ int MoveFrameUp(int index) {
 }
 
 int MoveFrameDown(int index) {
-  if (index < 0 || index >= FrameCount() - 1) return index;
+  if (index < 0 || index >= AnimationFrameCount() - 1) return index;
   auto& s = AnimationEditorState();
   const auto i = static_cast<size_t>(index);
   std::swap(s.animation->Frames[i], s.animation->Frames[i + 1]);
@@ -146,7 +146,7 @@ int MoveFrameDown(int index) {
 }
 
 void DeleteFrame(int index) {
-  if (index < 0 || index >= FrameCount() || FrameCount() <= 1) return;
+  if (index < 0 || index >= AnimationFrameCount() || AnimationFrameCount() <= 1) return;
   auto& s = AnimationEditorState();
   const auto at = static_cast<std::ptrdiff_t>(index);
   s.animation->Frames.erase(s.animation->Frames.begin() + at);
@@ -158,7 +158,7 @@ void DeleteFrame(int index) {
 
 void InsertFrame(int index, const TIndexedImagePtr& image, const std::string& name) {
   // The frame count is 16 bits in the file.
-  if (!image || index < 0 || index >= FrameCount() || FrameCount() >= 0xFFFF) return;
+  if (!image || index < 0 || index >= AnimationFrameCount() || AnimationFrameCount() >= 0xFFFF) return;
   auto& s = AnimationEditorState();
   TAnimFile& anim = *s.animation;
   if (image->fWidth != anim.Width || image->fHeight != anim.Height) return;
@@ -178,7 +178,7 @@ void InsertFrame(int index, const TIndexedImagePtr& image, const std::string& na
 }
 
 void ReplaceFrame(int index, const TIndexedImagePtr& image, const std::string& name) {
-  if (!image || index < 0 || index >= FrameCount()) return;
+  if (!image || index < 0 || index >= AnimationFrameCount()) return;
   auto& s = AnimationEditorState();
   if (image->fWidth != s.animation->Width || image->fHeight != s.animation->Height) return;
   const auto i = static_cast<size_t>(index);
@@ -194,7 +194,7 @@ TIndexedImagePtr AnimationFrameImage(int index) {
 }
 
 TImagePtr AnimationFrameDrawable(int index) {
-  if (index < 0 || index >= FrameCount()) return nullptr;
+  if (index < 0 || index >= AnimationFrameCount()) return nullptr;
   auto& s = AnimationEditorState();
   auto& image = s.frameImages[static_cast<size_t>(index)];
   if (!image) image = TImage::FromPixmap(s.animation->FrameToPixmap(index));

@@ -21,6 +21,8 @@ struct TAnimationEditorState {
   std::vector<std::string> frameNames;
 };
 TAnimationEditorState& AnimationEditorState();
+// The frames the editor works on; 0 without an animation.
+int AnimationFrameCount();
 // Tests: no animation, as the program starts.
 void ResetAnimationEditor();
 

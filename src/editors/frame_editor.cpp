@@ -51,11 +51,6 @@ TFrameEditorLayout FrameEditorLayout() {
   return at;
 }
 
-int FrameCount() {
-  const auto& s = AnimationEditorState();
-  return s.animation ? s.animation->FrameCount : 0;
-}
-
 // The frame list is the box's left part; its frame is the left half of the
 // outer frame and the rule between list and picture.
 TMenuList FrameList(const TFrameEditorLayout& at) {
@@ -130,7 +125,7 @@ void EditFrame(int frame) {
 }
 
 void InsertNewFrame(int frame) {
-  if (FrameCount() >= kFrameCountWarning &&
+  if (AnimationFrameCount() >= kFrameCountWarning &&
       !YesNoBox("This animation has a large number of frames.\nIt is unknown whether the game supports such\na large "
                 "number of frames.\n\nDo you want to add a new frame anyway?",
                 false))
@@ -161,7 +156,7 @@ bool Operate(int operation, int& frame) {
       break;
     case OP_DELETE:
       DeleteFrame(frame);
-      frame = std::min(frame, FrameCount() - 1);
+      frame = std::min(frame, AnimationFrameCount() - 1);
       break;
     case OP_INSERT:
       InsertNewFrame(frame);
@@ -194,7 +189,7 @@ TIndexedImagePtr ImportFrameImage(std::string* name) {
 }
 
 void FrameEditor() {
-  if (FrameCount() == 0) return;
+  if (AnimationFrameCount() == 0) return;
   const TFrameEditorLayout at = FrameEditorLayout();
   TMenuList list = FrameList(at);
   TMenuList menu = OperationMenu(at);
@@ -220,7 +215,7 @@ void FrameEditor() {
         int frame = list.selected;
         if (!Operate(menu.selected, frame)) listFocus = true;
         list.entries = AnimationEditorState().frameNames;
-        list.selected = std::clamp(frame, 0, FrameCount() - 1);
+        list.selected = std::clamp(frame, 0, AnimationFrameCount() - 1);
         KeepSelectionInView(list);
         redraw = true;
       }
