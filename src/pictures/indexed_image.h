@@ -1,7 +1,7 @@
 // The palette picture every editor works on: one byte colour index per
 // pixel plus a colour table, optionally a chain of frames, optionally a
 // per-pixel mask. Readers and writers of picture files live next to it
-// (bmp.h, gif.h, png.h, picture_file.h).
+// (bmp_file.h, gif_file.h, png_file.h, picture_file.h).
 #pragma once
 
 #include <cstdint>
