@@ -100,8 +100,11 @@ class TPixelEditor {
   }
   void EndStroke() { haveLast_ = false; }
   void Paint(int x, int y);
-  void Undo();
-  void Redo();
+  void Undo() { SwapSnapshot(undo_, redo_); }
+  void Redo() { SwapSnapshot(redo_, undo_); }
+  // The picture from one stack's top; the picture it replaces goes onto
+  // the other.
+  void SwapSnapshot(TUndoStack<TIndexedImage>& from, TUndoStack<TIndexedImage>& to);
   void Scroll(int& offset, int by, int maximum) {
     int old = offset;
     offset = std::clamp(offset + by, 0, std::max(0, maximum));
@@ -150,20 +153,10 @@ void TPixelEditor::Paint(int x, int y) {
   redraw_ = true;
 }
 
-void TPixelEditor::Undo() {
-  TIndexedImagePtr snapshot = undo_.Pop();
+void TPixelEditor::SwapSnapshot(TUndoStack<TIndexedImage>& from, TUndoStack<TIndexedImage>& to) {
+  TIndexedImagePtr snapshot = from.Pop();
   if (!snapshot) return;
-  redo_.Push(work_);
-  work_ = snapshot;
-  EndStroke();
-  PictureChanged();
-  redraw_ = true;
-}
-
-void TPixelEditor::Redo() {
-  TIndexedImagePtr snapshot = redo_.Pop();
-  if (!snapshot) return;
-  undo_.Push(work_);
+  to.Push(work_);
   work_ = snapshot;
   EndStroke();
   PictureChanged();
