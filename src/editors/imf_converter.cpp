@@ -277,12 +277,9 @@ bool ImfConverterSavePrompt() {
 }
 
 void RunImfConverter() {
-  TMenuList menu;
-  menu.entries = {"Load IMF Song", "Save IMF Song", "Import MIDI Song", "Play Song",
-                  RateEntryText(), "Convert Rate",  "Back To Main Menu"};
-  menu.cols = kCols, menu.rows = kRows;
-  menu.left = (GraphicsWidth() - 8 * kCols) / 2;
-  menu.top = (GraphicsHeight() - 8 * kRows) / 2;
+  TMenuList menu = CenteredMenuList({"Load IMF Song", "Save IMF Song", "Import MIDI Song", "Play Song", RateEntryText(),
+                                     "Convert Rate", "Back To Main Menu"},
+                                    kCols, kRows);
   menu.preview = DrawSongInfo;
   OpenMenuList(menu);
   for (;;) {

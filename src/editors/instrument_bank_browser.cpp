@@ -61,13 +61,10 @@ std::optional<TInstrument> BrowseInstrumentBank(const std::string& path, const T
     return std::nullopt;
   }
   LogLine("Instrument bank loaded. Waiting for user to select an instrument.");
-  TMenuList menu;
+  std::vector<std::string> names;
   for (size_t i = 0; i < bank->Instruments.size(); ++i)
-    menu.entries.push_back(DecDigits(static_cast<int64_t>(i), 3) + ": " + bank->Instruments[i].Name);
-  menu.cols = kCols;
-  menu.rows = kRows;
-  menu.left = (GraphicsWidth() - 8 * kCols) / 2;
-  menu.top = (GraphicsHeight() - 8 * kRows) / 2;
+    names.push_back(DecDigits(static_cast<int64_t>(i), 3) + ": " + bank->Instruments[i].Name);
+  TMenuList menu = CenteredMenuList(std::move(names), kCols, kRows);
   menu.firstRow = kFirstListRow;
   menu.visibleRows = kListRows;
   menu.wrap = false;

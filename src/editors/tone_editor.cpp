@@ -14,11 +14,7 @@ constexpr uint32_t kInputColour = 0x000080;
 constexpr int kRepeatDelay = 20, kRepeatRate = 4;
 }  // namespace
 
-TToneEditor::TToneEditor(int sound) : sound_(sound) {
-  items_.cols = kCols;
-  items_.rows = kRows;
-  items_.left = (GraphicsWidth() - 8 * kCols) / 2;
-  items_.top = (GraphicsHeight() - 8 * kRows) / 2;
+TToneEditor::TToneEditor(int sound) : sound_(sound), items_(CenteredMenuList({}, kCols, kRows)) {
   items_.firstRow = 3;
   items_.hitWidth = 8 * kRuleColumn;
 }

@@ -155,13 +155,9 @@ std::string ConverterLengthLine(const TAudioSample& sample) {
 }
 
 void RunVocConverter() {
-  TMenuList menu;
-  menu.entries = {"Import Sound", "Export Sound as VOC", "Export Sound as WAV",
-                  "Play Sound",   "Reduce Frequency",    "Back To Main Menu"};
-  menu.cols = kCols;
-  menu.rows = kRows;
-  menu.left = (GraphicsWidth() - 8 * kCols) / 2;
-  menu.top = (GraphicsHeight() - 8 * kRows) / 2;
+  TMenuList menu = CenteredMenuList({"Import Sound", "Export Sound as VOC", "Export Sound as WAV", "Play Sound",
+                                     "Reduce Frequency", "Back To Main Menu"},
+                                    kCols, kRows);
   menu.preview = DrawDetails;
   OpenMenuList(menu);
   for (;;) {

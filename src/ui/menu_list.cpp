@@ -6,14 +6,19 @@
 #include "platform/input.h"
 #include "ui/frame_loop.h"
 
-TMenuList CenteredMenuList(std::vector<std::string> entries, int cols) {
+TMenuList CenteredMenuList(std::vector<std::string> entries, int cols, int rows) {
   TMenuList menu;
-  menu.rows = static_cast<int>(entries.size()) + 2;
+  menu.rows = rows;
   menu.cols = cols;
   menu.entries = std::move(entries);
   menu.left = (GraphicsWidth() - 8 * menu.cols) / 2;
   menu.top = (GraphicsHeight() - 8 * menu.rows) / 2;
   return menu;
+}
+
+TMenuList CenteredMenuList(std::vector<std::string> entries, int cols) {
+  const int rows = static_cast<int>(entries.size()) + 2;
+  return CenteredMenuList(std::move(entries), cols, rows);
 }
 
 namespace {

@@ -51,7 +51,9 @@ struct TMenuList {
   std::function<void(const TMenuList&)> preview;
 };
 
-// A box of cols x (entries + 2) cells centred on the screen.
+// A box of cols x rows cells centred on the screen; rows defaults to the
+// entries and the frame.
+TMenuList CenteredMenuList(std::vector<std::string> entries, int cols, int rows);
 TMenuList CenteredMenuList(std::vector<std::string> entries, int cols);
 
 enum class TMenuEvent { None, Chosen, Cancelled };
