@@ -4,6 +4,7 @@
 
 #include "graphics/czone.h"
 #include "platform/input.h"
+#include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
 #include "ui/text_viewer.h"
@@ -24,9 +25,8 @@ class TTileAttributeDialog {
   TTileAttributeDialog(uint16_t word, const TImagePtr& tiles, int frame)
       : word_(word), tiles_(tiles), frame_(frame), layout_(TileAttributeLayout()) {}
 
-  enum class TStep { None, Act, Cancel };
   // One pass's keys and mouse; Act is Enter or a click on an entry.
-  TStep Update();
+  TDialogStep Update();
   // Enter on the selected entry; true when the dialog is done.
   bool Act() {
     redraw = true;
@@ -64,38 +64,15 @@ int TTileAttributeDialog::EntryAt(int x, int y) const {
   return -1;
 }
 
-TTileAttributeDialog::TStep TTileAttributeDialog::Update() {
-  TStep step = TStep::None;
+TDialogStep TTileAttributeDialog::Update() {
   if (KeyHit(KEY_F1) > 0) {
     HelpViewer();
     redraw = true;
   }
-  if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
-    selected_ = (selected_ + kEntries - 1) % kEntries;
-    redraw = true;
-  }
-  if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
-    selected_ = (selected_ + 1) % kEntries;
-    redraw = true;
-  }
-  const bool click = MouseHit(MOUSE_LEFT) > 0;
-  if (MouseMoved() || click) {
-    const int entry = EntryAt(MouseX(), MouseY());
-    if (entry >= 0) {
-      if (entry != selected_) redraw = true;
-      selected_ = entry;
-      if (click) step = TStep::Act;
-    }
-  }
-  const bool enter = KeyHit(KEY_RETURN) > 0;
-  if (AltEnterToggled(enter))
-    redraw = true;
-  else if (enter)
-    step = TStep::Act;
   // A close request ends the dialog as cancelled; edit mode, which opened
   // it, then asks about the tileset.
-  if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TStep::Cancel;
-  return step;
+  return UpdateDialogRows(
+      selected_, kEntries, [this](int x, int y) { return EntryAt(x, y); }, redraw);
 }
 
 void TTileAttributeDialog::Button(const std::string& label, int x, bool selected) const {
@@ -151,8 +128,8 @@ std::optional<uint16_t> TileAttributeDialog(uint16_t word, const TImagePtr& tile
   for (;;) {
     PollSystem();
     const auto step = dialog.Update();
-    if (step == TTileAttributeDialog::TStep::Cancel) break;
-    if (step == TTileAttributeDialog::TStep::Act && dialog.Act()) {
+    if (step == TDialogStep::Cancel) break;
+    if (step == TDialogStep::Act && dialog.Act()) {
       if (dialog.Confirmed()) result = dialog.Word();
       break;
     }
