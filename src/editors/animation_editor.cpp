@@ -125,10 +125,7 @@ void AnimationEditor(bool openFrameEditor) {
     }
     if (reopen) ZoomMenuList(menu);
     if (event != TMenuEvent::None) menu.redraw = true;
-    if (AppTerminate()) {
-      if (AskSaveAnimation()) EndProgram();
-      menu.redraw = true;  // the question was drawn over the menu
-    }
+    EndProgramOnCloseRequest(AskSaveAnimation, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

@@ -198,10 +198,7 @@ void EditMode() {
     }
     if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = true;
     if (KeyHit(KEY_ESCAPE) > 0) break;
-    if (AppTerminate()) {
-      if (ConfirmDiscardCZone()) EndProgram();
-      redraw = true;  // the question was drawn over the screen
-    }
+    EndProgramOnCloseRequest(ConfirmDiscardCZone, redraw);
     PresentOrIdle(redraw, DrawCZoneEditMode);
   }
   FlushInput();
@@ -385,10 +382,7 @@ void RunCZoneEditor(bool startInEditMode) {
       EditMode();
       OpenMenuList(menu);
     }
-    if (AppTerminate()) {
-      if (ConfirmDiscardCZone()) EndProgram();
-      menu.redraw = true;
-    }
+    EndProgramOnCloseRequest(ConfirmDiscardCZone, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

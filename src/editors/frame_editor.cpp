@@ -220,10 +220,7 @@ void FrameEditor() {
         redraw = true;
       }
     }
-    if (AppTerminate()) {
-      if (AskSaveAnimation()) EndProgram();
-      redraw = true;  // the question was drawn over the screen
-    }
+    EndProgramOnCloseRequest(AskSaveAnimation, redraw);
     redraw = redraw || list.redraw || menu.redraw;
     list.redraw = menu.redraw = false;
     PresentOrIdle(redraw, [&] { DrawFrameEditor(at, list, menu, listFocus); });

@@ -215,10 +215,7 @@ void RunImageConverter() {
       ZoomMenuList(menu);
       menu.redraw = true;
     }
-    if (AppTerminate()) {
-      if (ConfirmDiscardImage()) EndProgram();
-      menu.redraw = true;
-    }
+    EndProgramOnCloseRequest(ConfirmDiscardImage, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

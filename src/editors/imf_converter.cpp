@@ -319,10 +319,7 @@ void RunImfConverter() {
     }
     menu.entries[ENTRY_RATE] = RateEntryText();
     menu.redraw = menu.redraw || event != TMenuEvent::None;
-    if (AppTerminate()) {
-      if (ImfConverterSavePrompt()) EndProgram();
-      menu.redraw = true;  // the question was drawn over the screen
-    }
+    EndProgramOnCloseRequest(ImfConverterSavePrompt, menu.redraw);
     PresentMenuScreen(menu);
   }
 }

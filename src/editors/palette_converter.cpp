@@ -112,10 +112,7 @@ void TPaletteEditView::Run() {
     } else {
       EditValues(enter, click, back, swatch);
     }
-    if (AppTerminate()) {
-      if (ConfirmDiscardPalette()) EndProgram();
-      redraw_ = true;  // the question was drawn over the view
-    }
+    EndProgramOnCloseRequest(ConfirmDiscardPalette, redraw_);
     PresentOrIdle(redraw_, [this] { Draw(); });
   }
   FlushInput();
@@ -295,10 +292,7 @@ void RunPaletteConverter(bool openEditView) {
     if (acted) {
       OpenMenuList(menu);
     }
-    if (AppTerminate()) {
-      if (ConfirmDiscardPalette()) EndProgram();
-      menu.redraw = true;  // the question was drawn over the menu
-    }
+    EndProgramOnCloseRequest(ConfirmDiscardPalette, menu.redraw);
     PresentMenuScreen(menu);
   }
 }

@@ -146,10 +146,7 @@ class TSpriteEditorScreen {
       --v.focus;
       redraw_ = true;
     }
-    if (AppTerminate()) {
-      if (AskSaveSprites()) EndProgram();
-      redraw_ = true;  // the question was drawn over the screen
-    }
+    EndProgramOnCloseRequest(AskSaveSprites, redraw_);
     Sync();
     for (TMenuList* list : {&sprites_, &frames_, &properties_}) {
       redraw_ = redraw_ || list->redraw;
@@ -638,10 +635,7 @@ void SpriteEditorMenu(bool openEditor) {
     if (acted) {
       OpenMenuList(menu);
     }
-    if (AppTerminate()) {
-      if (AskSaveSprites()) EndProgram();
-      menu.redraw = true;
-    }
+    EndProgramOnCloseRequest(AskSaveSprites, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

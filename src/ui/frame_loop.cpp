@@ -56,6 +56,12 @@ void PresentOrIdle(bool& redraw, const std::function<void()>& draw) {
 
 void EndProgram() { throw TProgramEnd{}; }
 
+void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw) {
+  if (!AppTerminate()) return;
+  if (confirm()) EndProgram();
+  redraw = true;
+}
+
 void PassOnCloseRequest() { KeepCloseRequest(); }
 
 bool BoxCloseRequested() {

@@ -43,6 +43,10 @@ void PresentOrIdle(bool& redraw, const std::function<void()>& draw);
 // runs the end steps.
 struct TProgramEnd {};
 [[noreturn]] void EndProgram();
+// A screen loop's close request: the program ends once confirm() allows
+// it (unsaved work saved or given up); otherwise the screen is redrawn, as
+// the question was drawn over it. Nothing happens without a request.
+void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw);
 // A box or viewer that a close request ended hands it back: the next
 // AppTerminate() reports it again, so the screen that owns the box applies
 // its own close rule (asking about unsaved work).
