@@ -152,7 +152,7 @@ void RunSoundList() {
       FlushInput();
       menu.redraw = true;
     }
-    if (AppTerminate() && ConfirmDiscardSounds()) EndProgram();
+    EndProgramOnCloseRequest(ConfirmDiscardSounds, menu.redraw);
     PresentOrIdle(menu.redraw, [&] {
       Cls();
       DrawMenuBackdrop();
@@ -341,7 +341,7 @@ void RunAudioTEditor() {
     if (event != TMenuEvent::None) {
       OpenMenuList(menu);
     }
-    if (AppTerminate() && ConfirmDiscardSounds()) EndProgram();
+    EndProgramOnCloseRequest(ConfirmDiscardSounds, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

@@ -229,7 +229,7 @@ void EditMode() {
       PreviewLevel();
       redraw = true;
     }
-    if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
+    EndProgramOnCloseRequest(ConfirmDiscardLevel, redraw);
     if (KeyRepeat(KEY_NUMADD, 20, 4)) {
       SetZoom(s.zoom * 2);
       redraw = true;

@@ -126,7 +126,7 @@ void LevelEditorMenu(bool preloaded) {
       EditMode();
       OpenMenuList(menu);
     }
-    if (AppTerminate() && ConfirmDiscardLevel()) EndProgram();
+    EndProgramOnCloseRequest(ConfirmDiscardLevel, menu.redraw);
     PresentMenuScreen(menu);
   }
 }

@@ -1,9 +1,12 @@
 // Ways the level editor once lost work, each driven as it was found: a close
 // request inside a box, a New Level closed after discarding the old one, a
-// stroke begun outside the level view, a failed map settings OK, a tap.
+// stroke begun outside the level view, a failed map settings OK, a tap, and
+// a close question that stayed on screen after Abort.
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
+#include "platform/pixmap_io.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 
 namespace {
@@ -101,6 +104,34 @@ TEST_F(LostWorkTest, AFailedMapSettingsOkKeepsTheRedoHistory) {
   EXPECT_EQ(LevelEditor().redo.Size, 1);
   EXPECT_EQ(LevelEditor().undo.Size, 0);
   EXPECT_FALSE(ended);
+}
+
+TEST_F(LostWorkTest, AnAbortedCloseQuestionLeavesTheScreenAsItWas) {
+  // A changed level, a close request, Abort: the next picture is the one
+  // before the question. Then a close answered No ends the program.
+  const struct {
+    const char* what;
+    void (*screen)();
+  } cases[] = {
+      {"edit mode", [] { EditMode(); }},
+      {"the level editor's menu", [] { LevelEditorMenu(false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shots = dir + "shots/";
+    Run(
+        Move(600, 300) +
+            "wait 2\nshot before\nclose\nwait 1\nkey Escape\nwait 2\nshot after\nclose\nwait 1\nkey Right\n"
+            "key Return\n",
+        [&] {
+          ASSERT_TRUE(OpenWithLevel());
+          LevelEditor().modified = true;
+          c.screen();
+        },
+        shots);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(SameFrame(LoadPixmap(shots + "before.png"), LoadPixmap(shots + "after.png")));
+  }
 }
 
 }  // namespace
