@@ -4,23 +4,43 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "editors/audiot_document.h"
 #include "gamedata/game_files.h"
+#include "music/imf_playback.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "renvox/renvox.h"
-#include "sound/audiot.h"
 #include "sound/voc.h"
 
 namespace {
 
-constexpr int kPcSpeakerHertz = 44100;
-constexpr int kAdlibImfRate = 140;  // one tick per note byte, as the sound list plays them
+// Songs rendered by the built-in renderer, through temporary files.
+TAudioSamplePtr RenderInProcess(const TAudioMusic& song, int rate) {
+  const std::string imf = PrivateTempDir() + "audiot_export.imf";
+  const std::string wav = PrivateTempDir() + "audiot_export.wav";
+  {
+    auto out = TFileStream::Open(imf, TFileMode::Write);
+    if (!out) return nullptr;
+    out->WriteBytes(song.data.data(), song.length);
+    out->Close();
+  }
+  std::ostringstream messages, errors;
+  int status = RenvoxRun({imf, wav, std::to_string(rate)}, messages, errors);
+  TAudioSamplePtr sample = status == 0 && errors.str().empty() ? LoadAudioSample(wav) : nullptr;
+  if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
+  DeleteFile(imf);
+  DeleteFile(wav);
+  return sample;
+}
 
 std::shared_ptr<TMuseAudioT> OpenArchive(const std::string& command, const std::string& gameDir) {
   if (!PrepareGameFolder(command, gameDir)) return nullptr;
-  auto archive = LoadGameAudioT();
-  if (!archive) std::fprintf(stderr, "cannot load AUDIOHED.MNI and AUDIOT.MNI from %s\n", gameDir.c_str());
-  return archive;
+  MusicPlayback().renderSong = RenderInProcess;
+  if (!OpenAudioTDocument()) {
+    std::fprintf(stderr, "cannot load AUDIOHED.MNI and AUDIOT.MNI from %s\n", gameDir.c_str());
+    return nullptr;
+  }
+  return AudioTEditor().archive;
 }
 
 int RunList(const std::vector<std::string>& args) {
@@ -33,26 +53,6 @@ int RunList(const std::vector<std::string>& args) {
                 archive->AdlibSound(i) ? "adlib" : "-", digi.empty() ? "-" : digi.c_str());
   }
   return 0;
-}
-
-// The AdLib sound rendered by the IMF renderer, through temporary files.
-TAudioSamplePtr RenderAdlib(const TAudioAdlib& entry) {
-  auto song = entry.ToAudioMusic(kAdlibImfRate, false);
-  const std::string imf = PrivateTempDir() + "audiot_export.imf";
-  const std::string wav = PrivateTempDir() + "audiot_export.wav";
-  {
-    auto out = TFileStream::Open(imf, TFileMode::Write);
-    if (!out) return nullptr;
-    out->WriteBytes(song->data.data(), song->length);
-    out->Close();
-  }
-  std::ostringstream messages, errors;
-  int status = RenvoxRun({imf, wav, std::to_string(kAdlibImfRate)}, messages, errors);
-  TAudioSamplePtr sample = status == 0 && errors.str().empty() ? LoadAudioSample(wav) : nullptr;
-  if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
-  DeleteFile(imf);
-  DeleteFile(wav);
-  return sample;
 }
 
 int RunExport(const std::vector<std::string>& args) {
@@ -71,11 +71,10 @@ int RunExport(const std::vector<std::string>& args) {
   const int sound = static_cast<int>(number - 1);
   TAudioSamplePtr sample;
   if (kind == "pc") {
-    if (const auto* pc = archive->PCSpeakerSound(sound)) sample = pc->ToAudioSample(kPcSpeakerHertz);
+    sample = SoundSample(sound);
   } else if (kind == "adlib") {
-    const auto* adlib = archive->AdlibSound(sound);
-    if (adlib) {
-      sample = RenderAdlib(*adlib);
+    if (archive->AdlibSound(sound)) {
+      sample = SoundSample(archive->NumSounds + sound);
       if (!sample) {
         std::fprintf(stderr, "rendering the AdLib version of sound %ld failed\n", number);
         return 1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text_util.h"
-#include "editors/audiot_editor.h"
+#include "editors/audiot_document.h"
 #include "editors/instrument_bank_browser.h"
 #include "editors/tone_editor.h"
 #include "sound/sound_chunk.h"
@@ -69,7 +69,7 @@ class TAdlibSoundEditor : public TToneEditor {
     if (!preview_) {
       preview_ = RenderAdlibSound(*copy_, kEditorImfRate, true);
       // Unchanged, the preview is the sound's own: the list may play it too.
-      if (preview_ && !changed_) StoreSample(preview_);
+      if (preview_ && !changed_) StoreSoundSample(Chunk(), preview_);
     }
     if (preview_) PlaySample(*preview_);
   }
@@ -119,12 +119,6 @@ class TAdlibSoundEditor : public TToneEditor {
   }
 
  private:
-  void StoreSample(const TAudioSamplePtr& sample) {
-    auto& s = AudioTEditor();
-    const auto chunk = static_cast<size_t>(Chunk());
-    if (chunk < s.samples.size()) s.samples[chunk] = sample;
-  }
-
   void EditBlock() {
     std::string text = std::to_string(copy_->block);
     if (!InputAfterLabel(ITEM_BLOCK, 10, 1, text)) return;

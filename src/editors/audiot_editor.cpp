@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "base/log.h"
 #include "base/settings.h"
 #include "base/text_util.h"
 #include "editors/adlib_sound_editor.h"
 #include "editors/pc_sound_editor.h"
-#include "gamedata/game_files.h"
-#include "music/imf_playback.h"
-#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "sound/voc.h"
@@ -21,7 +17,6 @@
 
 namespace {
 
-constexpr int kSynthesisHertz = 44100;
 constexpr int kKeyX = KEY_A + ('X' - 'A');
 
 // The sound list: a box of 68 x 42 cells, 34 rows of sounds from row 3.
@@ -40,14 +35,6 @@ const char* const kLoadError =
 
 std::string WriteError(const std::string& path) { return "ERROR: Could not write to\n" + path; }
 
-// A game file's path for writing: the loose file's own spelling when the
-// folder has one, else the name as the game spells it.
-std::string GameFolderPath(const std::string& name) {
-  const std::string& folder = GameFileAccess().gameFolder;
-  const std::string found = FindFileNoCase(folder, name);
-  return folder + (found.empty() ? name : found);
-}
-
 std::string SoundRow(int sound) {
   std::string text = DecDigits(sound + 1, 2) + ": " + SoundName(sound).substr(0, kNameRoom);
   text.resize(static_cast<size_t>(kColumnWord[COLUMN_PC] - 1), ' ');
@@ -63,12 +50,6 @@ int ColumnAt(int x, int boxLeft) {
 }
 
 int ChunkOf(int sound, int column) { return column * AudioTEditor().archive->NumSounds + sound; }
-
-void StoreSample(int chunk, const TAudioSamplePtr& sample) {
-  auto& s = AudioTEditor();
-  s.samples.resize(s.archive->AudioEntries.size());
-  if (chunk >= 0 && chunk < static_cast<int>(s.samples.size())) s.samples[static_cast<size_t>(chunk)] = sample;
-}
 
 // The sample Space plays and X exports; null (after telling why, where
 // there is something to tell) when there is none.
@@ -95,7 +76,7 @@ TAudioSamplePtr ListSample(int sound, int column) {
     const TAudioAdlib* adlib = s.archive->AdlibSound(sound);
     if (!adlib) return nullptr;
     TAudioSamplePtr sample = RenderAdlibSound(*adlib, kListImfRate, true);
-    StoreSample(static_cast<int>(chunk), sample);
+    StoreSoundSample(static_cast<int>(chunk), sample);
     return sample;
   }
   return SoundSample(static_cast<int>(chunk));
@@ -162,58 +143,6 @@ void RunSoundList() {
   FlushInput();
 }
 
-TAudioTEditorState& AudioTEditor() {
-  static TAudioTEditorState state;
-  return state;
-}
-
-void ResetAudioTEditor() { AudioTEditor() = TAudioTEditorState(); }
-
-TAudioSamplePtr RenderAdlibSound(const TAudioAdlib& sound, int imfRate, bool tellFailure) {
-  std::shared_ptr<TAudioMusic> song = sound.ToAudioMusic(imfRate, false);
-  TAudioSamplePtr sample = song ? IMF_SongToSample(*song, imfRate) : nullptr;
-  if (!sample && tellFailure)
-    OkBox(
-        "ERROR: Could not render the AdLib sound!\n\nThe IMF converter (Renvox) is set in Krantel.ini:\n"
-        "[IMFCONVERTER] path",
-        true);
-  return sample;
-}
-
-TAudioSamplePtr SoundSample(int chunk) {
-  auto& s = AudioTEditor();
-  if (!s.archive || chunk < 0 || chunk >= static_cast<int>(s.archive->AudioEntries.size())) return nullptr;
-  s.samples.resize(s.archive->AudioEntries.size());
-  TAudioSamplePtr& cached = s.samples[static_cast<size_t>(chunk)];
-  if (cached) return cached;
-  const TMuseAudioT& archive = *s.archive;
-  const int sounds = archive.NumSounds;
-  switch (archive.KindOf(chunk)) {
-    case TMuseAudioT::TKind::PCSpeaker:
-      if (const TAudioPCSpeaker* pc = archive.PCSpeakerSound(chunk)) cached = pc->ToAudioSample(kSynthesisHertz);
-      break;
-    case TMuseAudioT::TKind::Adlib:
-      if (const TAudioAdlib* adlib = archive.AdlibSound(chunk - sounds))
-        cached = RenderAdlibSound(*adlib, kListImfRate, false);
-      break;
-    case TMuseAudioT::TKind::Digitized:
-      cached = LoadDigitizedSoundFile(chunk - 2 * sounds);
-      break;
-    case TMuseAudioT::TKind::Music:
-      break;
-  }
-  return cached;
-}
-
-void StoreSoundEdit(int chunk, TAudioEntryPtr entry, TAudioSamplePtr sample) {
-  auto& s = AudioTEditor();
-  if (!s.archive || chunk < 0 || chunk >= static_cast<int>(s.archive->AudioEntries.size())) return;
-  s.archive->AudioEntries[static_cast<size_t>(chunk)] = std::move(entry);
-  s.samples.resize(s.archive->AudioEntries.size());
-  s.samples[static_cast<size_t>(chunk)] = std::move(sample);
-  s.changed = true;
-}
-
 bool ConfirmDiscardSounds() {
   const auto& s = AudioTEditor();
   if (!s.archive || !s.changed) return true;
@@ -224,28 +153,11 @@ bool ConfirmDiscardSounds() {
 
 bool LoadAudioTArchive() {
   if (!EnsureGameFolder()) return false;
-  auto archive = std::make_shared<TMuseAudioT>();
-  auto step = [](const std::string& name, const std::function<bool(TStream&)>& load) {
-    LogText("Reading " + name + " ... ");
-    auto stream = OpenGameFile(name);
-    const bool ok = stream && load(*stream);
-    if (stream) stream->Close();
-    LogLine(ok ? "OK" : "ERROR");
-    return ok;
-  };
-  if (!step("AUDIOHED.MNI", [&](TStream& stream) { return archive->LoadHeader(stream); }) ||
-      !step("AUDIOT.MNI", [&](TStream& stream) { return archive->LoadAudio(stream); })) {
+  if (!OpenAudioTDocument()) {
     OkBox(kLoadError, true);
     return false;
   }
-  const int sounds = archive->NumSounds, chunks = archive->NumSndChunks;
-  LogLine("AudioT has " + std::to_string(sounds) + " sounds and a total of " + std::to_string(chunks) +
-          " sound chunks (" + std::to_string(chunks - 3 * sounds) + " music chunks)");
-  LogLine("");
   auto& s = AudioTEditor();
-  s.archive = archive;
-  s.changed = false;
-  s.samples.assign(archive->AudioEntries.size(), nullptr);
   s.preload = Settings().GetInt("SOUNDS", "preload", 0);
   s.warndigi = Settings().GetInt("SOUNDS", "warndigi", 1);
   if (s.preload)
@@ -254,28 +166,13 @@ bool LoadAudioTArchive() {
 }
 
 bool SaveAudioTArchive() {
-  auto& s = AudioTEditor();
-  if (!s.archive) {
+  if (!AudioTEditor().archive) {
     OkBox("AudioT not loaded!", true);
     return false;
   }
-  const std::string dataPath = GameFolderPath("AUDIOT.MNI"), headerPath = GameFolderPath("AUDIOHED.MNI");
-  // Both files are one save: neither replaces its old file unless both can,
-  // so the offsets never stop matching the chunks.
-  LogText("Writing AUDIOT.MNI ... ");
-  std::string why;
-  if (!s.archive->SaveArchive(headerPath, dataPath, false, &why)) {
-    LogLine("ERROR");
-    if (!why.empty()) LogLine("ERROR: " + why);
-    OkBox("An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!", true);
-    return false;
-  }
-  LogLine("OK");
-  LogText("Writing AUDIOHED.MNI ... ");
-  LogLine("OK");
-  LogLine("");
-  s.changed = false;
-  return true;
+  if (SaveAudioTDocument()) return true;
+  OkBox("An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!", true);
+  return false;
 }
 
 TSoundList MakeSoundList() {

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/text_util.h"
-#include "editors/audiot_editor.h"
+#include "editors/audiot_document.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "sound/instrument_bank.h"

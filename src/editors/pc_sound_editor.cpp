@@ -1,6 +1,6 @@
 #include "editors/pc_sound_editor.h"
 
-#include "editors/audiot_editor.h"
+#include "editors/audiot_document.h"
 #include "editors/tone_editor.h"
 #include "sound/sound_chunk.h"
 #include "sound/sound_edits.h"
@@ -8,8 +8,6 @@
 #include "ui/play_sample.h"
 
 namespace {
-
-constexpr int kSynthesisHertz = 44100;
 
 class TPCSoundEditor : public TToneEditor {
  public:

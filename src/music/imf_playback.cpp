@@ -64,6 +64,7 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
 }
 
 TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate) {
+  if (MusicPlayback().renderSong) return MusicPlayback().renderSong(song, rate);
   std::string imf = IMF_TempImfPath();
   if (imf.empty()) return nullptr;
   song.WriteIMF(imf);

@@ -13,7 +13,7 @@
 
 // Optional overrides of what the helpers use by default: the reporter's
 // please-wait notice, the screens' window switch before an external player,
-// and the game files of gamedata/game_files.h.
+// the game files of gamedata/game_files.h, and the renderer of songs.
 struct TMusicPlaybackState {
   std::function<void(const std::string&)> showMessageStrip;
   std::function<void()> leaveFullscreen;
@@ -21,6 +21,9 @@ struct TMusicPlaybackState {
   std::function<std::string(const std::string&)> gameFilePath;
   // The file from the game folder or the game archive, or null.
   std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
+  // A renderer in this process instead of the Renvox program: the batch
+  // program has one built in and needs no settings.
+  std::function<TAudioSamplePtr(const TAudioMusic& song, int rate)> renderSong;
 };
 TMusicPlaybackState& MusicPlayback();
 void ResetMusicPlayback();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
+#include "base/log.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
@@ -174,12 +176,22 @@ std::shared_ptr<TMuseAudioT> TMuseAudioT::Load(TStream& header, TStream& data) {
 }
 
 std::shared_ptr<TMuseAudioT> LoadGameAudioT() {
-  auto header = OpenGameFile("AUDIOHED.MNI");
-  auto data = OpenGameFile("AUDIOT.MNI");
-  if (!header || !data) return nullptr;
-  auto archive = TMuseAudioT::Load(*header, *data);
-  header->Close();
-  data->Close();
+  auto archive = std::make_shared<TMuseAudioT>();
+  auto step = [](const std::string& name, const std::function<bool(TStream&)>& load) {
+    LogText("Reading " + name + " ... ");
+    auto stream = OpenGameFile(name);
+    const bool ok = stream && load(*stream);
+    if (stream) stream->Close();
+    LogLine(ok ? "OK" : "ERROR");
+    return ok;
+  };
+  if (!step("AUDIOHED.MNI", [&](TStream& stream) { return archive->LoadHeader(stream); }) ||
+      !step("AUDIOT.MNI", [&](TStream& stream) { return archive->LoadAudio(stream); }))
+    return nullptr;
+  const int sounds = archive->NumSounds, chunks = archive->NumSndChunks;
+  LogLine("AudioT has " + std::to_string(sounds) + " sounds and a total of " + std::to_string(chunks) +
+          " sound chunks (" + std::to_string(chunks - 3 * sounds) + " music chunks)");
+  LogLine("");
   return archive;
 }
 

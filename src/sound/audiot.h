@@ -58,7 +58,8 @@ class TMuseAudioT {
 };
 
 // The archive of the current game folder (AUDIOHED.MNI and AUDIOT.MNI, loose
-// or from the CMP archive); null when either is missing or does not load.
+// or from the CMP archive), each file's reading logged; null when either is
+// missing or does not load.
 std::shared_ptr<TMuseAudioT> LoadGameAudioT();
 
 // Display name of sound i (from 0): settings SOUNDS / "sound" + (i + 1),
