@@ -1,6 +1,6 @@
 // A game-sized sprite set for the benchmarks: 300 sprites of 8 frames of
 // 3x4 tiles (about 1.1 MB of ACTORS.MNI), served to the sprite code as the
-// game folder's two files.
+// two files of a game folder.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/log.h"
+#include "gamedata/game_files.h"
+#include "platform/files.h"
 #include "platform/stream.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
@@ -47,14 +49,20 @@ inline const TGameSprites& GameSprites() {
   return sprites;
 }
 
-// The sprite code reads the set above from a game folder that exists only here.
+// The sprite code reads the set above from a temporary game folder.
 inline void UseGameSprites() {
   SetLogPath("/dev/null");
   ResetSpriteState();
-  SpriteHooks().gameFolder = [] { return std::string("/bench/"); };
-  SpriteHooks().openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
-    if (name == kActorInfoFile) return std::make_unique<TBytesStream>(GameSprites().info);
-    if (name == kActorDataFile) return std::make_unique<TBytesStream>(GameSprites().data);
-    return nullptr;
-  };
+  static const std::string folder = [] {
+    const std::string dir = PrivateTempDir() + "sprites/";
+    CreateFolder(dir);
+    for (const auto& [name, bytes] :
+         {std::pair{kActorInfoFile, &GameSprites().info}, {kActorDataFile, &GameSprites().data}})
+      if (auto out = TFileStream::Open(dir + name, TFileMode::Write)) {
+        out->WriteVector(*bytes);
+        out->Close();
+      }
+    return dir;
+  }();
+  SetGameFolder(folder, "NUKEM2.CMP");
 }

@@ -1,4 +1,4 @@
-// ReadActorInfo and LoadSprites over an in-memory game folder. The input is
+// ReadActorInfo and LoadSprites over a private game folder. The input is
 // a 16-bit length L, then L bytes of ACTRINFO.MNI, then ACTORS.MNI. A set
 // that loads is decoded, coded again and turned into the actor image set.
 #include <cstddef>
@@ -8,21 +8,31 @@
 
 #include "base/report.h"
 #include "fuzz_support.h"
+#include "gamedata/game_files.h"
+#include "platform/files.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
 
 namespace {
-std::vector<uint8_t> gInfo, gData;
+std::vector<uint8_t> gInfo;
 
-void InstallHooks() {
-  auto& hooks = SpriteHooks();
-  hooks.gameFolder = [] { return std::string("/nonexistent/"); };
-  hooks.openGameFile = [](const std::string& name) -> std::unique_ptr<TStream> {
-    if (name == kActorInfoFile) return std::make_unique<TBytesStream>(gInfo);
-    if (name == kActorDataFile) return std::make_unique<TBytesStream>(gData);
-    return nullptr;
+// The two files as the loose files of a private game folder.
+void WriteGameFolder(const std::vector<uint8_t>& info, const uint8_t* data, size_t size) {
+  static const std::string folder = [] {
+    std::string dir = PrivateTempDir() + "sprites_fuzz/";
+    CreateFolder(dir);
+    return dir;
+  }();
+  auto write = [](const std::string& path, const uint8_t* bytes, size_t n) {
+    auto out = TFileStream::Open(path, TFileMode::Write);
+    if (!out) return;
+    out->WriteBytes(bytes, static_cast<int64_t>(n));
+    out->Close();
   };
+  write(folder + kActorInfoFile, info.data(), info.size());
+  write(folder + kActorDataFile, data, size);
+  SetGameFolder(folder, "NUKEM2.CMP");
   TReporter quiet;
   quiet.ask = [](const std::string&, bool) { return false; };
   quiet.message = [](const std::string&, bool) {};
@@ -34,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t infoSize = std::min<size_t>(data[0] | data[1] << 8, size - 2);
   gInfo.assign(data + 2, data + 2 + infoSize);
-  gData.assign(data + 2 + infoSize, data + size);
   ResetSpriteState();
-  InstallHooks();
+  WriteGameFolder(gInfo, data + 2 + infoSize, size - 2 - infoSize);
 
   TBytesStream info(gInfo);
   auto table = ReadActorInfo(info);

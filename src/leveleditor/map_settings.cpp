@@ -11,7 +11,6 @@
 #include "graphics/planar.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_document.h"
-#include "music/imf_playback.h"
 #include "music/imf_song.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -76,19 +75,6 @@ TPixmapPtr TilesetPixmap(const std::string& name) {
   return zone ? zone->ExportPixmap() : nullptr;
 }
 
-void PlaySong(const std::string& name) {
-  auto& hooks = MusicPlayback();
-  // The playback helpers reach the game files through these.
-  if (!hooks.openGameFile) hooks.openGameFile = [](const std::string& n) { return OpenGameFile(n); };
-  if (!hooks.gameFilePath)
-    hooks.gameFilePath = [](const std::string& n) {
-      std::string folder = GameFileAccess().gameFolder;
-      return folder.empty() ? std::string() : FindFileNoCase(folder, n);
-    };
-  if (!hooks.showMessageStrip) hooks.showMessageStrip = [](const std::string& t) { MessageStrip(t); };
-  IMF_PlayGameSong(name);
-}
-
 void Text(const std::string& text, int x, int y) {
   SetColorRGB(kWhite);
   DrawFontText(text, x, y);
@@ -149,7 +135,7 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
     }
     if (event == TMenuEvent::Cancelled || BoxCloseRequested()) break;
     if (music && KeyHit(KEY_SPACE) > 0) {
-      PlaySong(names[static_cast<size_t>(menu.selected)]);
+      IMF_PlayGameSong(names[static_cast<size_t>(menu.selected)]);
       menu.redraw = true;
     }
     PresentMenuScreen(menu);
@@ -276,7 +262,7 @@ TDialogStep TMapSettingsDialog::Update() {
     redraw = true;
   }
   if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.music.empty()) {
-    PlaySong(w_.music);
+    IMF_PlayGameSong(w_.music);
     redraw = true;
   }
   // Rows 0-7 on the box's cell rows 1-8, OK and CANCEL side by side on row 10.

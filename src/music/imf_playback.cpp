@@ -3,7 +3,6 @@
 #include "base/log.h"
 #include "base/report.h"
 #include "base/settings.h"
-#include "gamedata/game_files.h"
 #include "platform/command_file.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -71,17 +70,6 @@ TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate) {
   TAudioSamplePtr sample = IMF_FileToSample(imf, rate);
   DeleteFile(imf);
   return sample;
-}
-
-std::string IMF_LooseGameSong(const std::string& name) {
-  if (MusicPlayback().gameFilePath) return MusicPlayback().gameFilePath(name);
-  const std::string& folder = GameFileAccess().gameFolder;
-  std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
-  return found.empty() ? "" : folder + found;
-}
-
-std::unique_ptr<TStream> IMF_OpenGameSong(const std::string& name) {
-  return MusicPlayback().openGameFile ? MusicPlayback().openGameFile(name) : OpenGameFile(name);
 }
 
 bool IMF_StartPlayer(const std::string& path, int rate, const std::function<void()>& beforeStart) {

@@ -12,15 +12,9 @@
 #include "sound/audio_entry.h"
 
 // Optional overrides of what the helpers use by default: the reporter's
-// please-wait notice, the screens' window switch before an external player,
-// the game files of gamedata/game_files.h, and the renderer of songs.
+// please-wait notice, and the Renvox program as the renderer of songs.
 struct TMusicPlaybackState {
   std::function<void(const std::string&)> showMessageStrip;
-  std::function<void()> leaveFullscreen;
-  // The path of a loose file of that name in the game folder, or "".
-  std::function<std::string(const std::string&)> gameFilePath;
-  // The file from the game folder or the game archive, or null.
-  std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
   // A renderer in this process instead of the Renvox program: the batch
   // program has one built in and needs no settings.
   std::function<TAudioSamplePtr(const TAudioMusic& song, int rate)> renderSong;
@@ -42,7 +36,3 @@ TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate);
 // the player and the script are known to be there. False when no player is
 // set or found, or the script cannot be written.
 bool IMF_StartPlayer(const std::string& path, int rate, const std::function<void()>& beforeStart);
-// A game song: the loose file of that name in the game folder (or ""), and
-// the file from the folder or the archive (or null).
-std::string IMF_LooseGameSong(const std::string& name);
-std::unique_ptr<TStream> IMF_OpenGameSong(const std::string& name);

@@ -20,35 +20,20 @@ constexpr const char* kLargeTableQuestion =
 constexpr const char* kWriteDataError = "ERROR: could not write ACTORS.MNI";
 constexpr const char* kWriteTableError = "ERROR: could not write ACTRINFO.MNI";
 
-TSpriteHooks DefaultHooks() {
-  TSpriteHooks hooks;
-  hooks.gameFolder = [] { return GameFileAccess().gameFolder; };
-  hooks.openGameFile = [](const std::string& name) { return OpenGameFile(name); };
-  return hooks;
-}
-
-struct TSpriteGlobals {
-  TSpriteState state;
-  TSpriteHooks hooks = DefaultHooks();
-};
-TSpriteGlobals& Globals() {
-  static TSpriteGlobals globals;
-  return globals;
-}
-
 }  // namespace
 
-TSpriteState& SpriteState() { return Globals().state; }
-TSpriteHooks& SpriteHooks() { return Globals().hooks; }
+TSpriteState& SpriteState() {
+  static TSpriteState state;
+  return state;
+}
 
 void ResetSpriteState() {
-  Globals().state = TSpriteState();
-  Globals().hooks = DefaultHooks();
+  SpriteState() = TSpriteState();
   ResetActorImages();
 }
 
 TImageInfoPtr ReadActorInfo(const std::string& name) {
-  auto stream = SpriteHooks().openGameFile(name);
+  auto stream = OpenGameFile(name);
   if (!stream) return nullptr;
   auto set = ReadActorInfo(*stream);
   stream->Close();
@@ -57,14 +42,13 @@ TImageInfoPtr ReadActorInfo(const std::string& name) {
 
 void LoadLevelEditorSprites() {
   TImageInfoPtr info = ReadActorInfo(kActorInfoFile);
-  BuildActorImages(info, SpriteHooks().openGameFile(kActorDataFile));
+  BuildActorImages(info, OpenGameFile(kActorDataFile));
 }
 
 bool LoadSprites() {
-  auto& hooks = SpriteHooks();
-  if (hooks.gameFolder().empty()) return false;
-  auto info = hooks.openGameFile(kActorInfoFile);
-  auto data = hooks.openGameFile(kActorDataFile);
+  if (GameFileAccess().gameFolder.empty()) return false;
+  auto info = OpenGameFile(kActorInfoFile);
+  auto data = OpenGameFile(kActorDataFile);
   TImageInfoPtr set = LoadSpriteSet(info.get(), data.get());
   if (info) info->Close();
   if (data) data->Close();
@@ -77,9 +61,8 @@ bool LoadSprites() {
 }
 
 bool SaveSprites() {
-  auto& hooks = SpriteHooks();
   auto& state = SpriteState();
-  const std::string folder = hooks.gameFolder();
+  const std::string folder = GameFileAccess().gameFolder;
   if (folder.empty() || !state.sprites) return false;
   if (!ReportQuestion(kExperimentalQuestion, true)) return false;
 

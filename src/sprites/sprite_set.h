@@ -3,7 +3,6 @@
 // questions that guard the game's sprite data.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,17 +16,12 @@ struct TSpriteState {
   bool layoutChanged = false;  // ACTORS.MNI must be written anew
 };
 TSpriteState& SpriteState();
-// Forgets the sprite set, the actor image set and the hooks.
+// Forgets the sprite set and the actor image set.
 void ResetSpriteState();
 
-// Where the sprite files come from: by default the game folder and the
-// game-file access; krantel-cli and the tests put in their own. Messages
-// and questions go through the program's reporter.
-struct TSpriteHooks {
-  std::function<std::string()> gameFolder;  // ends with a separator; "" when unknown
-  std::function<std::unique_ptr<TStream>(const std::string&)> openGameFile;
-};
-TSpriteHooks& SpriteHooks();
+// The sprite files come from the game folder and the game-file access
+// (gamedata/game_files.h); messages and questions go through the program's
+// reporter.
 
 // The game file of that name (ACTRINFO.MNI), loose or from the archive.
 TImageInfoPtr ReadActorInfo(const std::string& name);

@@ -1,5 +1,6 @@
 #include "ui/song_playback.h"
 
+#include "gamedata/game_files.h"
 #include "music/imf_playback.h"
 #include "platform/files.h"
 #include "ui/frame_loop.h"
@@ -8,14 +9,20 @@
 namespace {
 constexpr int kGameSongRate = 280;
 
-// The player needs the desktop.
 void LeaveFullscreen() {
-  if (MusicPlayback().leaveFullscreen)
-    MusicPlayback().leaveFullscreen();
+  if (SongPlayback().leaveFullscreen)
+    SongPlayback().leaveFullscreen();
   else if (InFullscreen())
     ToggleFullscreen();
 }
 }  // namespace
+
+TSongPlaybackState& SongPlayback() {
+  static TSongPlaybackState state;
+  return state;
+}
+
+void ResetSongPlayback() { SongPlayback() = TSongPlaybackState(); }
 
 bool IMF_PlayFile(const std::string& path, int rate, bool fallback) {
   if (IMF_StartPlayer(path, rate, LeaveFullscreen)) return true;
@@ -34,12 +41,13 @@ bool IMF_PlaySong(const TAudioMusic& song, int rate, bool fallback) {
 }
 
 void IMF_PlayGameSong(const std::string& name) {
-  std::string loose = IMF_LooseGameSong(name);
-  if (!loose.empty() && FileType(loose) == TFileType::File) {
-    IMF_PlayFile(loose, kGameSongRate, true);
+  const std::string& folder = GameFileAccess().gameFolder;
+  const std::string found = folder.empty() ? "" : FindFileNoCase(folder, name);
+  if (!found.empty() && FileType(folder + found) == TFileType::File) {
+    IMF_PlayFile(folder + found, kGameSongRate, true);
     return;
   }
-  auto stream = IMF_OpenGameSong(name);
+  auto stream = OpenGameFile(name);
   if (!stream) return;
   auto song = TAudioMusic::ReadIMF(*stream);
   stream->Close();

@@ -2,9 +2,18 @@
 // rendered with Renvox and played as a sample.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "sound/audio_entry.h"
+
+// The window switch before an external player starts: the player needs the
+// desktop. By default fullscreen is left; tests watch it instead.
+struct TSongPlaybackState {
+  std::function<void()> leaveFullscreen;
+};
+TSongPlaybackState& SongPlayback();
+void ResetSongPlayback();
 
 // Starts the external player; true when it was started. Without a player
 // and with fallback, renders the song and plays the sample while the screen

@@ -3,11 +3,14 @@
 // question and undo over a tileset change.
 #include <sys/stat.h>
 
+#include <sstream>
+
+#include "base/log.h"
+#include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
-#include "music/imf_playback.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
 #include "ui/dialogs.h"
@@ -199,19 +202,23 @@ TEST_F(LevelEditorScreenTest, LongPickerListsScrollWithTheSelection) {
 }
 
 TEST_F(LevelEditorScreenTest, SpacePlaysTheSong) {
-  std::vector<std::string> played;
-  MusicPlayback().gameFilePath = [](const std::string&) { return std::string(); };
-  MusicPlayback().openGameFile = [&](const std::string& name) {
-    played.push_back(name);
-    return std::unique_ptr<TStream>();
-  };
+  // Without a player the song goes to the converter, which the log names it
+  // to; this one makes nothing, so no sound holds the screen.
+  const std::string converter = "/bin/false";
+  Settings().SetString("IMFCONVERTER", "path", converter);
+  ResetLog();
   Run("key Down\nkey Space\nkey Escape\n" + Keys("Down", 3) + "key Space\nkey Up\nkey Space\nkey Escape\n", [&] {
     ASSERT_TRUE(OpenWithLevel());
     PickMusic();
     MapSettingsDialog(false);  // Space plays only on the Music row
   });
-  ResetMusicPlayback();
-  EXPECT_EQ(played, (std::vector<std::string>{"SONG2.IMF", "SONG.IMF"}));
+  std::vector<std::string> played;
+  const std::string command = "  \"" + converter + "\" \"";
+  std::istringstream log(LoggedText());
+  for (std::string line; std::getline(log, line);)
+    if (line.starts_with(command))
+      played.push_back(line.substr(command.size(), line.find('"', command.size()) - command.size()));
+  EXPECT_EQ(played, (std::vector<std::string>{game + "SONG2.IMF", game + "SONG.IMF"}));
 }
 
 TEST_F(LevelEditorScreenTest, EmptyGameFolderMakesThePickersComplain) {

@@ -54,6 +54,7 @@ class ImfPlaybackTest : public ::testing::Test {
     ResetSettings();
     ResetGameFileAccess();
     ResetMusicPlayback();
+    ResetSongPlayback();
     ResetLog();
   }
   void TearDown() override {
@@ -61,6 +62,7 @@ class ImfPlaybackTest : public ::testing::Test {
     ResetSettings();
     ResetGameFileAccess();
     ResetMusicPlayback();
+    ResetSongPlayback();
   }
   static bool Logged(const std::string& line) { return LoggedText().find(line + "\r\n") != std::string::npos; }
 };
@@ -133,7 +135,7 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromAScriptWithQuotedPaths) {
   Settings().SetString("IMFPLAYER", "path", player);
   bool windowed = false;
   std::vector<std::string> strips;
-  MusicPlayback().leaveFullscreen = [&] { windowed = true; };
+  SongPlayback().leaveFullscreen = [&] { windowed = true; };
   MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
   ASSERT_TRUE(IMF_PlayFile(song, 560, false));
   EXPECT_TRUE(windowed);
@@ -159,7 +161,7 @@ TEST_F(ImfPlaybackTest, ExternalPlayerRunsFromABatchFileWithQuotedPaths) {
   Settings().SetString("IMFPLAYER", "path", EchoProgram());
   bool windowed = false;
   std::vector<std::string> strips;
-  MusicPlayback().leaveFullscreen = [&] { windowed = true; };
+  SongPlayback().leaveFullscreen = [&] { windowed = true; };
   MusicPlayback().showMessageStrip = [&](const std::string& s) { strips.push_back(s); };
   {
     TEchoOn echo(record);

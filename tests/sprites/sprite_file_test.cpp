@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "sprite_test_support.h"
 #include "sprites/actor_images.h"
@@ -260,8 +261,8 @@ TEST(LoadSprites, FailsOnMissingOrDamagedFiles) {
 
 TEST(LoadSprites, NeedsTheGameFolder) {
   TSpriteTestFolder game;
-  SpriteHooks().gameFolder = [] { return std::string(); };
   game.archive["ACTRINFO.MNI"] = MakeActorInfo({});
+  ResetGameFileAccess();
   EXPECT_FALSE(LoadSprites());
   EXPECT_EQ(Logged(), "");
 }
@@ -372,7 +373,7 @@ TEST(SaveSprites, AnswerNoWritesNothingAndArchiveOnlyDataIsWrittenAnew) {
     SpriteState().spritesModified = true;
     EXPECT_FALSE(SaveSprites());
     EXPECT_TRUE(SpriteState().spritesModified);
-    EXPECT_TRUE(ListFolder(game.folder).empty());
+    EXPECT_TRUE(game.LooseFiles().empty());
     // Yes: the archive's ACTORS.MNI cannot be updated in place, so a loose
     // one is written anew, frames one after another.
     game.answers = {true};
@@ -398,9 +399,7 @@ TEST(SaveSprites, AFailedTableSaveLeavesTheDataAsItWas) {
   SpriteState().layoutChanged = true;
   EXPECT_FALSE(SaveSprites());
   EXPECT_EQ(game.Loose("ACTORS.MNI"), layout.data);
-  auto names = ListFolder(game.folder);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"ACTORS.MNI", "ACTRINFO.MNI"}));  // no temporary files left
+  EXPECT_EQ(game.LooseFiles(), (std::vector<std::string>{"ACTORS.MNI", "ACTRINFO.MNI"}));  // no temporary files left
   EXPECT_TRUE(SpriteState().layoutChanged);
 }
 
@@ -429,7 +428,7 @@ TEST(SaveSprites, WhatCannotBeWrittenIsNamedInTheErrorBox) {
     folder.HandOver();
     chmod(game.c_str(), c.folderMode);
     TSpriteTestFolder sprites;
-    sprites.folder = game + "/";
+    sprites.MoveTo(game + "/");
     TChildResult r = RunInChild({true, -1}, [&] {
       if (!LoadSprites()) return std::string("not loaded");
       SpriteState().layoutChanged = true;
@@ -507,7 +506,7 @@ TEST(SaveSprites, TableSizeLimits) {
       EXPECT_EQ(written->FImageEntries[0].size(), static_cast<size_t>(c.framesOfFirst)) << c.what;
       EXPECT_TRUE(game.Loose("ACTORS.MNI").empty()) << c.what;
     } else {
-      EXPECT_TRUE(ListFolder(game.folder).empty()) << c.what;
+      EXPECT_TRUE(game.LooseFiles().empty()) << c.what;
     }
   }
 }

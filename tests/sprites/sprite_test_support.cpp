@@ -1,7 +1,11 @@
 #include "sprite_test_support.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "base/report.h"
+#include "gamedata/cmp_writer.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
@@ -32,21 +36,29 @@ std::vector<uint8_t> MakeActorInfo(const std::vector<std::vector<TTestFrame>>& s
   return out.Bytes();
 }
 
-TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDir())) {
+void TTestArchive::TSlot::operator=(std::vector<uint8_t> bytes) const {
+  archive.files_[name] = std::move(bytes);
+  archive.Write();
+}
+
+void TTestArchive::erase(const std::string& name) {
+  files_.erase(name);
+  Write();
+}
+
+void TTestArchive::Write() const {
+  std::vector<TCmpFile> files;
+  for (const auto& [name, bytes] : files_) files.push_back({name, bytes});
+  SaveCmpArchive(folder_ + "NUKEM2.CMP", files);
+  SetGameFolder(folder_, "NUKEM2.CMP");
+}
+
+TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDir())), archive(folder) {
   ResetSpriteState();
   SetLogPath("/dev/null");
   SetLogCapture(true);
   ResetLog();
-  auto& hooks = SpriteHooks();
-  hooks.gameFolder = [this] { return folder; };
-  hooks.openGameFile = [this](const std::string& name) -> std::unique_ptr<TStream> {
-    // A loose file wins over the archive, as in a real game folder.
-    std::string loose = FindFileNoCase(folder, name);
-    if (!loose.empty()) return TFileStream::Open(folder + loose, TFileMode::Read);
-    auto it = archive.find(name);
-    if (it == archive.end()) return nullptr;
-    return std::make_unique<TBytesStream>(it->second);
-  };
+  SetGameFolder(folder, "NUKEM2.CMP");
   TReporter reporter;
   reporter.ask = [this](const std::string& text, bool) {
     size_t index = questions.size();
@@ -60,7 +72,13 @@ TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDi
 
 TSpriteTestFolder::~TSpriteTestFolder() {
   ResetSpriteState();
+  ResetGameFileAccess();
   ResetReporter();
+}
+
+void TSpriteTestFolder::MoveTo(const std::string& gameFolder) {
+  folder = gameFolder;
+  SetGameFolder(folder, "NUKEM2.CMP");
 }
 
 void TSpriteTestFolder::WriteLoose(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -68,6 +86,13 @@ void TSpriteTestFolder::WriteLoose(const std::string& name, const std::vector<ui
 }
 
 std::vector<uint8_t> TSpriteTestFolder::Loose(const std::string& name) const { return ReadFile(folder + name); }
+
+std::vector<std::string> TSpriteTestFolder::LooseFiles() const {
+  std::vector<std::string> names = ListFolder(folder);
+  std::erase(names, std::string("NUKEM2.CMP"));
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string Logged() {
   std::string text = LoggedText();
