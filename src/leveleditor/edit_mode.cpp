@@ -191,156 +191,194 @@ void FloodFillLevel() {
   FloodFillAt(c.column, c.row);
 }
 
-void EditMode() {
-  auto& s = LevelEditor();
-  if (!s.level) return;
-  SetZoom(s.zoom);
-  FlushInput();
-  bool redraw = true;
+namespace {
+
+// What edit mode carries from one pass to the next, and the buttons as
+// this pass sees them (a click on the status area or a killed drag
+// takes them away from the steps after it).
+struct TEditModeLoop {
   TDrag drag;
   bool rightPrev = false;
   // One undo snapshot per stroke, taken when the held button first paints:
   // a stroke may start over the status area or the side bar.
   bool strokeSaved = false;
+  bool left = false, right = false;
+  bool redraw = true;
+};
+
+// The function keys, the close request and the zoom; true on Escape.
+bool HandleCommandKeys(TEditModeLoop& m) {
+  auto& s = LevelEditor();
+  if (KeyHit(KEY_F1) > 0) {
+    HelpViewer();
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_ESCAPE) > 0) return true;
+  if (KeyHit(KEY_F2) > 0) {
+    if (s.scanResults.empty()) RunLevelScan();
+    TextViewer(s.scanResults);
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_F3) > 0) {
+    Undo();
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_F4) > 0) {
+    Redo();
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_F12) > 0) {
+    PreviewLevel();
+    m.redraw = true;
+  }
+  EndProgramOnCloseRequest(ConfirmDiscardLevel, m.redraw);
+  if (KeyRepeat(KEY_NUMADD, 20, 4)) {
+    SetZoom(s.zoom * 2);
+    m.redraw = true;
+  }
+  if (KeyRepeat(KEY_NUMSUBTRACT, 20, 4)) {
+    SetZoom(s.zoom / 2);
+    m.redraw = true;
+  }
+  return false;
+}
+
+// The right button drags a selection in the area where it started; its
+// release takes the selection.
+void HandleSelectionDrag(TEditModeLoop& m) {
+  TDrag& drag = m.drag;
+  auto free = [&](TDragArea area) { return drag.area == TDragArea::None || drag.area == area; };
+  if (m.right) {
+    if (InLevelView() && free(TDragArea::Level)) {
+      TCell c = MouseLevelCell();
+      if (CellInsideLevel(c)) TrackDrag(drag, TDragArea::Level, c, "level");
+    } else if (InSolidTiles() && free(TDragArea::SolidTiles)) {
+      TrackDrag(drag, TDragArea::SolidTiles, SectionCell(kSolidTilesTop), "solid tiles");
+    } else if (InMaskedTiles() && free(TDragArea::MaskedTiles)) {
+      TrackDrag(drag, TDragArea::MaskedTiles, SectionCell(kMaskedTilesTop), "masked tiles");
+    } else if (InActorPalette() && free(TDragArea::ActorPalette)) {
+      TrackDrag(drag, TDragArea::ActorPalette, SectionCell(kActorPaletteTop), "actor");
+    }
+  } else if (m.rightPrev) {
+    EndDrag(drag);
+    m.redraw = true;
+  }
+}
+
+// A left click on the map settings, a plane name or a command.
+void HandleStatusClick(TEditModeLoop& m) {
+  if (MouseHit(MOUSE_LEFT) <= 0) return;
+  const int x = MouseX(), y = MouseY();
+  const int plane = StatusRowAt(STATUS_PLANES, x, y), command = StatusRowAt(STATUS_COMMANDS, x, y);
+  if (InMapSettings()) {
+    MapSettingsDialog(false);
+  } else if (plane >= 0) {
+    LevelEditor().activePlane = plane;
+  } else if (command >= 0) {
+    if (command == COMMAND_UNDO) Undo();
+    if (command == COMMAND_REDO) Redo();
+    if (command == COMMAND_SCAN) RunLevelScanAndAsk();
+  } else {
+    return;
+  }
+  m.left = m.right = false;
+  m.redraw = true;
+}
+
+// The left button paints the brush (Shift: flood fills); with the right
+// one held it kills the selection being dragged.
+void HandlePainting(TEditModeLoop& m) {
+  if (!m.left) return;
+  auto& s = LevelEditor();
+  if (m.right) {
+    m.drag.Kill();
+    FlushMouse();
+    m.right = false;
+    LogLine("selection was killed by left mouse button");
+  } else if (InLevelView()) {
+    if (ShiftDown()) {
+      PushUndo();
+      FloodFillLevel();
+      FlushMouse();
+    } else {
+      if (!m.strokeSaved) PushUndo();
+      m.strokeSaved = true;
+      PlaceBrush();
+    }
+    s.modified = true;
+  }
+  m.redraw = true;
+}
+
+// Delete, the side bar, the plane keys, the display toggles and scrolling.
+void HandleViewKeys(TEditModeLoop& m) {
+  auto& s = LevelEditor();
+  if (KeyHit(KEY_DELETE) > 0) {
+    ResetSelections();
+    m.redraw = true;
+  }
+  if (!s.sideBarPinned && !m.left && !m.right) {
+    bool expanded = s.sideBarExpanded;
+    if (InSideBar())
+      s.sideBarExpanded = true;
+    else if (InLevelView())
+      s.sideBarExpanded = false;
+    if (expanded != s.sideBarExpanded) m.redraw = true;
+  }
+  for (int k = 0; k < 3; ++k)
+    if (KeyHit(KEY_0 + 1 + k) > 0) {
+      s.activePlane = k;
+      m.redraw = true;
+    }
+  if (KeyHit(KEY_SPACE) > 0) {
+    SetSideBarMode(!s.sideBarPinned);
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_TAB) > 0) {
+    int state = ((s.showTileInfo ? 1 : 0) | (s.showSprites ? 2 : 0)) + 1;
+    s.showTileInfo = (state & 1) != 0;
+    s.showSprites = (state & 2) != 0;
+    m.redraw = true;
+  }
+  if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) m.redraw = true;
+  const int step = ShiftDown() ? std::min(s.visibleColumns, s.visibleRows) & 0xFF : 2;
+  if (KeyRepeat(KEY_LEFT, 20, 1)) s.scrollX -= step, m.redraw = true;
+  if (KeyRepeat(KEY_RIGHT, 20, 1)) s.scrollX += step, m.redraw = true;
+  if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, m.redraw = true;
+  if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, m.redraw = true;
+}
+
+void DrawEditMode(const TEditModeLoop& m) {
+  Cls();
+  DrawEditorScreen();
+  if (m.drag.Active())
+    DrawDragFrame(m.drag);
+  else if (InLevelView())
+    DrawBrushPreview();
+}
+
+}  // namespace
+
+void EditMode() {
+  auto& s = LevelEditor();
+  if (!s.level) return;
+  SetZoom(s.zoom);
+  FlushInput();
+  TEditModeLoop m;
   for (;;) {
     PollSystem();
-    if (KeyHit(KEY_F1) > 0) {
-      HelpViewer();
-      redraw = true;
-    }
-    if (KeyHit(KEY_ESCAPE) > 0) {
+    if (HandleCommandKeys(m)) {
       FlushInput();
       return;
     }
-    if (KeyHit(KEY_F2) > 0) {
-      if (s.scanResults.empty()) RunLevelScan();
-      TextViewer(s.scanResults);
-      redraw = true;
-    }
-    if (KeyHit(KEY_F3) > 0) {
-      Undo();
-      redraw = true;
-    }
-    if (KeyHit(KEY_F4) > 0) {
-      Redo();
-      redraw = true;
-    }
-    if (KeyHit(KEY_F12) > 0) {
-      PreviewLevel();
-      redraw = true;
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardLevel, redraw);
-    if (KeyRepeat(KEY_NUMADD, 20, 4)) {
-      SetZoom(s.zoom * 2);
-      redraw = true;
-    }
-    if (KeyRepeat(KEY_NUMSUBTRACT, 20, 4)) {
-      SetZoom(s.zoom / 2);
-      redraw = true;
-    }
-    if (MouseMoved()) redraw = true;
-    bool left = MouseDown(MOUSE_LEFT), right = MouseDown(MOUSE_RIGHT);
-
-    if (right) {
-      if (InLevelView() && (drag.area == TDragArea::None || drag.area == TDragArea::Level)) {
-        TCell c = MouseLevelCell();
-        if (CellInsideLevel(c)) TrackDrag(drag, TDragArea::Level, c, "level");
-      } else if (InSolidTiles() && (drag.area == TDragArea::None || drag.area == TDragArea::SolidTiles)) {
-        TrackDrag(drag, TDragArea::SolidTiles, SectionCell(kSolidTilesTop), "solid tiles");
-      } else if (InMaskedTiles() && (drag.area == TDragArea::None || drag.area == TDragArea::MaskedTiles)) {
-        TrackDrag(drag, TDragArea::MaskedTiles, SectionCell(kMaskedTilesTop), "masked tiles");
-      } else if (InActorPalette() && (drag.area == TDragArea::None || drag.area == TDragArea::ActorPalette)) {
-        TrackDrag(drag, TDragArea::ActorPalette, SectionCell(kActorPaletteTop), "actor");
-      }
-    } else if (rightPrev) {
-      EndDrag(drag);
-      redraw = true;
-    }
-
-    if (MouseHit(MOUSE_LEFT) > 0) {
-      const int v = LevelViewHeight(), x = MouseX(), y = MouseY();
-      if (InMapSettings()) {
-        MapSettingsDialog(false);
-        left = right = false;
-        redraw = true;
-      } else if (y >= v + 8 && x >= 0 && x < 56) {
-        s.activePlane = (y - v - 8) / 8;
-        left = right = false;
-        redraw = true;
-      } else if (y >= v + 8 && x >= 64 && x < 96) {
-        int row = (y - v - 8) / 8;
-        if (row == 0) Undo();
-        if (row == 1) Redo();
-        if (row == 2) RunLevelScanAndAsk();
-        left = right = false;
-        redraw = true;
-      }
-    }
-
-    if (left) {
-      if (right) {
-        drag.Kill();
-        FlushMouse();
-        right = false;
-        LogLine("selection was killed by left mouse button");
-      } else if (InLevelView()) {
-        if (ShiftDown()) {
-          PushUndo();
-          FloodFillLevel();
-          FlushMouse();
-        } else {
-          if (!strokeSaved) PushUndo();
-          strokeSaved = true;
-          PlaceBrush();
-        }
-        s.modified = true;
-      }
-      redraw = true;
-    }
-
-    if (KeyHit(KEY_DELETE) > 0) {
-      ResetSelections();
-      redraw = true;
-    }
-    if (!s.sideBarPinned && !left && !right) {
-      bool expanded = s.sideBarExpanded;
-      if (InSideBar())
-        s.sideBarExpanded = true;
-      else if (InLevelView())
-        s.sideBarExpanded = false;
-      if (expanded != s.sideBarExpanded) redraw = true;
-    }
-    for (int k = 0; k < 3; ++k)
-      if (KeyHit(KEY_0 + 1 + k) > 0) {
-        s.activePlane = k;
-        redraw = true;
-      }
-    if (KeyHit(KEY_SPACE) > 0) {
-      SetSideBarMode(!s.sideBarPinned);
-      redraw = true;
-    }
-    if (KeyHit(KEY_TAB) > 0) {
-      int state = ((s.showTileInfo ? 1 : 0) | (s.showSprites ? 2 : 0)) + 1;
-      s.showTileInfo = (state & 1) != 0;
-      s.showSprites = (state & 2) != 0;
-      redraw = true;
-    }
-    if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = true;
-    const int step = ShiftDown() ? std::min(s.visibleColumns, s.visibleRows) & 0xFF : 2;
-    if (KeyRepeat(KEY_LEFT, 20, 1)) s.scrollX -= step, redraw = true;
-    if (KeyRepeat(KEY_RIGHT, 20, 1)) s.scrollX += step, redraw = true;
-    if (KeyRepeat(KEY_UP, 20, 1)) s.scrollY -= step, redraw = true;
-    if (KeyRepeat(KEY_DOWN, 20, 1)) s.scrollY += step, redraw = true;
-
-    if (!left) strokeSaved = false;
-    rightPrev = right;
-    PresentOrIdle(redraw, [&] {
-      Cls();
-      DrawEditorScreen();
-      if (drag.Active())
-        DrawDragFrame(drag);
-      else if (InLevelView())
-        DrawBrushPreview();
-    });
+    if (MouseMoved()) m.redraw = true;
+    m.left = MouseDown(MOUSE_LEFT), m.right = MouseDown(MOUSE_RIGHT);
+    HandleSelectionDrag(m);
+    HandleStatusClick(m);
+    HandlePainting(m);
+    HandleViewKeys(m);
+    if (!m.left) m.strokeSaved = false;
+    m.rightPrev = m.right;
+    PresentOrIdle(m.redraw, [&] { DrawEditMode(m); });
   }
 }

@@ -320,6 +320,14 @@ bool InMaskedTiles() { return InSection(kMaskedTilesTop, 32); }
 bool InActorPalette() { return InSection(kActorPaletteTop, ActorPaletteHeight()); }
 bool InMapSettings() { return InSection(MapSettingsTop(), LevelViewHeight() - MapSettingsTop()); }
 
+int StatusRowAt(TStatusColumn column, int x, int y) {
+  const int top = LevelViewHeight() + 8;
+  const int left = column == STATUS_PLANES ? 0 : kStatusColumns[column - 1];
+  const int right = kStatusColumns[column] - 8;  // the next column's rule
+  if (y < top || x < left || x >= right) return -1;
+  return (y - top) / 8;
+}
+
 TCell LevelCellAt(int x, int y) {
   auto& s = LevelEditor();
   float cell = Cell();
@@ -423,9 +431,10 @@ void DrawStatusArea() {
   Text("MASKED", 8, row2);
   Text("ACTORS", 8, row3);
   Glyph(GLYPH_ARROW_RIGHT, 0, row1 + 8 * s.activePlane, kWhite);
-  Text("UNDO", 64, row1, s.undo.Size > 0 ? kWhite : kDisabledGrey);
-  Text("REDO", 64, row2, s.redo.Size > 0 ? kWhite : kDisabledGrey);
-  Text("SCAN", 64, row3);
+  const int commands = kStatusColumns[STATUS_PLANES];
+  Text("UNDO", commands, row1, s.undo.Size > 0 ? kWhite : kDisabledGrey);
+  Text("REDO", commands, row2, s.redo.Size > 0 ? kWhite : kDisabledGrey);
+  Text("SCAN", commands, row3);
   SetColorRGB(kWhite);
 
   const int x = MouseX(), y = MouseY();

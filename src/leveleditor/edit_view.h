@@ -12,7 +12,11 @@ int MapSettingsTop();
 constexpr int kSolidTilesTop = 8;
 constexpr int kMaskedTilesTop = 216;
 constexpr int kActorPaletteTop = 256;
+// Where the status area's columns start; each has a rule one cell to its
+// left, and its rows start one cell below the area's top rule.
 constexpr int kStatusColumns[3] = {64, 104, 160};
+enum TStatusColumn { STATUS_PLANES = 0, STATUS_COMMANDS = 1 };
+enum TStatusCommand { COMMAND_UNDO = 0, COMMAND_REDO = 1, COMMAND_SCAN = 2 };
 
 // Truncates toward zero like a cast, but within +-2^30 and with NaN as 0:
 // zoom has no limits, so cells can become infinitely large or small.
@@ -36,6 +40,8 @@ bool InMaskedTiles();
 bool InActorPalette();
 bool InMapSettings();
 bool InLevelView(int x, int y);
+// The row (from 0) of a status column's text under (x, y); -1 outside it.
+int StatusRowAt(TStatusColumn column, int x, int y);
 
 // The level cell under a screen position; inside when within the level.
 struct TCell {

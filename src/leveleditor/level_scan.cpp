@@ -44,6 +44,275 @@ struct TCounts {
   std::array<int, 5> letters{};
 };
 
+std::string Location(int x, int y) { return "X=" + std::to_string(x) + ", Y=" + std::to_string(y); }
+
+// The listing as it grows: each check adds its lines and counts what it found.
+class TLevelScan {
+ public:
+  TLevelScan(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services)
+      : level_(level), tileset_(tileset), services_(services) {}
+
+  void Introduction() {
+    out_ = {
+        "This is a list of warnings and errors for the current level.",
+        "You can re-view this listing by pressing F2 while you are in",
+        "Edit Mode.",
+        " ",
+        "An error means that some information may be lost when saving",
+        "the level or the game will crash or freeze while loading the",
+        "level. Some level design issues that make it impossible to",
+        "beat the level also cause errors.",
+        " ",
+        "Warnings indicate that some aspects of the level might not",
+        "work the way they were intended to. You should still be able",
+        "to play the level, though.",
+        " ",
+        std::string(60, '-'),
+        "",  // the summary, filled in at the end
+        std::string(60, '-'),
+        " ",
+    };
+  }
+
+  void CheckMemory() {
+    memory_ = services_.memory ? services_.memory(false) : 0;
+    if (memory_ >= kMemoryError) {
+      Error({"ERROR: the game might run out of memory and crash", "  while loading the level!"}, "");
+    } else if (memory_ >= kMemoryWarning) {
+      Warning({"WARNING: the game may run out of memory and crash!"}, "");
+    } else if (services_.memory && services_.memory(true) >= kMemoryWarning) {
+      Warning({"WARNING: depending on the player's weapon, the game", "  may run out of memory and crash!"}, "");
+    }
+  }
+
+  void CheckAlternativeBackdrop() {
+    if (level_.AltBackdrop == 0) return;
+    const std::string n = std::to_string(level_.AltBackdrop);
+    if (!services_.fileSize || services_.fileSize("drop" + n + ".mni") == -1)
+      Error({"ERROR: alternative backdrop file DROP" + n + ".MNI does not exist!"}, "");
+  }
+
+  // One pass over the cells, row by row: what is wrong in a cell is listed
+  // where it stands; the actors and foreground tiles are counted for the
+  // checks after it.
+  void CheckCells() {
+    const int w = level_.Width, h = level_.Height;
+    const auto& solid = level_.Planes[kPlaneSolid];
+    const auto& masked = level_.Planes[kPlaneMasked];
+    const auto& actors = level_.Planes[kPlaneActors];
+    for (int y = 0; y < h; ++y) {
+      int window = 0;
+      for (int x = 0; x < w; ++x) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if (i >= solid.size() || i >= masked.size() || i >= actors.size()) break;
+        CheckTiles(solid[i], masked[i], x, y);
+        CountForeground(window, x, y);
+        CheckActor(actors[i], x, y);
+      }
+    }
+  }
+
+  // Foreground tiles seen by the camera. When no row holds more than 12 in
+  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped. The
+  // last positions count too: the camera stops flush with the right and
+  // bottom edges.
+  void CheckCameraForeground() {
+    if (largestWindow_ <= kRowWindowLimit) return;
+    const int w = level_.Width, h = level_.Height;
+    for (int u = 0; u <= w - kCameraWidth; ++u)
+      for (int t = 0; t <= h - kCameraHeight; ++t) {
+        int sum = 0;
+        for (int r = t; r < t + kCameraHeight; ++r) {
+          const size_t start = size_t(r) * size_t(w) + size_t(u);
+          if (start < windows_.size()) sum += windows_[start];
+        }
+        if (sum > kMaxForegroundTiles)
+          Error({"ERROR:  " + std::to_string(sum) + " masked foreground tiles visible at camera",
+                 "  position " + Location(u, t), "  Only up to 252 tiles are allowed - THE GAME WILL FREEZE!)"});
+      }
+  }
+
+  void CheckActorCount() {
+    if (c_.actors > kMaxActors)
+      Error({"ERROR: there are too many actors!", "  Only up to 450 actors are allowed - THE GAME WILL FREEZE!"});
+  }
+
+  void CheckPlayers() {
+    if (c_.players == 0)
+      Error({"ERROR: there is NO player in this level!"});
+    else if (c_.players > 1)
+      Warning({"WARNING: there are " + std::to_string(c_.players) + " players in this level!"});
+  }
+
+  void CheckLetters() {
+    bool anyLetter = false;
+    for (int n : c_.letters) anyLetter = anyLetter || n > 0;
+    if (!anyLetter) {
+      out_.emplace_back("INFO: \"NUKEM\" letters are missing.");
+      out_.emplace_back(" ");
+      return;
+    }
+    for (int l = 0; l < 5; ++l) {
+      const std::string letter(1, kLetterNames[l]);
+      const int n = c_.letters[size_t(l)];
+      if (n == 0)
+        Warning({"WARNING: \"NUKEM\" letter " + letter + " is missing!"});
+      else if (n > 1)
+        Warning({"WARNING: \"NUKEM\" letter " + letter + " is used " + std::to_string(n) + " times!"});
+    }
+  }
+
+  void CheckExits() {
+    if (c_.exitFlags == 0 && c_.bosses == 0) {
+      Error({"ERROR: there is NO exit in this level!"});
+    } else if (c_.exitFlags > 0 && c_.validExits == 0) {
+      Error({"ERROR: there is no VALID exit in this level!", "  Exits must be placed on X-coordinates > 1"});
+    } else if (c_.exitFlags > 0 && c_.bosses > 0) {
+      Warning({"WARNING: there are bosses AND normal exits in this level!"});
+    }
+  }
+
+  void CheckBosses() {
+    if (c_.bosses > 1) Warning({"WARNING: there are " + std::to_string(c_.bosses) + " bosses in this level!"});
+  }
+
+  void CheckRadars() {
+    if (c_.radars > kMaxRadars)
+      Error({"ERROR: there are " + std::to_string(c_.radars) + " radar units in this level!",
+             "  Only up to 9 units are supported - THE GAME WILL FREEZE!"});
+  }
+
+  void CheckWallBlocks() {
+    if (c_.wallBlocks != c_.companion103 || c_.wallBlocks != c_.companion104)
+      Warning({"WARNING: there are unfinished wall blocks!"});
+  }
+
+  // One warning for every cell the pass found.
+  void CheckIgnoredAttributes() {
+    if (ignoredAttributes_.empty()) return;
+    ++warnings_;
+    out_.emplace_back("WARNING: some tile attributes will be ignored by the game!");
+    out_.emplace_back("The game cannot use tile attributes if both layers are used.");
+    out_.emplace_back("Remove either the solid or the masked tile to fix this.");
+    out_.insert(out_.end(), ignoredAttributes_.begin(), ignoredAttributes_.end());
+    out_.emplace_back("");
+  }
+
+  void Statistics() {
+    const std::string rule(60, '-');
+    out_.insert(out_.end(), {" ", rule, "STATISTICS:", rule, " "});
+    out_.push_back("Objects total          : " + std::to_string(c_.objects));
+    out_.push_back("Number of actors       : " + std::to_string(c_.actors));
+    out_.push_back("Medium skill flags     : " + std::to_string(c_.medium));
+    out_.push_back("Hard skill flags       : " + std::to_string(c_.hard));
+    out_.push_back("Number of exit flags   : " + std::to_string(c_.exitFlags));
+    out_.push_back("Number of radar units  : " + std::to_string(c_.radars));
+    out_.push_back("Number of enemies      : " + std::to_string(c_.enemies));
+    out_.push_back("Number of bosses       : " + std::to_string(c_.bosses));
+    out_.push_back("Number of health items : " + std::to_string(c_.health));
+    out_.push_back(" ");
+    out_.push_back("Predicted Memory Usage : " + std::to_string(memory_) + " bytes");
+  }
+
+  // The summary in its place, and the engine's notes after the listing.
+  TLevelScanReport Finish() {
+    out_[kSummaryLine] = ScanSummary(errors_, warnings_);
+    std::vector<std::string> notes =
+        EngineNotes(level_, {services_.levelFile, services_.sprites ? services_.sprites() : nullptr});
+    if (!notes.empty()) {
+      out_.insert(out_.end(), {" ", "Engine notes:"});
+      out_.insert(out_.end(), notes.begin(), notes.end());
+    }
+    return {std::move(out_), errors_, warnings_, std::move(notes)};
+  }
+
+ private:
+  static constexpr size_t kSummaryLine = 14;
+
+  void Error(std::initializer_list<std::string> lines, const char* after = " ") {
+    ++errors_;
+    Add(lines, after);
+  }
+  void Warning(std::initializer_list<std::string> lines, const char* after = " ") {
+    ++warnings_;
+    Add(lines, after);
+  }
+  void Add(std::initializer_list<std::string> lines, const char* after) {
+    out_.insert(out_.end(), lines);
+    if (after) out_.emplace_back(after);
+  }
+  uint16_t Attributes(uint16_t tile) const { return tileset_ ? tileset_->GetAttributes(tile) : 0; }
+
+  void CheckTiles(uint16_t s, uint16_t k, int x, int y) {
+    const std::string at = "; Location: " + Location(x, y);
+    if (s >= 1000)
+      Error({"ERROR: masked tile in solid plane! (How did you do that!?)", "  Tile: " + std::to_string(s) + at});
+    if (k != 0 && k < 1000)
+      Error({"ERROR:  solid tile in masked plane! (How did you do that!?)", "  Tile: " + std::to_string(k) + at});
+    if (s != 0 && k > 1127)
+      Error({"ERROR: masked tile cannot be higher than 1127 here!", "  Tile: " + std::to_string(k) + at});
+    if (s != 0 && k != 0 && (Attributes(s) != 0 || (Attributes(k) & ~kForegroundBit) != 0))
+      ignoredAttributes_.push_back("  Tiles: " + std::to_string(s) + " and " + std::to_string(k) + at);
+  }
+
+  // The foreground tiles among the 32 columns that end at (x, y), kept per
+  // window start.
+  void CountForeground(int& window, int x, int y) {
+    const auto& masked = level_.Planes[kPlaneMasked];
+    const size_t w = size_t(level_.Width);
+    if (Attributes(masked[size_t(y) * w + size_t(x)]) & kForegroundBit) ++window;
+    if (x >= kCameraWidth) {
+      const size_t leaving = size_t(y) * w + size_t(x - kCameraWidth);
+      if (Attributes(masked[leaving]) & kForegroundBit) --window;
+    }
+    if (x >= kCameraWidth - 1) {
+      const size_t start = size_t(y) * w + size_t(x - (kCameraWidth - 1));
+      if (start < windows_.size()) windows_[start] = static_cast<uint8_t>(window);
+      largestWindow_ = std::max(largestWindow_, window);
+    }
+  }
+
+  void CheckActor(uint16_t a, int x, int y) {
+    if (a >= kActorTypeCount) return;
+    ++c_.objects;
+    if (a != 82 && a != 83 && a != 103 && a != 104) ++c_.actors;
+    if (a == 82) ++c_.medium;
+    if (a == 83) ++c_.hard;
+    if (a == 236) ++c_.radars;
+    if (In(kBosses, a)) ++c_.bosses;
+    if (In(kEnemies, a) || In(kBosses, a)) ++c_.enemies;
+    if (In(kHealthItems, a)) ++c_.health;
+    if (a == 5 || a == 6) ++c_.players;
+    for (int l = 0; l < 5; ++l)
+      if (a == kLetters[l]) ++c_.letters[size_t(l)];
+    if (In(kWallBlocks, a)) ++c_.wallBlocks;
+    if (a == 103) ++c_.companion103;
+    if (a == 104) ++c_.companion104;
+    if (a == 139) {
+      ++c_.exitFlags;
+      if (x <= 1)
+        Warning({"WARNING: Exit at " + Location(x, y) + " has no effect!"});
+      else
+        ++c_.validExits;
+    }
+    if (a == 137 && (level_.Flags & kEarthquakeFlag) == 0)
+      Warning({"WARNING: wall block is triggered by earthquake, but the level", "  has no earthquake!",
+               "  Location: " + Location(x, y)});
+  }
+
+  const TDuke2Map& level_;
+  const TCZone* tileset_;
+  const TLevelScanServices& services_;
+  std::vector<std::string> out_;
+  int errors_ = 0, warnings_ = 0;
+  int32_t memory_ = 0;  // the estimate without weapons, for the statistics
+  TCounts c_;
+  std::vector<std::string> ignoredAttributes_;
+  // One byte per window start: foreground tiles among 32 columns of a row.
+  std::vector<uint8_t> windows_ = std::vector<uint8_t>(32768, 0);
+  int largestWindow_ = 0;
+};
+
 }  // namespace
 
 std::string ScanSummary(int errors, int warnings) {
@@ -52,209 +321,22 @@ std::string ScanSummary(int errors, int warnings) {
 }
 
 TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services) {
-  int errors = 0, warnings = 0;
-  std::vector<std::string> out = {
-      "This is a list of warnings and errors for the current level.",
-      "You can re-view this listing by pressing F2 while you are in",
-      "Edit Mode.",
-      " ",
-      "An error means that some information may be lost when saving",
-      "the level or the game will crash or freeze while loading the",
-      "level. Some level design issues that make it impossible to",
-      "beat the level also cause errors.",
-      " ",
-      "Warnings indicate that some aspects of the level might not",
-      "work the way they were intended to. You should still be able",
-      "to play the level, though.",
-      " ",
-      std::string(60, '-'),
-      "",  // the summary, filled in at the end
-      std::string(60, '-'),
-      " ",
-  };
-  const size_t summaryLine = 14;
-  auto error = [&](std::initializer_list<std::string> lines, const char* after = " ") {
-    ++errors;
-    out.insert(out.end(), lines);
-    if (after) out.emplace_back(after);
-  };
-  auto warning = [&](std::initializer_list<std::string> lines, const char* after = " ") {
-    ++warnings;
-    out.insert(out.end(), lines);
-    if (after) out.emplace_back(after);
-  };
-  auto attributes = [&](uint16_t tile) -> uint16_t { return tileset ? tileset->GetAttributes(tile) : 0; };
-
-  // Memory.
-  const int32_t m0 = services.memory ? services.memory(false) : 0;
-  if (m0 >= kMemoryError) {
-    error({"ERROR: the game might run out of memory and crash", "  while loading the level!"}, "");
-  } else if (m0 >= kMemoryWarning) {
-    warning({"WARNING: the game may run out of memory and crash!"}, "");
-  } else if (services.memory && services.memory(true) >= kMemoryWarning) {
-    warning({"WARNING: depending on the player's weapon, the game", "  may run out of memory and crash!"}, "");
-  }
-
-  // Alternative backdrop.
-  if (level.AltBackdrop != 0) {
-    const std::string n = std::to_string(level.AltBackdrop);
-    if (!services.fileSize || services.fileSize("drop" + n + ".mni") == -1)
-      error({"ERROR: alternative backdrop file DROP" + n + ".MNI does not exist!"}, "");
-  }
-
-  // Cells.
-  const int w = level.Width, h = level.Height;
-  const auto& solid = level.Planes[kPlaneSolid];
-  const auto& masked = level.Planes[kPlaneMasked];
-  const auto& actors = level.Planes[kPlaneActors];
-  const bool earthquake = (level.Flags & kEarthquakeFlag) != 0;
-  TCounts c;
-  std::vector<std::string> ignoredAttributes;
-  // One byte per window start: foreground tiles among 32 columns of a row.
-  std::vector<uint8_t> windows(32768, 0);
-  int largestWindow = 0;
-  for (int y = 0; y < h; ++y) {
-    int window = 0;
-    for (int x = 0; x < w; ++x) {
-      const size_t i = size_t(y) * size_t(w) + size_t(x);
-      if (i >= solid.size() || i >= masked.size() || i >= actors.size()) break;
-      const uint16_t s = solid[i], k = masked[i], a = actors[i];
-      const std::string at = "; Location: X=" + std::to_string(x) + ", Y=" + std::to_string(y);
-      if (s >= 1000)
-        error({"ERROR: masked tile in solid plane! (How did you do that!?)", "  Tile: " + std::to_string(s) + at});
-      if (k != 0 && k < 1000)
-        error({"ERROR:  solid tile in masked plane! (How did you do that!?)", "  Tile: " + std::to_string(k) + at});
-      if (s != 0 && k > 1127)
-        error({"ERROR: masked tile cannot be higher than 1127 here!", "  Tile: " + std::to_string(k) + at});
-      if (s != 0 && k != 0 && (attributes(s) != 0 || (attributes(k) & ~kForegroundBit) != 0))
-        ignoredAttributes.push_back("  Tiles: " + std::to_string(s) + " and " + std::to_string(k) + at);
-
-      if (attributes(k) & kForegroundBit) ++window;
-      if (x >= kCameraWidth) {
-        const size_t leaving = size_t(y) * size_t(w) + size_t(x - kCameraWidth);
-        if (attributes(masked[leaving]) & kForegroundBit) --window;
-      }
-      if (x >= kCameraWidth - 1) {
-        const size_t start = size_t(y) * size_t(w) + size_t(x - (kCameraWidth - 1));
-        if (start < windows.size()) windows[start] = static_cast<uint8_t>(window);
-        largestWindow = std::max(largestWindow, window);
-      }
-
-      if (a >= kActorTypeCount) continue;
-      ++c.objects;
-      if (a != 82 && a != 83 && a != 103 && a != 104) ++c.actors;
-      if (a == 82) ++c.medium;
-      if (a == 83) ++c.hard;
-      if (a == 236) ++c.radars;
-      if (In(kBosses, a)) ++c.bosses;
-      if (In(kEnemies, a) || In(kBosses, a)) ++c.enemies;
-      if (In(kHealthItems, a)) ++c.health;
-      if (a == 5 || a == 6) ++c.players;
-      for (int l = 0; l < 5; ++l)
-        if (a == kLetters[l]) ++c.letters[size_t(l)];
-      if (In(kWallBlocks, a)) ++c.wallBlocks;
-      if (a == 103) ++c.companion103;
-      if (a == 104) ++c.companion104;
-      if (a == 139) {
-        ++c.exitFlags;
-        if (x <= 1)
-          warning({"WARNING: Exit at X=" + std::to_string(x) + ", Y=" + std::to_string(y) + " has no effect!"});
-        else
-          ++c.validExits;
-      }
-      if (a == 137 && !earthquake)
-        warning({"WARNING: wall block is triggered by earthquake, but the level", "  has no earthquake!",
-                 "  Location: X=" + std::to_string(x) + ", Y=" + std::to_string(y)});
-    }
-  }
-
-  // Foreground tiles seen by the camera. When no row holds more than 12 in
-  // any 32 columns, 20 rows cannot exceed 252, so the pass is skipped. The
-  // last positions count too: the camera stops flush with the right and
-  // bottom edges.
-  if (largestWindow > kRowWindowLimit) {
-    for (int u = 0; u <= w - kCameraWidth; ++u)
-      for (int t = 0; t <= h - kCameraHeight; ++t) {
-        int sum = 0;
-        for (int r = t; r < t + kCameraHeight; ++r) {
-          const size_t start = size_t(r) * size_t(w) + size_t(u);
-          if (start < windows.size()) sum += windows[start];
-        }
-        if (sum > kMaxForegroundTiles)
-          error({"ERROR:  " + std::to_string(sum) + " masked foreground tiles visible at camera",
-                 "  position X=" + std::to_string(u) + ", Y=" + std::to_string(t),
-                 "  Only up to 252 tiles are allowed - THE GAME WILL FREEZE!)"});
-      }
-  }
-
-  if (c.actors > kMaxActors)
-    error({"ERROR: there are too many actors!", "  Only up to 450 actors are allowed - THE GAME WILL FREEZE!"});
-  if (c.players == 0)
-    error({"ERROR: there is NO player in this level!"});
-  else if (c.players > 1)
-    warning({"WARNING: there are " + std::to_string(c.players) + " players in this level!"});
-
-  bool anyLetter = false;
-  for (int n : c.letters) anyLetter = anyLetter || n > 0;
-  if (anyLetter) {
-    for (int l = 0; l < 5; ++l) {
-      const std::string letter(1, kLetterNames[l]);
-      const int n = c.letters[size_t(l)];
-      if (n == 0)
-        warning({"WARNING: \"NUKEM\" letter " + letter + " is missing!"});
-      else if (n > 1)
-        warning({"WARNING: \"NUKEM\" letter " + letter + " is used " + std::to_string(n) + " times!"});
-    }
-  } else {
-    out.emplace_back("INFO: \"NUKEM\" letters are missing.");
-    out.emplace_back(" ");
-  }
-
-  if (c.exitFlags == 0 && c.bosses == 0) {
-    error({"ERROR: there is NO exit in this level!"});
-  } else if (c.exitFlags > 0 && c.validExits == 0) {
-    error({"ERROR: there is no VALID exit in this level!", "  Exits must be placed on X-coordinates > 1"});
-  } else if (c.exitFlags > 0 && c.bosses > 0) {
-    warning({"WARNING: there are bosses AND normal exits in this level!"});
-  }
-
-  if (c.bosses > 1) warning({"WARNING: there are " + std::to_string(c.bosses) + " bosses in this level!"});
-  if (c.radars > kMaxRadars)
-    error({"ERROR: there are " + std::to_string(c.radars) + " radar units in this level!",
-           "  Only up to 9 units are supported - THE GAME WILL FREEZE!"});
-  if (c.wallBlocks != c.companion103 || c.wallBlocks != c.companion104)
-    warning({"WARNING: there are unfinished wall blocks!"});
-
-  if (!ignoredAttributes.empty()) {
-    ++warnings;
-    out.emplace_back("WARNING: some tile attributes will be ignored by the game!");
-    out.emplace_back("The game cannot use tile attributes if both layers are used.");
-    out.emplace_back("Remove either the solid or the masked tile to fix this.");
-    out.insert(out.end(), ignoredAttributes.begin(), ignoredAttributes.end());
-    out.emplace_back("");
-  }
-
-  const std::string rule(60, '-');
-  out.insert(out.end(), {" ", rule, "STATISTICS:", rule, " "});
-  out.push_back("Objects total          : " + std::to_string(c.objects));
-  out.push_back("Number of actors       : " + std::to_string(c.actors));
-  out.push_back("Medium skill flags     : " + std::to_string(c.medium));
-  out.push_back("Hard skill flags       : " + std::to_string(c.hard));
-  out.push_back("Number of exit flags   : " + std::to_string(c.exitFlags));
-  out.push_back("Number of radar units  : " + std::to_string(c.radars));
-  out.push_back("Number of enemies      : " + std::to_string(c.enemies));
-  out.push_back("Number of bosses       : " + std::to_string(c.bosses));
-  out.push_back("Number of health items : " + std::to_string(c.health));
-  out.push_back(" ");
-  out.push_back("Predicted Memory Usage : " + std::to_string(m0) + " bytes");
-  out[summaryLine] = ScanSummary(errors, warnings);
-  std::vector<std::string> notes =
-      EngineNotes(level, {services.levelFile, services.sprites ? services.sprites() : nullptr});
-  if (!notes.empty()) {
-    out.insert(out.end(), {" ", "Engine notes:"});
-    out.insert(out.end(), notes.begin(), notes.end());
-  }
-  return {std::move(out), errors, warnings, std::move(notes)};
+  TLevelScan scan(level, tileset, services);
+  scan.Introduction();
+  scan.CheckMemory();
+  scan.CheckAlternativeBackdrop();
+  scan.CheckCells();
+  scan.CheckCameraForeground();
+  scan.CheckActorCount();
+  scan.CheckPlayers();
+  scan.CheckLetters();
+  scan.CheckExits();
+  scan.CheckBosses();
+  scan.CheckRadars();
+  scan.CheckWallBlocks();
+  scan.CheckIgnoredAttributes();
+  scan.Statistics();
+  return scan.Finish();
 }
 
 TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile) {
