@@ -22,6 +22,7 @@ void WriteGameFolder(const std::vector<uint8_t>& info, const uint8_t* data, size
   static const std::string folder = [] {
     std::string dir = PrivateTempDir() + "sprites_fuzz/";
     CreateFolder(dir);
+    SetGameFolder(dir, "NUKEM2.CMP");
     return dir;
   }();
   auto write = [](const std::string& path, const uint8_t* bytes, size_t n) {
@@ -32,7 +33,6 @@ void WriteGameFolder(const std::vector<uint8_t>& info, const uint8_t* data, size
   };
   write(folder + kActorInfoFile, info.data(), info.size());
   write(folder + kActorDataFile, data, size);
-  SetGameFolder(folder, "NUKEM2.CMP");
   TReporter quiet;
   quiet.ask = [](const std::string&, bool) { return false; };
   quiet.message = [](const std::string&, bool) {};
