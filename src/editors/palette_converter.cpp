@@ -24,7 +24,6 @@ constexpr uint32_t kInputColour = 0x000080;
 constexpr uint32_t kCheckerColour = 0x808080;
 const char* const kNoPaletteMessage = "No Palette loaded!";
 
-
 // The value cursor runs down each scale's column: cursor = 3 * scale + channel.
 constexpr TColourScale kScales[3] = {TColourScale::EightBit, TColourScale::SixBit, TColourScale::Duke};
 constexpr TColourChannel kChannels[3] = {TColourChannel::Red, TColourChannel::Green, TColourChannel::Blue};
