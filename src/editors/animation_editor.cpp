@@ -30,10 +30,7 @@ void ViewAnimation() {
   bool first = true;
   for (;;) {
     PollSystem();
-    if (AppTerminate()) {
-      PassOnCloseRequest();
-      break;
-    }
+    if (BoxCloseRequested()) break;
     const bool clicked = MouseHit(MOUSE_LEFT) > 0;
     const bool rightClicked = MouseHit(MOUSE_RIGHT) > 0;
     if (AnyKeyHit() || clicked || rightClicked) break;

@@ -134,16 +134,17 @@ void EditTileGraphics() {
   bool modified = false;
   for (;;) {
     if (!EditImage(picture, TSwatchBar::Sixteen, modified)) return;
-    // A close request that ended the pixel editor waits until the user has
-    // answered and the picture is in the tileset; then the menu asks about it.
-    const bool closing = AppTerminate();
-    if (!UsesTransparentSolidPixels(*picture) || YesNoBox(kTransparentSolidQuestion, true)) {
+    auto takePicture = [&] {
+      if (UsesTransparentSolidPixels(*picture) && !YesNoBox(kTransparentSolidQuestion, true)) return false;
       s.tileset->ImportImage(picture);
       RebuildTileImages();
       s.changed = true;
-      if (closing) PassOnCloseRequest();
-      return;
-    }
+      return true;
+    };
+    // A close request that ended the pixel editor waits until the user has
+    // answered and the picture is in the tileset; then the menu asks about it.
+    const TCloseAnswer close = TakeCloseRequest(TCloseTo::Owner, takePicture);
+    if (close == TCloseAnswer::Allowed || (close == TCloseAnswer::NoRequest && takePicture())) return;
     modified = true;  // back to the picture, which still holds the edits
   }
 }
