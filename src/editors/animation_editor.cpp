@@ -11,21 +11,11 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
 constexpr int kViewFrameMs = 100;
-
-enum {
-  ENTRY_NEW,
-  ENTRY_LOAD,
-  ENTRY_SAVE,
-  ENTRY_SAVE_AS,
-  ENTRY_VIEW,
-  ENTRY_EXPORT,
-  ENTRY_EDIT,
-  ENTRY_BACK,
-};
 
 TAnimFile* Current() { return AnimationEditorState().animation.get(); }
 }  // namespace
@@ -40,10 +30,7 @@ void ViewAnimation() {
   bool first = true;
   for (;;) {
     PollSystem();
-    if (AppTerminate()) {
-      PassOnCloseRequest();
-      break;
-    }
+    if (BoxCloseRequested()) break;
     const bool clicked = MouseHit(MOUSE_LEFT) > 0;
     const bool rightClicked = MouseHit(MOUSE_RIGHT) > 0;
     if (AnyKeyHit() || clicked || rightClicked) break;
@@ -80,53 +67,40 @@ void ExportAnimationGif(const std::string& requested) {
     OkBox("An error occured while writing " + StripDir(path) + "\n\nThe GIF was NOT exported!", true);
 }
 
+namespace {
+// An entry that may open the frame editor: the box opens again after it.
+TMenuStep FrameEditorIf(bool open) {
+  if (!open) return TMenuStep::Stay;
+  FrameEditor();
+  return TMenuStep::Reopen;
+}
+
+TMenuStep NewEntry() { return FrameEditorIf(AskSaveAnimation() && NewAnimationFromImage()); }
+TMenuStep LoadEntry() { return FrameEditorIf(AskSaveAnimation() && LoadAnimation("")); }
+TMenuStep SaveEntry() { return FrameEditorIf(SaveAnimation(AnimationEditorState().fileName)); }
+TMenuStep SaveAsEntry() { return FrameEditorIf(SaveAnimation("")); }
+void ExportEntry() { ExportAnimationGif(""); }
+}  // namespace
+
 void AnimationEditor(bool openFrameEditor) {
   if (openFrameEditor && Current()) FrameEditor();
-  TMenuList menu = CenteredMenuList({"New Animation", "Load Animation", "Save Animation", "Save Animation As",
-                                     "View Animation", "Export GIF", "Back To Edit Mode", "Back To Main Menu"},
-                                    40);
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    const TMenuEvent event = UpdateMenuList(menu);
-    bool reopen = false;
-    if (event == TMenuEvent::Cancelled) {
-      if (Current()) {
-        FrameEditor();
-        reopen = true;
-      } else {
-        break;
-      }
-    } else if (event == TMenuEvent::Chosen) {
-      const int entry = menu.selected;
-      if (entry == ENTRY_BACK) {
-        if (AskSaveAnimation()) break;
-      } else if (entry == ENTRY_NEW || entry == ENTRY_LOAD) {
-        if (AskSaveAnimation() && (entry == ENTRY_NEW ? NewAnimationFromImage() : LoadAnimation(""))) {
-          FrameEditor();
-          reopen = true;
-        }
-      } else if (!Current()) {
-        OkBox("No Animation loaded!", true);
-      } else if (entry == ENTRY_SAVE || entry == ENTRY_SAVE_AS) {
-        if (SaveAnimation(entry == ENTRY_SAVE ? AnimationEditorState().fileName : "")) {
-          FrameEditor();
-          reopen = true;
-        }
-      } else if (entry == ENTRY_VIEW) {
-        ViewAnimation();
-      } else if (entry == ENTRY_EXPORT) {
-        ExportAnimationGif("");
-      } else {
-        FrameEditor();
-        reopen = true;
-      }
-      FlushInput();
-    }
-    if (reopen) ZoomMenuList(menu);
-    if (event != TMenuEvent::None) menu.redraw = true;
-    EndProgramOnCloseRequest(AskSaveAnimation, menu.redraw);
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  TMenuScreen screen;
+  const char* const missing = "No Animation loaded!";
+  // clang-format off
+  screen.entries = {
+      {"New Animation", NewEntry},
+      {"Load Animation", LoadEntry},
+      {"Save Animation", SaveEntry, missing},
+      {"Save Animation As", SaveAsEntry, missing},
+      {"View Animation", Stays<ViewAnimation>, missing},
+      {"Export GIF", Stays<ExportEntry>, missing},
+      {"Back To Edit Mode", Reopens<FrameEditor>, missing},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return Current() != nullptr; };
+  screen.mayClose = AskSaveAnimation;
+  screen.editScreen = FrameEditor;
+  screen.afterBox = TMenuStep::Stay;
+  RunMenuScreen(screen, 40);
 }

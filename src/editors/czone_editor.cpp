@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 #include "ui/text_viewer.h"
 
@@ -31,18 +32,6 @@ constexpr int kAreaWidth = 320, kAreaHeight = 232;
 constexpr int kMaskedTiles = kCZoneTiles - kCZoneSolidTiles;
 constexpr int kSolidPixels = 64000;
 constexpr uint32_t kTileAreaColour = 0x61569D;
-
-enum TMenuEntry {
-  ENTRY_NEW,
-  ENTRY_LOAD,
-  ENTRY_SAVE,
-  ENTRY_SAVE_AS,
-  ENTRY_IMPORT,
-  ENTRY_EXPORT,
-  ENTRY_EDIT_GRAPHICS,
-  ENTRY_EDIT_MODE,
-  ENTRY_BACK,
-};
 
 std::function<void(const std::string&)>& SavedHook() {
   static std::function<void(const std::string&)> hook;
@@ -145,16 +134,17 @@ void EditTileGraphics() {
   bool modified = false;
   for (;;) {
     if (!EditImage(picture, TSwatchBar::Sixteen, modified)) return;
-    // A close request that ended the pixel editor waits until the user has
-    // answered and the picture is in the tileset; then the menu asks about it.
-    const bool closing = AppTerminate();
-    if (!UsesTransparentSolidPixels(*picture) || YesNoBox(kTransparentSolidQuestion, true)) {
+    auto takePicture = [&] {
+      if (UsesTransparentSolidPixels(*picture) && !YesNoBox(kTransparentSolidQuestion, true)) return false;
       s.tileset->ImportImage(picture);
       RebuildTileImages();
       s.changed = true;
-      if (closing) PassOnCloseRequest();
-      return;
-    }
+      return true;
+    };
+    // A close request that ended the pixel editor waits until the user has
+    // answered and the picture is in the tileset; then the menu asks about it.
+    const TCloseAnswer close = TakeCloseRequest(TCloseTo::Owner, takePicture);
+    if (close == TCloseAnswer::Allowed || (close == TCloseAnswer::NoRequest && takePicture())) return;
     modified = true;  // back to the picture, which still holds the edits
   }
 }
@@ -326,64 +316,32 @@ bool SaveCZoneFile(const std::string& requested) {
   return true;
 }
 
+namespace {
+bool LoadEntry() { return ConfirmDiscardCZone() && LoadCZoneFile(""); }
+bool SaveEntry() { return SaveCZoneFile(CZoneEditor().fileName); }
+bool SaveAsEntry() { return SaveCZoneFile(""); }
+}  // namespace
+
 void RunCZoneEditor(bool startInEditMode) {
-  auto& s = CZoneEditor();
-  TMenuList menu =
-      CenteredMenuList({"New CZone", "Load CZone", "Save CZone", "Save CZone As", "Import Tile Graphics",
-                        "Export Tile Graphics", "Edit Tile Graphics", "Back To Edit Mode", "Back To Main Menu"},
-                       40);
-  if (startInEditMode && s.tileset) EditMode();
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    const TMenuEvent event = UpdateMenuList(menu);
-    if (event == TMenuEvent::Chosen) {
-      const int entry = menu.selected;
-      const bool needsTileset = entry != ENTRY_NEW && entry != ENTRY_LOAD && entry != ENTRY_BACK;
-      if (needsTileset && !s.tileset) {
-        OkBox("No CZone loaded!", true);
-      } else {
-        switch (entry) {
-          case ENTRY_NEW:
-            if (NewCZone()) EditMode();
-            break;
-          case ENTRY_LOAD:
-            if (ConfirmDiscardCZone() && LoadCZoneFile("")) EditMode();
-            break;
-          case ENTRY_SAVE:
-            if (SaveCZoneFile(s.fileName)) EditMode();
-            break;
-          case ENTRY_SAVE_AS:
-            if (SaveCZoneFile("")) EditMode();
-            break;
-          case ENTRY_IMPORT:
-            if (ImportTileGraphics()) EditMode();
-            break;
-          case ENTRY_EXPORT:
-            ExportTileGraphics();
-            break;
-          case ENTRY_EDIT_GRAPHICS:
-            EditTileGraphics();
-            break;
-          case ENTRY_EDIT_MODE:
-            EditMode();
-            break;
-          case ENTRY_BACK:
-            if (ConfirmDiscardCZone()) {
-              FlushInput();
-              return;
-            }
-            break;
-        }
-      }
-      OpenMenuList(menu);
-    } else if (event == TMenuEvent::Cancelled) {
-      if (!s.tileset) break;
-      EditMode();
-      OpenMenuList(menu);
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardCZone, menu.redraw);
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  TMenuScreen screen;
+  const char* const missing = "No CZone loaded!";
+  // Every entry opens the box again.
+  // clang-format off
+  screen.entries = {
+      {"New CZone", ThenScreen<NewCZone, EditMode>},
+      {"Load CZone", ThenScreen<LoadEntry, EditMode>},
+      {"Save CZone", ThenScreen<SaveEntry, EditMode>, missing},
+      {"Save CZone As", ThenScreen<SaveAsEntry, EditMode>, missing},
+      {"Import Tile Graphics", ThenScreen<ImportTileGraphics, EditMode>, missing},
+      {"Export Tile Graphics", Reopens<ExportTileGraphics>, missing},
+      {"Edit Tile Graphics", Reopens<EditTileGraphics>, missing},
+      {"Back To Edit Mode", Reopens<EditMode>, missing},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return CZoneEditor().tileset != nullptr; };
+  screen.mayClose = ConfirmDiscardCZone;
+  screen.editScreen = EditMode;
+  if (startInEditMode && CZoneEditor().tileset) EditMode();
+  RunMenuScreen(screen, 40);
 }

@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
@@ -188,35 +189,23 @@ bool ConfirmDiscardImage() {
 }
 
 void RunImageConverter() {
-  TMenuList menu = ConverterBox({"Import Image", "Export Image", "Edit Image", "Back To Main Menu"});
+  TMenuScreen screen;
+  const char* const missing = "No image loaded!";
+  // Every entry opens the box again; the picture stays for the next visit,
+  // but the program may end before then: a retouched picture that was never
+  // exported is asked about on leaving.
+  // clang-format off
+  screen.entries = {
+      {"Import Image", Reopens<ImportImage>},
+      {"Export Image", Reopens<ExportImage>, missing},
+      {"Edit Image", Reopens<EditPicture>, missing},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return ImageConverter().picture != nullptr; };
+  screen.mayClose = ConfirmDiscardImage;
+  TMenuList menu = ConverterBox(MenuTexts(screen));
   menu.preview = [](const TMenuList& m) { DrawPreviewArea(m, ImageConverter().preview); };
   if (ImageConverter().picture && !ImageConverter().preview) RebuildPreview();
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    const TMenuEvent event = UpdateMenuList(menu);
-    const bool leaving = event == TMenuEvent::Cancelled || (event == TMenuEvent::Chosen && menu.selected == 3);
-    if (leaving) {
-      // The picture stays for the next visit, but the program may end before
-      // then: a retouched picture that was never exported is asked about.
-      if (ConfirmDiscardImage()) break;
-    } else if (event == TMenuEvent::Chosen) {
-      if (menu.selected == 0) {
-        ImportImage();
-      } else if (!ImageConverter().picture) {
-        OkBox("No image loaded!", true);
-      } else if (menu.selected == 1) {
-        ExportImage();
-      } else {
-        EditPicture();
-      }
-    }
-    if (event != TMenuEvent::None) {
-      ZoomMenuList(menu);
-      menu.redraw = true;
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardImage, menu.redraw);
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  RunMenuScreen(screen, menu);
 }

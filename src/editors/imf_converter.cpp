@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
 #include "ui/song_playback.h"
@@ -27,7 +28,7 @@ constexpr uint32_t kInputColour = 0x000080;
 constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00;
 const char* const kNoSongMessage = "No IMF song loaded!";
 
-enum TEntry { ENTRY_LOAD, ENTRY_SAVE, ENTRY_IMPORT, ENTRY_PLAY, ENTRY_RATE, ENTRY_CONVERT, ENTRY_BACK };
+constexpr int kRateEntry = 4;  // the menu's "Playback Rate" entry
 
 std::string RateEntryText() { return "Playback Rate: " + std::to_string(ImfConverter().playbackRate); }
 
@@ -108,10 +109,6 @@ void ImportSong() {
 
 void PlaySong() {
   auto& s = ImfConverter();
-  if (!s.song) {
-    OkBox(kNoSongMessage, true);
-    return;
-  }
   if (!s.sample) {
     if (IMF_PlaySong(*s.song, s.playbackRate, false)) return;
     s.sample = IMF_SongToSample(*s.song, s.playbackRate);
@@ -121,7 +118,7 @@ void PlaySong() {
 
 void ChangePlaybackRate(const TMenuList& menu) {
   auto& s = ImfConverter();
-  int rate = AskRate(s.playbackRate, menu.left + 8 * kRateColumn, menu.top + 8 * (menu.firstRow + ENTRY_RATE));
+  int rate = AskRate(s.playbackRate, menu.left + 8 * kRateColumn, menu.top + 8 * (menu.firstRow + kRateEntry));
   if (rate <= 0) return;
   s.playbackRate = rate;  // the song itself stays as it is
   RebuildInfo();
@@ -236,10 +233,6 @@ void TRateDialog::Draw() const {
 }
 
 void RunRateDialog(const TMenuList& menu) {
-  if (!ImfConverter().song) {
-    OkBox(kNoSongMessage, true);
-    return;
-  }
   TRateDialog dialog([&menu] { DrawMenuList(menu); });
   dialog.Zoom();
   FlushInput();
@@ -277,49 +270,31 @@ bool ImfConverterSavePrompt() {
 }
 
 void RunImfConverter() {
-  TMenuList menu = CenteredMenuList({"Load IMF Song", "Save IMF Song", "Import MIDI Song", "Play Song", RateEntryText(),
-                                     "Convert Rate", "Back To Main Menu"},
-                                    kCols, kRows);
+  TMenuList menu;
+  // The rate entry shows the rate, which its own entry and the conversion change.
+  auto onRate = [&menu](void (*action)(const TMenuList&)) {
+    return [&menu, action] {
+      action(menu);
+      menu.entries[kRateEntry] = RateEntryText();
+      return TMenuStep::Stay;
+    };
+  };
+  TMenuScreen screen;
+  // clang-format off
+  screen.entries = {
+      {"Load IMF Song", Stays<LoadSong>},
+      {"Save IMF Song", [] { SaveSong(); return TMenuStep::Stay; }},
+      {"Import MIDI Song", Stays<ImportSong>},
+      {"Play Song", Stays<PlaySong>, kNoSongMessage},
+      {RateEntryText(), onRate(ChangePlaybackRate)},
+      {"Convert Rate", onRate(RunRateDialog), kNoSongMessage},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return ImfConverter().song != nullptr; };
+  screen.mayClose = ImfConverterSavePrompt;
+  screen.afterBox = TMenuStep::Stay;
+  menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
   menu.preview = DrawSongInfo;
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    TMenuEvent event = UpdateMenuList(menu);
-    if (event == TMenuEvent::Chosen) {
-      switch (menu.selected) {
-        case ENTRY_LOAD:
-          LoadSong();
-          break;
-        case ENTRY_SAVE:
-          SaveSong();
-          break;
-        case ENTRY_IMPORT:
-          ImportSong();
-          break;
-        case ENTRY_PLAY:
-          PlaySong();
-          break;
-        case ENTRY_RATE:
-          ChangePlaybackRate(menu);
-          break;
-        case ENTRY_CONVERT:
-          RunRateDialog(menu);
-          break;
-        case ENTRY_BACK:
-          if (ImfConverterSavePrompt()) {
-            FlushInput();
-            return;
-          }
-          break;
-      }
-      FlushInput();
-    } else if (event == TMenuEvent::Cancelled && ImfConverterSavePrompt()) {
-      FlushInput();
-      return;
-    }
-    menu.entries[ENTRY_RATE] = RateEntryText();
-    menu.redraw = menu.redraw || event != TMenuEvent::None;
-    EndProgramOnCloseRequest(ImfConverterSavePrompt, menu.redraw);
-    PresentMenuScreen(menu);
-  }
+  RunMenuScreen(screen, menu);
 }

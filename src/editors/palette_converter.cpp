@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr int kValueDigits = 3;
 constexpr uint32_t kInputColour = 0x000080;
 constexpr uint32_t kCheckerColour = 0x808080;
 const char* const kNoPaletteMessage = "No Palette loaded!";
-
-enum TEntry { ENTRY_NEW, ENTRY_IMPORT, ENTRY_EXPORT, ENTRY_EDIT, ENTRY_BACK };
 
 // The value cursor runs down each scale's column: cursor = 3 * scale + channel.
 constexpr TColourScale kScales[3] = {TColourScale::EightBit, TColourScale::SixBit, TColourScale::Duke};
@@ -211,9 +210,6 @@ void TPaletteEditView::Draw() const {
   }
 }
 
-// --- the menu ---------------------------------------------------------------------
-
-void NoPalette() { OkBox(kNoPaletteMessage, true); }
 }  // namespace
 
 TPaletteConverterState& PaletteConverter() {
@@ -234,65 +230,49 @@ void EditPaletteView() {
   view.Run();
 }
 
-void RunPaletteConverter(bool openEditView) {
-  auto& s = PaletteConverter();
-  if (openEditView && s.palette) EditPaletteView();
-  TMenuList menu = CenteredMenuList(
-      {"New Palette", "Import Palette", "Export Palette", "Back To Edit Mode", "Back To Main Menu"}, kMenuCols);
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    TMenuEvent event = UpdateMenuList(menu);
-    bool acted = false;
-    if (event == TMenuEvent::Chosen) {
-      acted = true;
-      switch (menu.selected) {
-        case ENTRY_NEW:
-          if (ConfirmDiscardPalette()) {
-            s.palette = NewPalette();  // the changed flag stays as it was
-            EditPaletteView();
-          }
-          break;
-        case ENTRY_IMPORT:
-          if (ConfirmDiscardPalette() && ImportPalette(s.palette)) {
-            s.changed = false;
-            EditPaletteView();
-          }
-          break;
-        case ENTRY_EXPORT:
-          if (!s.palette) {
-            NoPalette();
-          } else if (ExportPalette(*s.palette)) {
-            s.changed = false;
-            EditPaletteView();
-          }
-          break;
-        case ENTRY_EDIT:
-          if (s.palette)
-            EditPaletteView();
-          else
-            NoPalette();
-          break;
-        case ENTRY_BACK:
-          if (!s.palette || ConfirmDiscardPalette()) {
-            FlushInput();
-            return;
-          }
-          break;
-      }
-    } else if (event == TMenuEvent::Cancelled) {
-      if (s.palette) {
-        EditPaletteView();
-        acted = true;
-      } else if (ConfirmDiscardPalette()) {
-        FlushInput();
-        return;
-      }
-    }
-    if (acted) {
-      OpenMenuList(menu);
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardPalette, menu.redraw);
-    PresentMenuScreen(menu);
+namespace {
+// Every entry opens the box again: the edit view or a requester covered it.
+TMenuStep NewEntry() {
+  if (ConfirmDiscardPalette()) {
+    PaletteConverter().palette = NewPalette();  // the changed flag stays as it was
+    EditPaletteView();
   }
+  return TMenuStep::Reopen;
+}
+
+TMenuStep ImportEntry() {
+  auto& s = PaletteConverter();
+  if (ConfirmDiscardPalette() && ImportPalette(s.palette)) {
+    s.changed = false;
+    EditPaletteView();
+  }
+  return TMenuStep::Reopen;
+}
+
+TMenuStep ExportEntry() {
+  auto& s = PaletteConverter();
+  if (ExportPalette(*s.palette)) {
+    s.changed = false;
+    EditPaletteView();
+  }
+  return TMenuStep::Reopen;
+}
+}  // namespace
+
+void RunPaletteConverter(bool openEditView) {
+  if (openEditView && PaletteConverter().palette) EditPaletteView();
+  TMenuScreen screen;
+  // clang-format off
+  screen.entries = {
+      {"New Palette", NewEntry},
+      {"Import Palette", ImportEntry},
+      {"Export Palette", ExportEntry, kNoPaletteMessage},
+      {"Back To Edit Mode", Reopens<EditPaletteView>, kNoPaletteMessage},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return PaletteConverter().palette != nullptr; };
+  screen.mayClose = ConfirmDiscardPalette;
+  screen.editScreen = EditPaletteView;
+  RunMenuScreen(screen, kMenuCols);
 }

@@ -110,7 +110,7 @@ class TPixelEditor {
     offset = std::clamp(offset + by, 0, std::max(0, maximum));
     if (offset != old) redraw_ = true;
   }
-  bool Leave(bool closeRequested, bool& result);
+  bool Leave(bool& result);
   void DrawPicture();
   void DrawBar();
   void DrawPaletteBox();
@@ -165,7 +165,7 @@ void TPixelEditor::SwapSnapshot(TUndoStack<TIndexedImage>& from, TUndoStack<TInd
 
 // Escape or a close request: true when the editor ends. A close request
 // that ends it is handed back, so the calling screen applies its own rule.
-bool TPixelEditor::Leave(bool closeRequested, bool& result) {
+bool TPixelEditor::Leave(bool& result) {
   bool leave = true;
   result = false;
   if (modified_) {
@@ -177,7 +177,6 @@ bool TPixelEditor::Leave(bool closeRequested, bool& result) {
     leave = answer != -1;
     redraw_ = true;
   }
-  if (leave && closeRequested) PassOnCloseRequest();
   return leave;
 }
 
@@ -257,9 +256,9 @@ bool TPixelEditor::Update(bool& result) {
   if (KeyHit(KEY_F4) > 0) Redo();
   if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw_ = true;
   const bool escape = KeyHit(KEY_ESCAPE) > 0;
-  const bool closeRequested = AppTerminate();
-  if ((escape || closeRequested) && Leave(closeRequested, result)) return true;
-  return false;
+  const TCloseAnswer close = TakeCloseRequest(TCloseTo::Owner, [&] { return Leave(result); });
+  if (close == TCloseAnswer::Allowed) return true;
+  return escape && close == TCloseAnswer::NoRequest && Leave(result);
 }
 
 void TPixelEditor::DrawPicture() {

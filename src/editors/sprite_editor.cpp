@@ -22,6 +22,7 @@
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"
 #include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
@@ -571,72 +572,45 @@ void ImportAllSprites(const std::string& folder) {
 }
 
 namespace {
-enum TMenuEntry { ENTRY_LOAD, ENTRY_SAVE, ENTRY_IMPORT, ENTRY_EXPORT, ENTRY_EDIT, ENTRY_BACK };
+// Every entry opens the box again: the edit screen or a requester covered it.
+TMenuStep LoadEntry() {
+  if (!AskSaveSprites()) return TMenuStep::Reopen;
+  if (EnsureGameFolder() && LoadSprites())
+    SpriteEditor();
+  else
+    OkBox(kLoadError, true);
+  return TMenuStep::Reopen;
+}
 
-void RunMenuEntry(int entry) {
-  switch (entry) {
-    case ENTRY_LOAD:
-      if (!AskSaveSprites()) break;
-      if (EnsureGameFolder() && LoadSprites())
-        SpriteEditor();
-      else
-        OkBox(kLoadError, true);
-      break;
-    case ENTRY_SAVE:
-      if (EnsureGameFolder() && SaveSprites()) SpriteEditor();
-      break;
-    case ENTRY_IMPORT: {
-      const std::string folder = AskFolder("Select Import Directory", "");
-      if (!folder.empty()) ImportAllSprites(folder);
-      break;
-    }
-    case ENTRY_EXPORT: {
-      const std::string folder = AskFolder("Select Export Directory", "");
-      if (!folder.empty()) ExportAllSprites(folder);
-      break;
-    }
-    case ENTRY_EDIT:
-      SpriteEditor();
-      break;
-    default:
-      break;
-  }
+TMenuStep SaveEntry() {
+  if (EnsureGameFolder() && SaveSprites()) SpriteEditor();
+  return TMenuStep::Reopen;
+}
+
+template <void (*action)(const std::string&)>
+TMenuStep FolderEntry(const char* title) {
+  const std::string folder = AskFolder(title, "");
+  if (!folder.empty()) action(folder);
+  return TMenuStep::Reopen;
 }
 }  // namespace
 
 void SpriteEditorMenu(bool openEditor) {
-  TMenuList menu = CenteredMenuList({"Load Sprites", "Save Sprites", "Import All Images", "Export All Images",
-                                     "Back To Edit Mode", "Back To Main Menu"},
-                                    40);
+  TMenuScreen screen;
+  const char* const missing = "Sprites not loaded!";
+  // clang-format off
+  screen.entries = {
+      {"Load Sprites", LoadEntry},
+      {"Save Sprites", SaveEntry, missing},
+      {"Import All Images", [] { return FolderEntry<ImportAllSprites>("Select Import Directory"); }, missing},
+      {"Export All Images", [] { return FolderEntry<ExportAllSprites>("Select Export Directory"); }, missing},
+      {"Back To Edit Mode", Reopens<SpriteEditor>, missing},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = SpritesLoaded;
+  screen.mayClose = AskSaveSprites;
+  screen.editScreen = SpriteEditor;
   if (openEditor && SpritesLoaded()) SpriteEditor();
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    const TMenuEvent event = UpdateMenuList(menu);
-    bool acted = false;
-    if (event == TMenuEvent::Chosen) {
-      const int entry = menu.selected;
-      if (entry == ENTRY_BACK) {
-        if (!SpritesLoaded() || AskSaveSprites()) break;
-      } else if (entry != ENTRY_LOAD && !SpritesLoaded()) {
-        OkBox("Sprites not loaded!", true);
-      } else {
-        RunMenuEntry(entry);
-      }
-      acted = true;
-    } else if (event == TMenuEvent::Cancelled) {
-      if (!SpritesLoaded()) {
-        if (AskSaveSprites()) break;
-      } else {
-        SpriteEditor();
-      }
-      acted = true;
-    }
-    if (acted) {
-      OpenMenuList(menu);
-    }
-    EndProgramOnCloseRequest(AskSaveSprites, menu.redraw);
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  RunMenuScreen(screen, 40);
 }

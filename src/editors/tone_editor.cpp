@@ -175,10 +175,7 @@ void TToneEditor::Run() {
       redraw_ = true;
     }
     if (leave && Finish()) break;
-    if (AppTerminate() && Finish()) {
-      PassOnCloseRequest();
-      break;
-    }
+    if (TakeCloseRequest(TCloseTo::Owner, [this] { return Finish(); }) == TCloseAnswer::Allowed) break;
     PresentOrIdle(redraw_, [this] { Draw(); });
   }
   FlushInput();

@@ -6,7 +6,7 @@
 #include "sound/voc.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
-#include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
 
@@ -20,8 +20,6 @@ constexpr int kFirstRuleRow = 8, kPreviewRow = 9, kSecondRuleRow = 25, kFrequenc
 // Longer sounds may not play whole in the game.
 constexpr int kLargeSound = 64000;
 constexpr uint32_t kRed = 0xFF0000;
-
-enum TEntry { ENTRY_IMPORT, ENTRY_EXPORT_VOC, ENTRY_EXPORT_WAV, ENTRY_PLAY, ENTRY_REDUCE, ENTRY_BACK };
 
 const char* const kNoSound = "No sound loaded!";
 
@@ -69,37 +67,15 @@ void Reduce(const TAudioSample& sample) {
   if (TAudioSamplePtr reduced = ReduceFrequency(sample)) SetConverterSample(reduced);
 }
 
-// Runs an entry; false when the screen ends.
-bool RunEntry(int entry) {
-  auto& s = VocConverter();
-  if (entry == ENTRY_BACK) return false;
-  if (entry == ENTRY_IMPORT) {
-    Import();
-    return true;
-  }
-  if (!s.sample) {
-    OkBox(kNoSound, true);
-    return true;
-  }
-  const TAudioSamplePtr sample = s.sample;  // an entry may replace the current one
-  switch (entry) {
-    case ENTRY_EXPORT_VOC:
-      ExportVoc(*sample);
-      break;
-    case ENTRY_EXPORT_WAV:
-      ExportWav(*sample);
-      break;
-    case ENTRY_PLAY:
-      PlaySample(*sample);
-      break;
-    case ENTRY_REDUCE:
-      Reduce(*sample);
-      break;
-    default:
-      break;
-  }
-  return true;
+// An entry on the current sound, which the entry may replace.
+template <void (*action)(const TAudioSample&)>
+TMenuStep OnSound() {
+  const TAudioSamplePtr sample = VocConverter().sample;
+  action(*sample);
+  return TMenuStep::Stay;
 }
+
+void PlayConverterSound(const TAudioSample& sample) { PlaySample(sample); }
 
 void DrawDetails(const TMenuList& menu) {
   const auto& s = VocConverter();
@@ -155,22 +131,20 @@ std::string ConverterLengthLine(const TAudioSample& sample) {
 }
 
 void RunVocConverter() {
-  TMenuList menu = CenteredMenuList({"Import Sound", "Export Sound as VOC", "Export Sound as WAV", "Play Sound",
-                                     "Reduce Frequency", "Back To Main Menu"},
-                                    kCols, kRows);
+  TMenuScreen screen;
+  // clang-format off
+  screen.entries = {
+      {"Import Sound", Stays<Import>},
+      {"Export Sound as VOC", OnSound<ExportVoc>, kNoSound},
+      {"Export Sound as WAV", OnSound<ExportWav>, kNoSound},
+      {"Play Sound", OnSound<PlayConverterSound>, kNoSound},
+      {"Reduce Frequency", OnSound<Reduce>, kNoSound},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return VocConverter().sample != nullptr; };
+  screen.afterBox = TMenuStep::Stay;
+  TMenuList menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
   menu.preview = DrawDetails;
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    TMenuEvent event = UpdateMenuList(menu);
-    if (event == TMenuEvent::Cancelled) break;
-    if (event == TMenuEvent::Chosen) {
-      if (!RunEntry(menu.selected)) break;
-      FlushInput();
-      menu.redraw = true;
-    }
-    if (AppTerminate()) EndProgram();
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  RunMenuScreen(screen, menu);
 }

@@ -20,61 +20,50 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"
-#include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
-struct TMainMenuEntry {
-  const char* text;
-  // What it does; true when the box opens again afterwards (the screens).
-  bool (*run)();
-};
-
 // A screen of its own: the box opens again when it returns.
-template <void (*screen)()>
-bool Screen() {
-  screen();
-  return true;
-}
-
 void LevelEditorScreen() { LevelEditorMenu(false); }
 void PaletteConverterScreen() { RunPaletteConverter(false); }
 void AnimationEditorScreen() { AnimationEditor(false); }
 void SpriteEditorScreen() { SpriteEditorMenu(false); }
 void CZoneEditorScreen() { RunCZoneEditor(false); }
 
-bool ExtractEntry() {
-  ExtractCmpFileMenu();
-  return false;
-}
-
-bool ChangeGameFolderEntry() {
-  if (!ChangeGameFolder()) return false;
+TMenuStep ChangeGameFolderEntry() {
+  if (!ChangeGameFolder()) return TMenuStep::Stay;
   OkBox("Your Duke Nukem II folder is now:\n\n" + GameFileAccess().gameFolder, false);
-  return true;
+  return TMenuStep::Reopen;
 }
 
-bool QuitEntry() { EndProgram(); }
+TMenuStep QuitEntry() { EndProgram(); }
 
-const std::vector<TMainMenuEntry>& Entries() {
-  // One entry a line, as the menu shows them.
-  // clang-format off
-  static const std::vector<TMainMenuEntry> entries = {
-      {"Level Editor", Screen<LevelEditorScreen>},
-      {"CZone Editor", Screen<CZoneEditorScreen>},
-      {"Animation Editor", Screen<AnimationEditorScreen>},
-      {"Sprite Editor", Screen<SpriteEditorScreen>},
-      {"Image Converter", Screen<RunImageConverter>},
-      {"Palette Converter", Screen<PaletteConverterScreen>},
-      {"VOC Converter", Screen<RunVocConverter>},
-      {"AudioT Editor", Screen<RunAudioTEditor>},
-      {"IMF Converter", Screen<RunImfConverter>},
-      {"Extract CMP file", ExtractEntry},
-      {"Change Game Folder", ChangeGameFolderEntry},
-      {"Quit", QuitEntry},
-  };
-  // clang-format on
-  return entries;
+const TMenuScreen& MainMenuScreen() {
+  static const TMenuScreen screen = [] {
+    TMenuScreen menu;
+    // One entry a line, as the menu shows them.
+    // clang-format off
+    menu.entries = {
+        {"Level Editor", Reopens<LevelEditorScreen>},
+        {"CZone Editor", Reopens<CZoneEditorScreen>},
+        {"Animation Editor", Reopens<AnimationEditorScreen>},
+        {"Sprite Editor", Reopens<SpriteEditorScreen>},
+        {"Image Converter", Reopens<RunImageConverter>},
+        {"Palette Converter", Reopens<PaletteConverterScreen>},
+        {"VOC Converter", Reopens<RunVocConverter>},
+        {"AudioT Editor", Reopens<RunAudioTEditor>},
+        {"IMF Converter", Reopens<RunImfConverter>},
+        {"Extract CMP file", Stays<ExtractCmpFileMenu>},
+        {"Change Game Folder", ChangeGameFolderEntry},
+        {"Quit", QuitEntry},
+    };
+    // clang-format on
+    // The main menu is left only by Quit or a close request.
+    menu.escape = [] { return TMenuStep::Stay; };
+    return menu;
+  }();
+  return screen;
 }
 }  // namespace
 
@@ -99,21 +88,4 @@ void ExtractCmpFileMenu() {
   }
 }
 
-void RunMainMenu() {
-  const auto& entries = Entries();
-  std::vector<std::string> texts;
-  for (const auto& e : entries) texts.emplace_back(e.text);
-  TMenuList menu = CenteredMenuList(texts, 22);
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    if (UpdateMenuList(menu) == TMenuEvent::Chosen) {
-      const TMainMenuEntry& entry = entries[static_cast<size_t>(menu.selected)];
-      bool reopen = !entry.run || entry.run();
-      if (reopen) ZoomMenuList(menu);
-      menu.redraw = true;
-    }
-    if (AppTerminate()) EndProgram();
-    PresentMenuScreen(menu);
-  }
-}
+void RunMainMenu() { RunMenuScreen(MainMenuScreen(), 22); }

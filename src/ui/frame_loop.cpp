@@ -56,16 +56,16 @@ void PresentOrIdle(bool& redraw, const std::function<void()>& draw) {
 
 void EndProgram() { throw TProgramEnd{}; }
 
+TCloseAnswer TakeCloseRequest(TCloseTo to, const std::function<bool()>& mayClose) {
+  if (!AppTerminate()) return TCloseAnswer::NoRequest;
+  if (mayClose && !mayClose()) return TCloseAnswer::Refused;
+  if (to == TCloseTo::EndProgram) EndProgram();
+  KeepCloseRequest();
+  return TCloseAnswer::Allowed;
+}
+
 void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw) {
-  if (!AppTerminate()) return;
-  if (confirm()) EndProgram();
-  redraw = true;
+  if (TakeCloseRequest(TCloseTo::EndProgram, confirm) == TCloseAnswer::Refused) redraw = true;
 }
 
-void PassOnCloseRequest() { KeepCloseRequest(); }
-
-bool BoxCloseRequested() {
-  if (!AppTerminate()) return false;
-  PassOnCloseRequest();
-  return true;
-}
+bool BoxCloseRequested() { return TakeCloseRequest(TCloseTo::Owner, {}) == TCloseAnswer::Allowed; }

@@ -43,14 +43,19 @@ void PresentOrIdle(bool& redraw, const std::function<void()>& draw);
 // runs the end steps.
 struct TProgramEnd {};
 [[noreturn]] void EndProgram();
-// A screen loop's close request: the program ends once confirm() allows
-// it (unsaved work saved or given up); otherwise the screen is redrawn, as
-// the question was drawn over it. Nothing happens without a request.
+// The close-request step of a loop's pass: the one place where loops take
+// a close request. Without a request: NoRequest. With one, mayClose (unsaved
+// work saved or given up; unset: nothing to keep) is asked with the request
+// taken out, so its question is not cancelled by it. Refused: the loop goes
+// on. Allowed: the program ends, or, for a loop that another screen owns
+// (a box, viewer, picker, inner editor), the request is handed back so that
+// the owner's own close rule applies next, and the loop ends as cancelled.
+enum class TCloseTo { EndProgram, Owner };
+enum class TCloseAnswer { NoRequest, Refused, Allowed };
+TCloseAnswer TakeCloseRequest(TCloseTo to, const std::function<bool()>& mayClose);
+// The step of a screen that owns its work: on a refusal it is redrawn, as
+// the question was drawn over it.
 void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw);
-// A box or viewer that a close request ended hands it back: the next
-// AppTerminate() reports it again, so the screen that owns the box applies
-// its own close rule (asking about unsaved work).
-void PassOnCloseRequest();
-// What a box, viewer or picker asks each pass: true when a close request
-// came, which then ends it as cancelled; the request is passed on.
+// The step of a box, viewer or picker with nothing of its own to keep: true
+// when a close request came, which ends it as cancelled.
 bool BoxCloseRequested();

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/screen.h"
 
 namespace {
@@ -25,7 +26,7 @@ TPlayResult PlaySample(const TAudioSample& sample) {
   TPlayResult result = TPlayResult::Finished;
   while (AudioIsPlaying()) {
     PollSystem();
-    if (AppTerminate()) {
+    if (BoxCloseRequested()) {
       result = TPlayResult::CloseRequest;
       break;
     }
@@ -41,6 +42,5 @@ TPlayResult PlaySample(const TAudioSample& sample) {
   }
   StopAudio();
   FlushKeysAndMouse();
-  if (result == TPlayResult::CloseRequest) InjectCloseRequest();
   return result;
 }

@@ -12,6 +12,6 @@ enum class TPlayResult {
 
 // Shows "Playing Sound..." and waits, 16 ms a pass, until the sample ends or
 // a key, either mouse button or a close request stops it. Input is flushed
-// before and after. A close request is passed on: AppTerminate() reports it
-// again, so the calling screen ends as it would have.
+// before and after. A close request is handed back to the calling screen,
+// which then ends as it would have.
 TPlayResult PlaySample(const TAudioSample& sample);
