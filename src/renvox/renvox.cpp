@@ -1,5 +1,6 @@
 #include "renvox/renvox.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char* kBanner = "Renvox IMF-to-WAV Converter, Ver. 1.0";
+constexpr size_t kWriteChunkBytes = 1 << 16;
 constexpr const char* kUsage = "Usage: RENVOX <imffile> [wavefile [imfrate [hertz]]]\n";
 
 // A positive decimal number that fits the WAV header's 32-bit fields.
@@ -115,10 +117,11 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   out << wavPath << " opened for output.\n";
 
   std::vector<int16_t> tick;
-  std::vector<char> tickBytes;
+  std::vector<char> pending;  // samples waiting to be written, as bytes
+  const size_t tickBytes = static_cast<size_t>(samplesPerTick) * 2;
   try {
     tick.resize(samplesPerTick);
-    tickBytes.resize(static_cast<size_t>(samplesPerTick) * 2);
+    pending.reserve(std::max(kWriteChunkBytes, tickBytes));
   } catch (const std::bad_alloc&) {
     // Leave no empty WAV behind that looks like a result.
     wav.close();
@@ -146,17 +149,24 @@ int RenvoxRun(const std::vector<std::string>& args, std::ostream& out, std::ostr
   hooks.onCommand = [&out](uint32_t index) {
     if (index % 256 == 0) out << "." << std::flush;
   };
-  hooks.onTick = [&wav, &tickBytes](std::span<const int16_t> samples) {
-    for (size_t i = 0; i < samples.size(); ++i) {
-      uint16_t s = static_cast<uint16_t>(samples[i]);
-      tickBytes[2 * i] = static_cast<char>(s & 0xFF);
-      tickBytes[2 * i + 1] = static_cast<char>(s >> 8);
+  // Ticks are gathered and written in large pieces: one write per tick
+  // spent more time in the kernel than the rendering of its samples.
+  hooks.onTick = [&wav, &pending, tickBytes](std::span<const int16_t> samples) {
+    if (pending.size() + tickBytes > pending.capacity()) {
+      wav.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+      pending.clear();
     }
-    wav.write(tickBytes.data(), static_cast<std::streamsize>(tickBytes.size()));
-    wav.flush();  // a reader sees whole ticks while the song renders
+    const size_t at = pending.size();
+    pending.resize(at + tickBytes);  // within the reserved capacity
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const uint16_t s = static_cast<uint16_t>(samples[i]);
+      pending[at + 2 * i] = static_cast<char>(s & 0xFF);
+      pending[at + 2 * i + 1] = static_cast<char>(s >> 8);
+    }
   };
   TImfReader reader(imf, layout);
   PlayImf(reader, *opl, tick, hooks);
+  wav.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   out << " done!\n";
 
   std::streamoff size = wav.tellp();
