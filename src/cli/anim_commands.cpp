@@ -59,9 +59,11 @@ int FromGif(const std::vector<std::string>& args) {
     std::fprintf(stderr, "anim from-gif: %s is not a GIF picture\n", args[0].c_str());
     return 1;
   }
-  auto image = LoadIndexedGIF(args[0], -1);
+  // Every frame is read and checked; only those the animation takes are kept.
+  const TPicture read = ReadPictureFile(args[0], -1, kAnimMaxImportedFrames);
+  const TIndexedImagePtr image = read.indexed;
   if (!image) {
-    std::fprintf(stderr, "anim from-gif: %s could not be loaded as an indexed image\n", args[0].c_str());
+    std::fprintf(stderr, "anim from-gif: %s\n", PictureProblemMessage(args[0], read).c_str());
     return 1;
   }
   if (image->fWidth != 320 || image->fHeight != 200) {
@@ -70,9 +72,8 @@ int FromGif(const std::vector<std::string>& args) {
     return 1;
   }
   TAnimFilePtr anim = AnimFromImageChain(*image, kAnimMaxImportedFrames);
-  if (image->FrameCount() > kAnimMaxImportedFrames)
-    std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", image->FrameCount(),
-                 kAnimMaxImportedFrames);
+  if (read.frames > kAnimMaxImportedFrames)
+    std::fprintf(stderr, "anim from-gif: %d frames; the first %d are kept\n", read.frames, kAnimMaxImportedFrames);
   if (anim->SaveAnimFile(args[1])) {
     std::fprintf(stderr, "anim from-gif: cannot write %s\n", args[1].c_str());
     return 1;

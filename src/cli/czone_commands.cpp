@@ -75,7 +75,7 @@ int RunImport(const std::vector<std::string>& argsIn) {
   }
   const TTileImportResult read = ImportTilePicture(zone, args[0]);
   if (read.result == TTileImport::Unreadable) {
-    std::fprintf(stderr, "ERROR: could not read %s as PNG image!\n", StripDir(args[0]).c_str());
+    std::fprintf(stderr, "%s\n", TileImportProblem(read, args[0]).c_str());
     return 1;
   }
   if (read.result == TTileImport::WrongTileCount) {
@@ -87,6 +87,7 @@ int RunImport(const std::vector<std::string>& argsIn) {
     std::fprintf(stderr, "could not write %s\n", args[1].c_str());
     return 1;
   }
+  if (read.inexact > 0) std::fprintf(stderr, "%s\n", InexactPixelsMessage(read.inexact, "game colour").c_str());
   std::printf("%s: 1160 tiles\n", args[1].c_str());
   return 0;
 }

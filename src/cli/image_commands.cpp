@@ -7,30 +7,47 @@
 #include "cli/cli.h"
 #include "graphics/palette.h"
 #include "graphics/picture_conversion.h"
+#include "pictures/palette_mapping.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 
 namespace {
+// A GIF converted to a GIF keeps every frame in memory: beyond this many
+// the file is refused rather than cut.
+constexpr int kMaxConvertedFrames = 2000;
+
 struct TConvertOptions {
   std::string in, out;
   std::string as;       // game layout of the input or output; "" = a picture file
   std::string palette;  // palette file for game layouts
 };
 
-// Reads the input as an indexed image (a GIF with all its frames).
-// Returns null after printing why.
-TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
+// Reads the input as an indexed image (a GIF with every frame when the
+// output keeps them, else its first); a true-colour picture matched to
+// table (the game palette when empty). Returns null after printing why.
+TIndexedImagePtr LoadConvertInput(const TConvertOptions& o, const std::vector<uint32_t>& table) {
   if (FileType(o.in) != TFileType::File) {
     std::fprintf(stderr, "image convert: cannot open %s\n", o.in.c_str());
     return nullptr;
   }
-  const TConvertInput in = LoadConvertiblePicture(o.in, -1);
-  if (in.image) return in.image;
+  const bool allFrames = o.as.empty() && UpperCase(ExtractExt(o.out)) == "GIF";
+  // Every frame is read (and checked) either way; only those written are kept.
+  const TConvertInput in = LoadConvertiblePicture(o.in, -1, allFrames ? kMaxConvertedFrames : 1, table);
+  if (in.image) {
+    if (allFrames && in.image->FrameCount() < in.frames) {
+      std::fprintf(stderr, "image convert: %s holds %d frames; at most %d are converted, so nothing was written\n",
+                   o.in.c_str(), in.frames, kMaxConvertedFrames);
+      return nullptr;
+    }
+    if (in.inexact > 0)
+      std::fprintf(stderr, "image convert: %s\n",
+                   InexactPixelsMessage(in.inexact, table.empty() ? "game colour" : "palette colour").c_str());
+    if (!allFrames && in.frames > 1)
+      std::fprintf(stderr, "image convert: %s holds %d frames; only the first is written\n", o.in.c_str(), in.frames);
+    return in.image;
+  }
   if (in.pictureFile)
-    std::fprintf(stderr,
-                 "image convert: %s is not an indexed picture this program reads (palette or greyscale "
-                 "PNG, 1/4/8-bit BMP, GIF)\n",
-                 o.in.c_str());
+    std::fprintf(stderr, "image convert: %s\n", PictureProblemMessage(o.in, TPicture{{}, {}, in.problem, 0}).c_str());
   else
     std::fprintf(stderr,
                  "image convert: %s is not a BMP, GIF or PNG picture nor a game picture (32000, 32048 or "
@@ -40,9 +57,6 @@ TIndexedImagePtr LoadConvertInput(const TConvertOptions& o) {
 }
 
 bool SaveConvertOutput(const TIndexedImagePtr& image, const TConvertOptions& o) {
-  if (UpperCase(ExtractExt(o.out)) != "GIF" && image->fNextFrame)
-    std::fprintf(stderr, "image convert: %s holds %d frames; only the first is written\n", o.in.c_str(),
-                 image->FrameCount());
   // The smallest BMP that keeps every index; PNG alpha only when the table has some.
   TPictureSaveOptions options;
   options.bmpBits = 0;
@@ -84,7 +98,7 @@ int RunConvert(const std::vector<std::string>& argsIn) {
   }
   std::vector<uint32_t> table;
   if (!o.palette.empty() && !LoadPaletteOption(o, table)) return 1;
-  TIndexedImagePtr image = LoadConvertInput(o);
+  TIndexedImagePtr image = LoadConvertInput(o, table);
   if (!image) return 1;
   if (!o.palette.empty()) image->fColorTable = table;
   if (!o.as.empty()) {
@@ -116,9 +130,12 @@ int RunConvert(const std::vector<std::string>& argsIn) {
 
 TCliRegistrar reg({"image", "convert", "IN OUT [--as backdrop|ega|vga] [--palette FILE]",
                    "convert between BMP, GIF and PNG keeping every colour index",
-                   "Reads IN (palette or greyscale PNG, 1/4/8-bit BMP, GIF) and writes OUT in the format its\n"
-                   "extension names (.bmp, .gif, .png). Colour indices and the colour table are kept as they\n"
-                   "are; a GIF written from a GIF keeps every frame, other outputs take the first frame.\n"
+                   "Reads IN (BMP, PNG or GIF) and writes OUT in the format its extension names (.bmp, .gif,\n"
+                   ".png). An indexed picture keeps its colour indices and colour table; a true-colour one\n"
+                   "(RGB or RGBA PNG, 16/24/32-bit BMP) is matched to the nearest colours of the game palette,\n"
+                   "or of --palette FILE, and the number of pixels that did not match exactly is told on\n"
+                   "stderr. A GIF written from a GIF keeps every frame (at most 2000), other outputs take the\n"
+                   "first frame. A damaged picture is refused.\n"
                    "IN may also be one of the game's 320x200 pictures, told apart by size: a 32000-byte\n"
                    "backdrop (16 colours, no palette: shown with the default game palette), a 32048-byte\n"
                    "16-colour picture or a 64768-byte 256-colour picture.\n"

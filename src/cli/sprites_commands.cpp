@@ -68,6 +68,8 @@ int Import(const std::vector<std::string>& args) {
     return 1;
   }
   if (!message.empty()) std::fprintf(stderr, "sprites import: %s\n", message.c_str());
+  if (result.inexact > 0)
+    std::fprintf(stderr, "sprites import: %s\n", InexactPixelsMessage(result.inexact, "game colour").c_str());
   state.spritesModified = true;
   if (result.layoutChanged) state.layoutChanged = true;
   // The save writes frames in place only into a loose ACTORS.MNI.

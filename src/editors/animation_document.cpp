@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/text_util.h"
+#include "pictures/palette_mapping.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
@@ -59,11 +60,18 @@ bool NewAnimationFromImage() {
   const std::string path = AskFile("Import Image", "Supported Image Files:BMP,PNG,GIF;All files:*", false, "");
   if (path.empty()) return false;
   MessageStrip("Loading Image...");
-  TIndexedImagePtr picture = LoadIndexedPicture(path, -1);
-  if (!picture) {
-    OkBox("ERROR: Image could not be loaded as indexed image.", true);
+  const TPicture read = ReadPictureFile(path, -1, kAnimMaxImportedFrames);
+  if (!read.Read()) {
+    const bool notPicture = read.problem == kNotAPictureFile || read.problem == kCannotOpenPicture;
+    OkBox(notPicture ? std::string("ERROR: Image could not be loaded as indexed image.")
+                     : PictureProblemMessage(path, read),
+          true);
     return false;
   }
+  // A true-colour picture brings its own palette: its colours, or its 256
+  // most frequent ones.
+  const TMappedPicture indexed = IndexPicture(read, 256);
+  const TIndexedImagePtr picture = indexed.image;
   if (picture->fWidth != kFrameWidth || picture->fHeight != kFrameHeight) {
     OkBox(FrameSizeError(picture->fWidth, picture->fHeight), true);
     return false;
@@ -75,6 +83,7 @@ bool NewAnimationFromImage() {
   std::vector<std::string> names = {first};
   for (int i = 1; i < anim->FrameCount; ++i) names.push_back(first + ":" + DecDigits(i, 3));
   SetAnimation(anim, "", std::move(names), true);
+  if (indexed.inexact > 0) OkBox(InexactPixelsMessage(indexed.inexact, "colour of the new palette"), false);
   return true;
 }
 

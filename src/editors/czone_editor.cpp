@@ -90,9 +90,10 @@ bool ImportTileGraphics() {
   if (path.empty()) return false;
   MessageStrip("Importing tile graphics...");
   auto& s = CZoneEditor();
-  switch (ImportTilePicture(*s.tileset, path).result) {
+  const TTileImportResult read = ImportTilePicture(*s.tileset, path);
+  switch (read.result) {
     case TTileImport::Unreadable:
-      OkBox("ERROR: could not read " + StripDir(path) + " as PNG image!", true);
+      OkBox(TileImportProblem(read, path), true);
       return false;
     case TTileImport::WrongTileCount:
       OkBox("ERROR: image must consist of 1160 8x8 pixel tiles!", true);
@@ -100,6 +101,7 @@ bool ImportTileGraphics() {
     case TTileImport::Imported:
       break;
   }
+  if (read.inexact > 0) OkBox(InexactPixelsMessage(read.inexact, "game colour"), false);
   RebuildTileImages();
   s.changed = true;
   return true;

@@ -174,9 +174,12 @@ TIndexedImagePtr ImportFrameImage(std::string* name) {
   const std::string path = AskFile("Import Image...", "Image Files (*.BMP *.GIF *.PNG):BMP,PNG,GIF", false, "");
   if (path.empty()) return nullptr;
   MessageStrip("Importing...");
-  const TFramePicture picture = LoadFramePicture(path, s.animation->Width, s.animation->Height);
+  const TFramePicture picture = LoadFramePicture(path, *s.animation);
   if (picture.result == TFramePictureResult::NotLoaded) {
-    OkBox("ERROR: Image could not be loaded!", true);
+    const bool notPicture = picture.problem == kNotAPictureFile || picture.problem == kCannotOpenPicture;
+    OkBox(notPicture ? std::string("ERROR: Image could not be loaded!")
+                     : "ERROR: " + StripDir(path) + " " + picture.problem,
+          true);
     return nullptr;
   }
   if (picture.result == TFramePictureResult::WrongSize) {
@@ -185,7 +188,8 @@ TIndexedImagePtr ImportFrameImage(std::string* name) {
   }
   MessageStrip("Converting to current palette...");
   if (name) *name = ImportedFrameName(path);
-  return PictureInAnimColours(*picture.pixmap, *s.animation);
+  if (picture.inexact > 0) OkBox(InexactPixelsMessage(picture.inexact, "colour of the animation"), false);
+  return picture.image;
 }
 
 void FrameEditor() {

@@ -6,6 +6,7 @@
 #include "editors/pixel_editor.h"
 #include "graphics/picture_conversion.h"
 #include "pictures/bmp_file.h"
+#include "pictures/palette_mapping.h"
 #include "pictures/png_file.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -73,14 +74,11 @@ void ImportImage() {
     if (in.image->fWidth == kPictureWidth && in.image->fHeight == kPictureHeight) {
       s.picture = in.image;
       s.changed = false;
+      if (in.inexact > 0) OkBox(InexactPixelsMessage(in.inexact, "game colour"), false);
     } else
       OkBox(SizeError(in.image->fWidth, in.image->fHeight), true);
-  } else if (TPixmapPtr pixmap = LoadPixmap(path)) {
-    // A true-colour picture: the converter keeps colour indices, so it has none to take.
-    if (pixmap->Width() == kPictureWidth && pixmap->Height() == kPictureHeight)
-      OkBox("The imported image has no color table.\nPlease convert to indexed format before importing.", false);
-    else
-      OkBox(SizeError(pixmap->Width(), pixmap->Height()), true);
+  } else if (in.pictureFile) {
+    OkBox("ERROR: " + StripDir(path) + " " + in.problem, true);
   } else {
     OkBox("ERROR: " + StripDir(path) + " is in unknown format!", true);
   }

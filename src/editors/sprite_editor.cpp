@@ -394,30 +394,31 @@ class TSpriteEditorScreen {
     const std::string path = AskFile("Import Sprite...", kImportFilter, false, "");
     if (path.empty()) return;
     const std::string name = StripDir(path);
-    TIndexedImagePtr image = LoadIndexedPicture(path);
-    if (!image) {
-      OkBox(LoadPixmap(path) ? "ERROR: " + name + " is not an indexed image file!"
-                             : "ERROR: could not import image from " + name,
-            true);
+    const TSpritePicture read = ReadSpritePicture(path, SpriteEditorView().sprite);
+    if (!read.mapped.image) {
+      const bool notPicture = read.problem == kNotAPictureFile || read.problem == kCannotOpenPicture;
+      OkBox(notPicture ? "ERROR: could not import image from " + name : "ERROR: " + name + " " + read.problem, true);
       return;
     }
-    TakeOverPicture(image, "SE_ImageToSprite failed!");
+    if (TakeOverPicture(read.mapped.image, "SE_ImageToSprite failed!") && read.mapped.inexact > 0)
+      OkBox(InexactPixelsMessage(read.mapped.inexact, "game colour"), false);
   }
 
   // A picture of whole tiles coded into the selected frame.
-  void TakeOverPicture(const TIndexedImagePtr& image, const char* codingError) {
+  bool TakeOverPicture(const TIndexedImagePtr& image, const char* codingError) {
     const int sprite = SpriteEditorView().sprite;
     if (image->fWidth % 8 != 0 || image->fHeight % 8 != 0) {
       OkBox(kTilesError, true);
-      return;
+      return false;
     }
     TDuke2ImageEntryPtr coded = SE_ImageToSprite(image, IsTwoPlaneSprite(sprite));
     if (!coded) {
       OkBox(codingError, true);
-      return;
+      return false;
     }
     TakeOverPixels(*SelectedFrame(), *coded);
     RebuildPreview();
+    return true;
   }
 
   TIndexedImagePtr DecodeSelected() const {
@@ -569,6 +570,7 @@ void ImportAllSprites(const std::string& folder) {
   if (result.layoutChanged) state.layoutChanged = true;
   const std::string message = SpriteImportMessage(result, folder);
   if (!message.empty()) OkBox(message, false);
+  if (result.inexact > 0) OkBox(InexactPixelsMessage(result.inexact, "game colour"), false);
 }
 
 namespace {

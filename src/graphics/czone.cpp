@@ -226,27 +226,37 @@ TPixmapPtr LoadFontSheet() {
   return LoadPixmap(*resource);
 }
 
+TPaletteTarget TilePaletteTarget() {
+  TPaletteTarget target;
+  target.table = SpritePalette(-1);
+  target.colours = 16;
+  target.transparentOffset = 16;
+  return target;
+}
+
 TIndexedImagePtr LoadTilesetPicture(const std::string& path) {
-  TIndexedImagePtr image = LoadIndexedPicture(path);
-  // Fewer than 32 colours cannot say which pixels are transparent.
-  if (image && image->fColorTable.size() >= 32) return image;
-  TPixmapPtr pixmap = LoadPixmap(path);
-  if (!pixmap) return nullptr;
-  TMaskedIndexedImagePtr masked = PixmapToIndexedImage(*pixmap, SpritePalette(-1));
-  for (size_t i = 0; i < masked->fPixels.size(); ++i)
-    if (masked->fMaskPixels[i] == 0 || masked->fPixels[i] > 15)
-      masked->fPixels[i] = static_cast<uint8_t>((masked->fPixels[i] & 15) + 16);
-  return masked;
+  return MapToPalette(ReadPictureFile(path), TilePaletteTarget()).image;
 }
 
 TTileImportResult ImportTilePicture(TCZone& zone, const std::string& path) {
   TTileImportResult r;
-  TIndexedImagePtr picture = LoadTilesetPicture(path);
-  if (!picture) return r;
-  r.width = picture->fWidth;
-  r.height = picture->fHeight;
-  r.result = zone.ImportImage(picture) ? TTileImport::Imported : TTileImport::WrongTileCount;
+  const TPicture picture = ReadPictureFile(path);
+  if (!picture.Read()) {
+    r.problem = picture.problem;
+    return r;
+  }
+  const TMappedPicture mapped = MapToPalette(picture, TilePaletteTarget());
+  r.width = mapped.image->fWidth;
+  r.height = mapped.image->fHeight;
+  r.result = zone.ImportImage(mapped.image) ? TTileImport::Imported : TTileImport::WrongTileCount;
+  if (r.result == TTileImport::Imported) r.inexact = mapped.inexact;
   return r;
+}
+
+std::string TileImportProblem(const TTileImportResult& result, const std::string& path) {
+  if (result.problem.empty() || result.problem == kNotAPictureFile || result.problem == kCannotOpenPicture)
+    return "ERROR: could not read " + StripDir(path) + " as PNG image!";
+  return "ERROR: " + StripDir(path) + " " + result.problem;
 }
 
 bool ExportTilePicture(TCZone& zone, const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "graphics/palette.h"
 #include "pictures/indexed_image.h"
+#include "pictures/palette_mapping.h"
 #include "platform/pixmap.h"
 #include "platform/stream.h"
 
@@ -62,10 +63,13 @@ using TCZonePtr = std::shared_ptr<TCZone>;
 TCZonePtr LoadCZone(TStream& source);
 TCZonePtr LoadCZone(const std::string& path);
 
-// A picture file for ImportImage: an indexed PNG, BMP or GIF with at least 32
-// colours keeps its indices; anything else the pixmap loader reads is matched
-// to the 32-entry masked-tile palette, hidden or non-opaque-colour pixels
-// becoming transparent (index bit 4). Null when nothing reads the file.
+// The colours tiles are made of: the 16 game colours, and for a pixel
+// hidden (alpha below 128) its colour's transparent copy, index bit 4.
+TPaletteTarget TilePaletteTarget();
+// A picture file for ImportImage (a GIF's first frame): one in the tile
+// palette (as the tiles are exported) keeps its indices; any other, indexed
+// or true colour, is matched to the tile colours. Null when nothing reads
+// the file.
 TIndexedImagePtr LoadTilesetPicture(const std::string& path);
 
 // A picture file as the tileset's tiles (LoadTilesetPicture, then
@@ -75,8 +79,14 @@ enum class TTileImport { Imported, Unreadable, WrongTileCount };
 struct TTileImportResult {
   TTileImport result = TTileImport::Unreadable;
   int width = 0, height = 0;  // of the picture that was read
+  std::string problem;        // Unreadable: what was wrong with the file, when it is a picture file
+  int64_t inexact = 0;        // Imported: pixels matched to a colour that is not theirs
 };
 TTileImportResult ImportTilePicture(TCZone& zone, const std::string& path);
+// The error for an Unreadable import: the file's problem when it is a
+// damaged or unsupported picture, else "ERROR: could not read NAME as PNG
+// image!".
+std::string TileImportProblem(const TTileImportResult& result, const std::string& path);
 // The combined picture, by the path's extension (PNG with transparency, BMP,
 // GIF); false when nothing was written.
 bool ExportTilePicture(TCZone& zone, const std::string& path);

@@ -2,14 +2,28 @@
 
 #include "graphics/palette.h"
 #include "graphics/planar.h"
+#include "pictures/palette_mapping.h"
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 
-TConvertInput LoadConvertiblePicture(const std::string& path, int gifFrame) {
+TConvertInput LoadConvertiblePicture(const std::string& path, int gifFrame, int keepFrames,
+                                     const std::vector<uint32_t>& trueColourTable) {
   TConvertInput in;
+  // Told by the probes, so a game file that happens to begin with "BM" is
+  // still read by its size.
   if (IsPNGFile(path) || IsBMPFile(path) || IsGIFFile(path)) {
+    const TPicture picture = ReadPictureFile(path, gifFrame, keepFrames);
     in.pictureFile = true;
-    in.image = LoadIndexedPicture(path, gifFrame);
+    in.problem = picture.problem;
+    in.frames = picture.frames;
+    TPaletteTarget target;
+    target.table = trueColourTable.empty() ? GetGamePalette() : trueColourTable;
+    target.colours = static_cast<int>(target.table.size());
+    // An indexed picture keeps its own palette: the converter takes any.
+    const TMappedPicture mapped =
+        picture.indexed ? TMappedPicture{picture.indexed, 0, false} : MapToPalette(picture, target);
+    in.image = mapped.image;
+    in.inexact = mapped.inexact;
     return in;
   }
   switch (FileSize(path)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pictures/indexed_image.h"
 
@@ -16,11 +17,17 @@ enum class TGameLayout {
 struct TConvertInput {
   TIndexedImagePtr image;    // null when nothing read the file
   bool pictureFile = false;  // its first bytes are a BMP's, PNG's or GIF's
+  std::string problem;       // a picture file not read: why (TPicture's problem)
+  int64_t inexact = 0;       // true colour: pixels matched to a colour that is not theirs
+  int frames = 0;            // a GIF read to its end: the images it holds
 };
-// A picture file is read by its own loader (a GIF's frame gifFrame, -1 for
-// all of them as a chain) and never by size; any other file by its size as
-// a game layout, a backdrop in the current game palette.
-TConvertInput LoadConvertiblePicture(const std::string& path, int gifFrame);
+// A picture file is read by its own reader (a GIF's frame gifFrame, -1 for
+// at most keepFrames of them as a chain) and never by size: an indexed one
+// as it is, a true-colour one matched to the colours of trueColourTable
+// (the current game palette when it is empty). Any other file is read by
+// its size as a game layout, a backdrop in the current game palette.
+TConvertInput LoadConvertiblePicture(const std::string& path, int gifFrame, int keepFrames = 1 << 30,
+                                     const std::vector<uint32_t>& trueColourTable = {});
 
 // Writes the picture in the layout; false when it is not 320x200 or the
 // file cannot be written. Backdrop and full-screen pictures keep index

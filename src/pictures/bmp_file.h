@@ -4,12 +4,18 @@
 #include <string>
 
 #include "pictures/indexed_image.h"
+#include "pictures/picture.h"
 #include "platform/stream.h"
 
-// 1, 4 or 8 bits; uncompressed, RLE8 or RLE4; 40- or 12-byte info header.
-// Null for anything else. A stream passed in stays open.
+// Any BMP with a colour table (1, 2, 4 or 8 bits; uncompressed, RLE8 or
+// RLE4); null for anything else. A stream passed in stays open.
 TIndexedImagePtr LoadIndexedBMP(const std::string& path);
 TIndexedImagePtr LoadIndexedBMP(TStream& stream);
+// Every BMP the importing screens take: 12-, 40-, 52-, 56-, 108- and
+// 124-byte headers, bottom-up or top-down, indexed as above, or 16, 24 or
+// 32 bits (bit fields too) in true colour. Anything else, and data that
+// ends early, is refused with the problem named.
+TPicture ReadBMPPicture(TStream& stream);
 // bitsPerPixel 1, 4 or 8 (anything else: 1 with promotion). With promote,
 // an image whose indices do not fit the depth is written with 8 bits.
 // Rows are stored top-down. A null image writes nothing.

@@ -301,20 +301,23 @@ void TGIFLZWWriter::ForgetSuccessors() {
 namespace {
 std::vector<uint32_t> ReadColourTable(TStream& s, int entries) {
   std::vector<uint32_t> table(static_cast<size_t>(entries), 0);
-  for (auto& c : table) {
-    const uint32_t r = s.ReadByte(), g = s.ReadByte(), b = s.ReadByte();
-    c = 0xFF000000u | (r << 16) | (g << 8) | b;
-  }
+  uint8_t rgb[256 * 3];
+  s.ReadBytes(rgb, 3 * entries);
+  for (int i = 0; i < entries; ++i)
+    table[static_cast<size_t>(i)] =
+        0xFF000000u | (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
   return table;
 }
 
-void SkipSubBlocks(TStream& s) {
+// False when the file ends before the zero-length terminator.
+bool SkipSubBlocks(TStream& s) {
   for (;;) {
     const uint8_t n = s.ReadByte();
-    if (s.ReadFailed() || n == 0) return;
+    if (s.ReadFailed()) return false;
+    if (n == 0) return true;
     if (n > s.Remaining()) {
       s.Seek(s.Size());
-      return;
+      return false;
     }
     s.Seek(s.Pos() + n);
   }
@@ -327,9 +330,9 @@ struct TFrameControl {
   int transparent = -1;
 };
 
-// Reads one after its label.
-TFrameControl ReadFrameControl(TStream& s) {
-  TFrameControl control;
+// Reads one after its label; false when the file ends inside it.
+bool ReadFrameControl(TStream& s, TFrameControl& control) {
+  control = TFrameControl{};
   const int64_t start = s.Pos();
   const uint8_t n = s.ReadByte();
   if (!s.ReadFailed() && n >= 4 && n <= s.Remaining()) {
@@ -340,8 +343,7 @@ TFrameControl ReadFrameControl(TStream& s) {
     if (flags & 1) control.transparent = transparent;
   }
   s.Seek(start);
-  SkipSubBlocks(s);
-  return control;
+  return SkipSubBlocks(s);
 }
 
 // An image's rectangle on the logical screen.
@@ -349,68 +351,172 @@ struct TRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The rectangle's pixels of from copied into image, through map when it is
-// not empty, leaving out the frame's transparent index (-1: none), where
-// the picture below shows through.
-void CopyRectangle(TIndexedImage& image, const TIndexedImage& from, const std::vector<uint8_t>& map, int transparent,
-                   const TRect& r) {
+// The part of r inside a width x height picture.
+TRect Clip(const TRect& r, int width, int height) {
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-  const int x1 = std::min({r.x + r.w, image.fWidth, from.fWidth});
-  const int y1 = std::min({r.y + r.h, image.fHeight, from.fHeight});
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t v = from.Pixel(x, y);
-      if (v != transparent) image.SetPixel(x, y, map.empty() ? v : map[v]);
+  const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// The frame's decoded pixels (r.w x r.h, rows in file order) drawn at r,
+// through map when it is not empty, leaving out the transparent index (-1:
+// none), where the picture below shows through. Pixels outside the picture
+// are dropped.
+void DrawFrame(TIndexedImage& image, const std::vector<uint8_t>& pixels, const std::vector<int>& rowOrder,
+               const std::vector<uint8_t>& map, int transparent, const TRect& r) {
+  const TRect c = Clip(r, image.fWidth, image.fHeight);
+  if (c.w == 0) return;
+  for (int i = 0; i < r.h; ++i) {
+    const int y = r.y + (rowOrder.empty() ? i : rowOrder[static_cast<size_t>(i)]);
+    if (y < c.y || y >= c.y + c.h) continue;
+    const uint8_t* in = pixels.data() + static_cast<size_t>(i) * r.w + (c.x - r.x);
+    uint8_t* out = image.fPixels.data() + static_cast<size_t>(y) * image.fWidth + c.x;
+    if (map.empty() && transparent < 0) {
+      std::copy(in, in + c.w, out);
+      continue;
     }
+    for (int x = 0; x < c.w; ++x)
+      if (in[x] != transparent) out[x] = map.empty() ? in[x] : map[in[x]];
+  }
 }
 
 void FillRectangle(TIndexedImage& image, uint8_t index, const TRect& r) {
-  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-  const int x1 = std::min(r.x + r.w, image.fWidth), y1 = std::min(r.y + r.h, image.fHeight);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) image.SetPixel(x, y, index);
+  const TRect c = Clip(r, image.fWidth, image.fHeight);
+  for (int y = c.y; y < c.y + c.h; ++y)
+    std::fill_n(image.fPixels.begin() + static_cast<int64_t>(y) * image.fWidth + c.x, c.w, index);
 }
 
-void DecodeFrame(TStream& s, TIndexedImage& image, int left, int top, int width, int height, bool interlaced) {
-  TLZWStream lzw;
-  lzw.Init(&s);
-  std::vector<int> rows;
-  if (interlaced) {
-    static const int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
-    rows.reserve(static_cast<size_t>(height));
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = kPassStart[pass]; y < height; y += kPassStep[pass]) rows.push_back(y);
+// The pixels of r (clipped) kept to be put back later.
+std::vector<uint8_t> SaveRectangle(const TIndexedImage& image, const TRect& r) {
+  const TRect c = Clip(r, image.fWidth, image.fHeight);
+  std::vector<uint8_t> saved(static_cast<size_t>(c.w) * c.h);
+  for (int y = 0; y < c.h; ++y) {
+    const auto from = image.fPixels.begin() + static_cast<int64_t>(c.y + y) * image.fWidth + c.x;
+    std::copy(from, from + c.w, saved.begin() + static_cast<int64_t>(y) * c.w);
   }
-  for (int i = 0; i < height; ++i) {
-    const int64_t y = static_cast<int64_t>(top) + (interlaced ? rows[static_cast<size_t>(i)] : i);
-    const bool rowInside = y < image.fHeight;
-    if (lzw.Done && lzw.OutSiz == 0) {
-      // The data ended: what is left of the rectangle gets index 0.
-      if (!rowInside) continue;
-      for (int x = 0; x < width && left + x < image.fWidth; ++x) image.SetPixel(left + x, static_cast<int>(y), 0);
+  return saved;
+}
+
+void RestoreRectangle(TIndexedImage& image, const std::vector<uint8_t>& saved, const TRect& r) {
+  const TRect c = Clip(r, image.fWidth, image.fHeight);
+  if (saved.size() != static_cast<size_t>(c.w) * c.h) return;
+  for (int y = 0; y < c.h; ++y)
+    std::copy_n(saved.begin() + static_cast<int64_t>(y) * c.w, c.w,
+                image.fPixels.begin() + static_cast<int64_t>(c.y + y) * image.fWidth + c.x);
+}
+
+enum class TLZWResult { Whole, EndsEarly, Invalid, BadCodeSize };
+
+// The LZW data of one image, sub-blocks joined; false when the file ends
+// before the zero-length terminator.
+bool ReadImageData(TStream& s, std::vector<uint8_t>& data) {
+  data.clear();
+  for (;;) {
+    const uint8_t n = s.ReadByte();
+    if (s.ReadFailed()) return false;
+    if (n == 0) return true;
+    const size_t at = data.size();
+    data.resize(at + n);
+    const int64_t got = s.Read(data.data() + at, n);
+    if (got < n) {
+      data.resize(at + static_cast<size_t>(std::max<int64_t>(got, 0)));
+      return false;
+    }
+  }
+}
+
+// Decodes exactly out.size() pixels, as TLZWStream would hand them out, but
+// writing each string straight into place. Codes after the last pixel are
+// not looked at.
+TLZWResult DecodeLZW(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>& out) {
+  if (minCodeSize < 1 || minCodeSize > 8) return TLZWResult::BadCodeSize;
+  const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
+  // Per code: its prefix code, last byte, first byte and length.
+  static thread_local std::array<uint16_t, kTableSize> prefix;
+  static thread_local std::array<uint8_t, kTableSize> suffix, first;
+  static thread_local std::array<uint16_t, kTableSize> length;
+  for (int i = 0; i < clearCode; ++i) {
+    prefix[i] = kNone;
+    suffix[i] = first[i] = static_cast<uint8_t>(i);
+    length[i] = 1;
+  }
+  int codeSize = minCodeSize + 1, nextCode = clearCode + 2, last = -1;
+  const size_t total = out.size();
+  size_t pos = 0;
+  const uint8_t* in = data.data();
+  const size_t inSize = data.size();
+  size_t inPos = 0;
+  uint64_t bits = 0;
+  int bitCount = 0;
+  uint8_t* o = out.data();
+  while (pos < total) {
+    if (bitCount < codeSize) {
+      // Top up the bit buffer a byte at a time, least significant first.
+      while (bitCount <= 56 && inPos < inSize) {
+        bits |= uint64_t{in[inPos++]} << bitCount;
+        bitCount += 8;
+      }
+      if (bitCount < codeSize) return TLZWResult::EndsEarly;
+    }
+    const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
+    bits >>= codeSize;
+    bitCount -= codeSize;
+    if (code == clearCode) {
+      codeSize = minCodeSize + 1;
+      nextCode = clearCode + 2;
+      last = -1;
       continue;
     }
-    for (int x = 0; x < width; ++x) {
-      const uint8_t v = lzw.TLZWStream::GetByte();  // lzw is exactly a TLZWStream: no dispatch per pixel
-      if (rowInside && left + x < image.fWidth) image.SetPixel(left + x, static_cast<int>(y), v);
+    if (code == endCode) return TLZWResult::EndsEarly;
+    int written;
+    if (code < clearCode || (code > endCode && code < nextCode)) {
+      // Written backwards from its end; a string longer than what is left
+      // is cut at the last pixel.
+      const int len = length[code];
+      int c = code;
+      const size_t room = total - pos;
+      for (int k = len - 1; k >= 0; --k) {
+        if (static_cast<size_t>(k) < room) o[pos + k] = suffix[c];
+        c = prefix[c];
+      }
+      written = std::min<int>(len, static_cast<int>(room));
+      if (nextCode < kTableSize && last >= 0) {
+        prefix[nextCode] = static_cast<uint16_t>(last);
+        suffix[nextCode] = first[code];
+        first[nextCode] = first[last];
+        length[nextCode] = static_cast<uint16_t>(length[last] + 1);
+        ++nextCode;
+      }
+    } else if (code == nextCode && last >= 0 && nextCode < kTableSize) {
+      // The string of the previous code plus its own first byte.
+      prefix[nextCode] = static_cast<uint16_t>(last);
+      suffix[nextCode] = first[last];
+      first[nextCode] = first[last];
+      length[nextCode] = static_cast<uint16_t>(length[last] + 1);
+      ++nextCode;
+      const int len = length[code];
+      const size_t room = total - pos;
+      int c = code;
+      for (int k = len - 1; k >= 0; --k) {
+        if (static_cast<size_t>(k) < room) o[pos + k] = suffix[c];
+        c = prefix[c];
+      }
+      written = std::min<int>(len, static_cast<int>(room));
+    } else {
+      std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
+      return TLZWResult::Invalid;
     }
+    pos += static_cast<size_t>(written);
+    if (nextCode == (1 << codeSize) && codeSize < 12) ++codeSize;
+    last = code;
   }
-  lzw.Flush();
-}
-}  // namespace
-
-TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
-  auto file = TFileStream::Open(path, TFileMode::Read);
-  if (!file) return nullptr;
-  TIndexedImagePtr image = LoadIndexedGIF(*file, frame);
-  file->Close();
-  return image;
+  return TLZWResult::Whole;
 }
 
 // Where each colour of local goes in table: the index of the same colour;
 // a colour the table lacks is added while the table has room, else the
 // nearest one is taken.
-static std::vector<uint8_t> ColourMapInto(std::vector<uint32_t>& table, const std::vector<uint32_t>& local) {
+std::vector<uint8_t> ColourMapInto(std::vector<uint32_t>& table, const std::vector<uint32_t>& local) {
   std::vector<uint8_t> map(256, 0);
   for (size_t i = 0; i < local.size() && i < map.size(); ++i) {
     const uint32_t a = local[i];
@@ -432,33 +538,44 @@ static std::vector<uint8_t> ColourMapInto(std::vector<uint32_t>& table, const st
   return map;
 }
 
-TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
+TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
+  TPicture picture;
+  auto fail = [&](const std::string& problem) {
+    picture.problem = problem;
+    picture.indexed = nullptr;
+    return picture;
+  };
   char sig[6] = {};
-  if (!s.ReadBytes(sig, 6)) return nullptr;
+  if (!s.ReadBytes(sig, 6)) return fail("is not a GIF picture");
   if (std::string(sig, 3) != "GIF" || (std::string(sig + 3, 3) != "87a" && std::string(sig + 3, 3) != "89a"))
-    return nullptr;
+    return fail("is not a GIF picture");
   const int width = s.ReadShort(), height = s.ReadShort();
   const uint8_t flags = s.ReadByte();
   const uint8_t background = s.ReadByte();
   s.ReadByte();  // aspect
-  if (s.ReadFailed() || !PictureSizeAllowed(width, height)) return nullptr;
+  if (s.ReadFailed()) return fail(kPictureEndsEarly);
+  if (width == 0 || height == 0) return fail(EmptyPictureProblem(width, height));
   const int64_t budget = std::max<int64_t>(kMinPixelWorkBudget, (s.Size() + 1) * kMaxLZWPixelsPerByte);
   const int64_t screenPixels = static_cast<int64_t>(width) * height;
-  if (screenPixels > (s.Remaining() + 1) * kMaxLZWPixelsPerByte) return nullptr;
+  if (screenPixels > (s.Remaining() + 1) * kMaxLZWPixelsPerByte) return fail(kPictureTooLarge);
 
-  auto result = std::make_shared<TIndexedImage>();
-  result->Init(width, height);
+  // Every image is drawn on one canvas; the frames a chain keeps are copies
+  // of it, so memory follows the frames kept, not the frames in the file.
+  auto canvas = std::make_shared<TIndexedImage>();
+  canvas->Init(width, height);
   const int globalEntries = 2 << (flags & 7);
-  result->fColorTable =
+  canvas->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
+  if (s.ReadFailed()) return fail(kPictureEndsEarly);
   // Frames without colours of their own use the file's global table; the
-  // frames of a chain share one table, which starts as that one or as the
-  // first frame's own colours.
-  const std::vector<uint32_t> fileTable = result->fColorTable;
-  std::vector<uint32_t> chainTable = fileTable;
+  // frames of a chain share one table (the canvas's), which starts as that
+  // one or as the first frame's own colours.
+  const std::vector<uint32_t> fileTable = canvas->fColorTable;
   bool chainFromLocal = false;
+  TIndexedImagePtr chainFirst;
+  TIndexedImage* chainLast = nullptr;
+  int kept = 0;
 
-  TIndexedImagePtr current = result;
   int64_t work = screenPixels;
   auto tooMuch = [&](int64_t pixels) {
     work += pixels;
@@ -470,42 +587,55 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   bool reached = false;
   TFrameControl control;  // from the extension before the next image
   // What the frame before leaves for the next one: its rectangle cleared to
-  // an index, or restored from the picture before it.
+  // an index, or restored to what was below it.
   int lastDisposal = 0;
   TRect lastRect;
   uint8_t lastFill = 0;
-  TIndexedImagePtr beforeLast;
+  std::vector<uint8_t> below;
+  std::vector<uint8_t> data, pixels;
+  std::vector<int> rowOrder;
   while (!reached) {
     const int64_t at = s.Pos();
     const uint8_t c = s.ReadByte();
     if (s.ReadFailed() || c == 0x3B) break;
     if (c == 0x2C) {
-      if (count > 0 && frame == -1) {
-        if (tooMuch(screenPixels)) return nullptr;
-        TIndexedImagePtr next = current->Clone();
-        next->fColorTable = chainTable;
-        current->fNextFrame = next;
-        current = next;
-      }
       const int left = s.ReadShort(), top = s.ReadShort(), w = s.ReadShort(), h = s.ReadShort();
       const TRect rect{left, top, w, h};
       const uint8_t imageFlags = s.ReadByte();
       std::vector<uint32_t> local;
       if (imageFlags & 0x80) local = ReadColourTable(s, 2 << (imageFlags & 7));
-      if (s.ReadFailed()) break;
-      if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return nullptr;
-      current->fDelayHundredths = control.delay;
-      if (count > 0 && lastDisposal == 2) FillRectangle(*current, lastFill, lastRect);
-      if (count > 0 && lastDisposal == 3 && beforeLast) CopyRectangle(*current, *beforeLast, {}, -1, lastRect);
-      beforeLast = nullptr;
+      const int minCodeSize = s.ReadByte();
+      if (s.ReadFailed()) return fail(kPictureEndsEarly);
+      if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return fail(kPictureTooLarge);
+      const bool whole = ReadImageData(s, data);
+      pixels.resize(static_cast<size_t>(w) * h);
+      switch (DecodeLZW(data, minCodeSize, pixels)) {
+        case TLZWResult::Whole:
+          break;
+        case TLZWResult::EndsEarly:
+          return fail(whole ? "is damaged: an image's data ends before its last pixel" : kPictureEndsEarly);
+        case TLZWResult::Invalid:
+          return fail(kPictureDamaged);
+        case TLZWResult::BadCodeSize:
+          return fail("is damaged: an image's LZW minimum code size is " + std::to_string(minCodeSize));
+      }
+      rowOrder.clear();
+      if (imageFlags & 0x40) {
+        static const int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+          for (int y = kPassStart[pass]; y < h; y += kPassStep[pass]) rowOrder.push_back(y);
+      }
+
+      if (count > 0 && lastDisposal == 2) FillRectangle(*canvas, lastFill, lastRect);
+      if (count > 0 && lastDisposal == 3) RestoreRectangle(*canvas, below, lastRect);
+      below.clear();
       if (control.disposal == 3) {
-        if (tooMuch(screenPixels)) return nullptr;
-        beforeLast = current->Clone();
+        if (tooMuch(int64_t{w} * h)) return fail(kPictureTooLarge);
+        below = SaveRectangle(*canvas, rect);
       }
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
-        current->fColorTable = local;
-        chainTable = local;
+        canvas->fColorTable = local;
         chainFromLocal = true;
         local.clear();
       }
@@ -520,15 +650,9 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       // their index.
       const int transparent = count > 0 ? control.transparent : -1;
       std::vector<uint8_t> map;
-      if (mapped || transparent >= 0) {
-        TIndexedImagePtr scratch = current->Clone();
-        DecodeFrame(s, *scratch, left, top, w, h, (imageFlags & 0x40) != 0);
-        if (mapped) map = ColourMapInto(current->fColorTable, *frameColours);
-        CopyRectangle(*current, *scratch, map, transparent, rect);
-        if (mapped) chainTable = current->fColorTable;
-      } else {
-        DecodeFrame(s, *current, left, top, w, h, (imageFlags & 0x40) != 0);
-      }
+      if (mapped) map = ColourMapInto(canvas->fColorTable, *frameColours);
+      DrawFrame(*canvas, pixels, rowOrder, map, transparent, rect);
+      canvas->fDelayHundredths = control.delay;
       // Cleared to the transparent colour where there is one, as viewers
       // do, else to the background.
       const int fill = control.transparent >= 0 ? control.transparent : background;
@@ -536,19 +660,32 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
       lastDisposal = control.disposal;
       lastRect = rect;
       control = TFrameControl{};
+      if (frame == -1 && kept < keepFrames) {
+        if (tooMuch(screenPixels)) return fail(kPictureTooLarge);
+        TIndexedImagePtr copy = canvas->Clone();
+        if (chainLast)
+          chainLast->fNextFrame = copy;
+        else
+          chainFirst = copy;
+        chainLast = copy.get();
+        ++kept;
+      }
       if (count == frame) {
-        if (!local.empty()) current->fColorTable = local;
+        if (!local.empty()) canvas->fColorTable = local;
         reached = true;
       }
       ++count;
     } else if (c == 0x21) {
       const uint8_t label = s.ReadByte();
+      if (s.ReadFailed()) return fail(kPictureEndsEarly);
+      bool ok;
       if (label == kGraphicControlLabel) {
-        control = ReadFrameControl(s);
+        ok = ReadFrameControl(s, control);
       } else {
         ConsoleNote("GIF Warning: skipping extension block (Code: " + std::to_string(label) + ")\n");
-        SkipSubBlocks(s);
+        ok = SkipSubBlocks(s);
       }
+      if (!ok) return fail(kPictureEndsEarly);
     } else if (c != 0) {
       std::fprintf(stderr, "GIF ERROR: unhandled character %d at position %lld!\n", c, static_cast<long long>(at));
     }
@@ -556,8 +693,23 @@ TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) {
   if (frame >= 0 && !reached)
     ConsoleNote("GIF Warning: desired frame was " + std::to_string(frame) + " but extracted frame is " +
                 std::to_string(count - 1) + "\n");
-  return result;
+  picture.frames = count;
+  picture.indexed = chainFirst ? chainFirst : canvas;
+  return picture;
 }
+}  // namespace
+
+TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return nullptr;
+  TIndexedImagePtr image = LoadIndexedGIF(*file, frame);
+  file->Close();
+  return image;
+}
+
+TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) { return ReadGIF(s, frame, INT32_MAX).indexed; }
+
+TPicture ReadGIFPicture(TStream& s, int frame, int keepFrames) { return ReadGIF(s, frame, keepFrames); }
 
 // --- writing ------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pictures/indexed_image.h"
+#include "pictures/picture.h"
 #include "platform/stream.h"
 
 // Decodes the sub-blocks of one image's data, byte by byte.
@@ -90,6 +91,10 @@ class TGIFLZWWriter {
 // begins with the one of the frame before.
 TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame);
 TIndexedImagePtr LoadIndexedGIF(TStream& stream, int frame);
+// The same, refusing a file whose data ends early or is invalid, with the
+// problem named. With frame -1 at most keepFrames frames are kept (the rest
+// are still read, counted in frames and checked).
+TPicture ReadGIFPicture(TStream& stream, int frame, int keepFrames);
 // Writes the image and every frame chained after it as GIF89a; a chain
 // loops endlessly, each later frame stored as its changed rectangle. The one
 // colour table is the first image's, or a later frame's longer one when it

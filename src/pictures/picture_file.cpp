@@ -1,5 +1,7 @@
 #include "pictures/picture_file.h"
 
+#include <algorithm>
+
 #include "base/report.h"
 #include "base/text_util.h"
 #include "pictures/bmp_file.h"
@@ -33,7 +35,9 @@ bool IsBMPFile(const std::string& path) {
   const std::vector<uint8_t> b = FirstBytes(path, 18, &size);
   if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t headerSize = LE32(b, 14);
-  return LE32(b, 6) == 0 && LE32(b, 10) < size && (headerSize == 40 || headerSize == 12);
+  const bool known = headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
+                     headerSize == 108 || headerSize == 124;
+  return LE32(b, 6) == 0 && LE32(b, 10) < size && known;
 }
 
 bool IsGIFFile(const std::string& path) {
@@ -48,6 +52,33 @@ TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame) {
   if (IsBMPFile(path)) return LoadIndexedBMP(path);
   if (IsGIFFile(path)) return LoadIndexedGIF(path, gifFrame);
   return nullptr;
+}
+
+TPicture ReadPictureFile(const std::string& path, int gifFrame, int keepFrames) {
+  TPicture picture;
+  auto file = FileType(path) == TFileType::File ? TFileStream::Open(path, TFileMode::Read) : nullptr;
+  if (!file) {
+    picture.problem = kCannotOpenPicture;
+    return picture;
+  }
+  uint8_t head[8] = {};
+  const int64_t got = file->Read(head, 8);
+  file->Seek(0);
+  static const uint8_t kPNG[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (got == 8 && std::equal(head, head + 8, kPNG))
+    picture = ReadPNGPicture(*file);
+  else if (got >= 2 && head[0] == 'B' && head[1] == 'M')
+    picture = ReadBMPPicture(*file);
+  else if (got >= 6 && std::string(head, head + 3) == "GIF")
+    picture = ReadGIFPicture(*file, gifFrame, keepFrames);
+  else
+    picture.problem = kNotAPictureFile;
+  file->Close();
+  return picture;
+}
+
+std::string PictureProblemMessage(const std::string& path, const TPicture& picture) {
+  return "ERROR: " + StripDir(path) + " " + (picture.problem.empty() ? "cannot be read" : picture.problem);
 }
 
 bool IsPictureExtension(const std::string& ext) {

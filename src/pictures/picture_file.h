@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pictures/indexed_image.h"
+#include "pictures/picture.h"
 
 // Each answers from the file's first bytes; a file that cannot be opened
 // answers false. The three exclude one another.
@@ -14,6 +15,16 @@ bool IsGIFFile(const std::string& path);
 // The loader of whichever probe answers yes; null otherwise. A GIF gives the
 // frame asked for, or with -1 all its frames as a chain.
 TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame = 0);
+
+// Any picture file the importing screens take, told by its first bytes: a
+// BMP, PNG or GIF, indexed where it has a colour table and in true colour
+// otherwise (ReadBMPPicture, ReadPNGPicture, ReadGIFPicture). A GIF gives
+// the frame asked for, or with -1 a chain of at most keepFrames frames. A
+// damaged or unsupported file gives no picture and the problem.
+constexpr int kKeepAllFrames = 1 << 30;
+TPicture ReadPictureFile(const std::string& path, int gifFrame = 0, int keepFrames = kKeepAllFrames);
+// "ERROR: " + the file name without its folder + the problem.
+std::string PictureProblemMessage(const std::string& path, const TPicture& picture);
 
 struct TPictureSaveOptions {
   int bmpBits = 8;  // with promotion; 0: the fewest bits that hold the colour table

@@ -8,6 +8,7 @@
 #include "base/crc32.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 
 namespace {
 const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -96,22 +97,23 @@ bool DecodePass(const std::vector<uint8_t>& raw, size_t& pos, const THeader& h, 
   return true;
 }
 
-bool DecodeImageData(const std::vector<uint8_t>& compressed, const THeader& h, TIndexedImage& image) {
+// Empty when the data gave the whole picture, else the problem.
+std::string DecodeImageData(const std::vector<uint8_t>& compressed, const THeader& h, TIndexedImage& image) {
   const int64_t rawSize = RawSize(h);
-  if (rawSize == 0) return true;
   // Deflate cannot shrink data beyond a fixed ratio: refuse before allocating.
-  if (rawSize / kMaxDeflateRatio > static_cast<int64_t>(compressed.size())) return false;
+  if (rawSize / kMaxDeflateRatio > static_cast<int64_t>(compressed.size())) return kPictureEndsEarly;
   // One spare byte tells a complete stream with extra data from a short one.
   std::vector<uint8_t> raw(static_cast<size_t>(rawSize) + 1);
   uLongf rawLen = static_cast<uLongf>(raw.size());
   const int rc = uncompress(raw.data(), &rawLen, compressed.data(), static_cast<uLong>(compressed.size()));
-  if (rc != Z_OK && !(rc == Z_BUF_ERROR && rawLen == raw.size())) return false;
-  if (static_cast<int64_t>(rawLen) < rawSize) return false;
+  if (rc == Z_DATA_ERROR || rc == Z_MEM_ERROR) return kPictureDamaged;
+  if (rc != Z_OK && !(rc == Z_BUF_ERROR && rawLen == raw.size())) return kPictureEndsEarly;
+  if (static_cast<int64_t>(rawLen) < rawSize) return kPictureEndsEarly;
   size_t pos = 0;
-  if (!h.interlaced) return DecodePass(raw, pos, h, kWhole, image);
+  if (!h.interlaced) return DecodePass(raw, pos, h, kWhole, image) ? "" : kPictureDamaged;
   for (const TPass& p : kAdam7)
-    if (!DecodePass(raw, pos, h, p, image)) return false;
-  return true;
+    if (!DecodePass(raw, pos, h, p, image)) return kPictureDamaged;
+  return "";
 }
 
 std::vector<uint32_t> GreyRamp(int depth) {
@@ -133,13 +135,23 @@ TIndexedImagePtr LoadIndexedPNG(const std::string& path) {
   return image;
 }
 
-TIndexedImagePtr LoadIndexedPNG(TStream& s) {
+namespace {
+TPicture ReadPNG(TStream& s, bool trueColour) {
+  TPicture picture;
+  const int64_t start = s.Pos();
   uint8_t sig[8];
-  if (!s.ReadBytes(sig, 8) || !std::equal(sig, sig + 8, kSignature)) return nullptr;
+  if (!s.ReadBytes(sig, 8) || !std::equal(sig, sig + 8, kSignature)) {
+    picture.problem = "is not a PNG picture";
+    return picture;
+  }
+  auto fail = [&](const std::string& problem) {
+    picture.problem = problem;
+    return picture;
+  };
   TIndexedImagePtr image;
   THeader header;
   bool greyscale = false, decoded = false;
-  for (;;) {
+  for (bool first = true;; first = false) {
     const uint32_t length = s.ReadIntBE();
     char type[4];
     s.ReadBytes(type, 4);
@@ -147,25 +159,34 @@ TIndexedImagePtr LoadIndexedPNG(TStream& s) {
     const std::string name(type, 4);
     const int64_t dataEnd = s.Pos() + length;
     if (name == "IEND") break;
-    if (name == "IHDR" && !image) {
+    if (first && name != "IHDR") return fail(kPictureDamaged);
+    if (name == "IHDR" && first) {
       header.width = s.ReadIntBE();
       header.height = s.ReadIntBE();
       header.depth = s.ReadByte();
       const uint8_t colourType = s.ReadByte(), compression = s.ReadByte(), filter = s.ReadByte(),
                     interlace = s.ReadByte();
-      if (s.ReadFailed() || length < 13) return nullptr;
+      if (s.ReadFailed() || length < 13) return fail(kPictureEndsEarly);
+      if (compression != 0 || filter != 0 || interlace > 1) return fail(kPictureDamaged);
+      if (header.width == 0 || header.height == 0) return fail(EmptyPictureProblem(header.width, header.height));
+      if (!PictureSizeAllowed(header.width, header.height)) return fail(kPictureTooLarge);
       const bool typeOk = colourType == 3 || colourType == 0;
       const bool depthOk = header.depth == 1 || header.depth == 2 || header.depth == 4 || header.depth == 8;
-      if (!typeOk || !depthOk || compression != 0 || filter != 0 || interlace > 1) return nullptr;
-      if (header.width == 0 || header.height == 0 || !PictureSizeAllowed(header.width, header.height)) return nullptr;
+      if (!typeOk || !depthOk) {
+        // No colour table to keep: libpng reads every other kind.
+        if (!trueColour) return fail("has no colour table");
+        s.Seek(start);
+        picture.pixmap = LoadPixmap(s);
+        if (!picture.pixmap) return fail(kPictureDamaged);
+        return picture;
+      }
       header.interlaced = interlace == 1;
-      if (RawSize(header) / kMaxDeflateRatio > s.Remaining()) return nullptr;
+      if (RawSize(header) / kMaxDeflateRatio > s.Remaining()) return fail(kPictureEndsEarly);
       greyscale = colourType == 0;
       image = std::make_shared<TIndexedImage>();
       image->Init(static_cast<int>(header.width), static_cast<int>(header.height));
       if (greyscale) image->fColorTable = GreyRamp(header.depth);
     } else if (name == "PLTE" || name == "tRNS" || name == "IDAT") {
-      if (!image) return nullptr;
       if (name == "PLTE") {
         const std::vector<uint8_t> data = s.ReadVector(length);
         image->fColorTable.assign(length / 3, 0);
@@ -202,7 +223,8 @@ TIndexedImagePtr LoadIndexedPNG(TStream& s) {
         }
         s.ClearReadFailed();
         s.Seek(next - 4);
-        if (!DecodeImageData(compressed, header, *image)) return nullptr;
+        const std::string problem = DecodeImageData(compressed, header, *image);
+        if (!problem.empty()) return fail(problem);
         decoded = true;
         s.ReadIntBE();  // CRC of the last chunk of the run
         continue;
@@ -211,8 +233,15 @@ TIndexedImagePtr LoadIndexedPNG(TStream& s) {
     s.Seek(dataEnd);
     s.ReadIntBE();  // CRCs are not checked
   }
-  return decoded ? image : nullptr;
+  if (!decoded) return fail(kPictureEndsEarly);
+  picture.indexed = image;
+  return picture;
 }
+}  // namespace
+
+TIndexedImagePtr LoadIndexedPNG(TStream& s) { return ReadPNG(s, false).indexed; }
+
+TPicture ReadPNGPicture(TStream& s) { return ReadPNG(s, true); }
 
 namespace {
 void WriteChunk(TStream& s, const char* type, const std::vector<uint8_t>& data) {

@@ -1,43 +1,30 @@
 #include "sprites/anim_frame_import.h"
 
-#include "pictures/bmp_file.h"
-#include "pictures/gif_file.h"
 #include "pictures/picture_file.h"
-#include "platform/pixmap_io.h"
 
-namespace {
-TIndexedImagePtr LoadIndexedFramePicture(const std::string& path) {
-  if (IsBMPFile(path)) return LoadIndexedBMP(path);
-  if (IsGIFFile(path)) return LoadIndexedGIF(path, 0);
-  return nullptr;
+TPaletteTarget AnimPaletteTarget(const TAnimFile& anim) {
+  TPaletteTarget target;
+  target.table = anim.Colors;
+  target.colours = static_cast<int>(anim.Colors.size());
+  return target;
 }
-}  // namespace
 
-TFramePicture LoadFramePicture(const std::string& path, int width, int height) {
-  TFramePicture picture;
-  if (TIndexedImagePtr indexed = LoadIndexedFramePicture(path)) {
-    picture.width = indexed->fWidth;
-    picture.height = indexed->fHeight;
-    if (picture.width != width || picture.height != height) {
-      picture.result = TFramePictureResult::WrongSize;
-      return picture;
-    }
-    picture.pixmap = indexed->ToPixmap(false);
-  } else {
-    picture.pixmap = LoadPixmap(path);
-    if (!picture.pixmap) return picture;
-    picture.width = picture.pixmap->Width();
-    picture.height = picture.pixmap->Height();
-    if (picture.width != width || picture.height != height) {
-      picture.pixmap = nullptr;
-      picture.result = TFramePictureResult::WrongSize;
-      return picture;
-    }
+TFramePicture LoadFramePicture(const std::string& path, const TAnimFile& anim) {
+  TFramePicture frame;
+  const TPicture picture = ReadPictureFile(path);
+  if (!picture.Read()) {
+    frame.problem = picture.problem;
+    return frame;
   }
-  picture.result = picture.pixmap ? TFramePictureResult::Loaded : TFramePictureResult::NotLoaded;
-  return picture;
-}
-
-TMaskedIndexedImagePtr PictureInAnimColours(const TPixmap& picture, const TAnimFile& anim) {
-  return PixmapToIndexedImage(picture, anim.Colors);
+  frame.width = picture.Width();
+  frame.height = picture.Height();
+  if (frame.width != anim.Width || frame.height != anim.Height) {
+    frame.result = TFramePictureResult::WrongSize;
+    return frame;
+  }
+  const TMappedPicture mapped = MapToPalette(picture, AnimPaletteTarget(anim));
+  frame.image = mapped.image;
+  frame.inexact = mapped.inexact;
+  frame.result = TFramePictureResult::Loaded;
+  return frame;
 }

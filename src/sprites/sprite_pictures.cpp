@@ -31,6 +31,22 @@ TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::strin
   return result;
 }
 
+TPaletteTarget SpritePaletteTarget(int sprite) {
+  TPaletteTarget target;
+  target.table = SpritePalette(sprite);
+  target.colours = static_cast<int>(target.table.size() / 2);
+  target.transparentOffset = target.colours;
+  return target;
+}
+
+TSpritePicture ReadSpritePicture(const std::string& path, int sprite) {
+  TSpritePicture read;
+  const TPicture picture = ReadPictureFile(path);
+  read.problem = picture.problem;
+  if (picture.Read()) read.mapped = MapToPalette(picture, SpritePaletteTarget(sprite));
+  return read;
+}
+
 TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& folder) {
   TSpriteImportResult result;
   for (size_t s = 0; s < set.FImageEntries.size(); ++s) {
@@ -39,10 +55,12 @@ TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& fol
     for (size_t f = 0; f < set.FImageEntries[s].size(); ++f) {
       const std::string path = SpritePictureName(folder, sprite, static_cast<int>(f));
       const std::string name = StripDir(path);
-      auto image = FileType(path) == TFileType::File ? LoadIndexedPNG(path) : nullptr;
+      const bool png = FileType(path) == TFileType::File && IsPNGFile(path);
+      const TSpritePicture read = png ? ReadSpritePicture(path, sprite) : TSpritePicture{};
+      const TIndexedImagePtr image = read.mapped.image;
       if (!image) {
-        if (IsPNGFile(path))
-          result.notes.push_back("\nFile " + name + " is not an indexed PNG file!");
+        if (png)
+          result.notes.push_back("\nFile " + name + " " + read.problem);
         else
           ++result.missing;
         continue;
@@ -61,6 +79,7 @@ TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& fol
       entry.FRawData = std::move(coded->FRawData);
       entry.FWidth = coded->FWidth;
       entry.FHeight = coded->FHeight;
+      result.inexact += read.mapped.inexact;
       ++result.imported;
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/palette_mapping.h"
 #include "sprites/sprite_file.h"
 
 // folder + separator + "S" + sprite + "_F" + frame + ".png" (decimal, no leading zeros).
@@ -24,8 +25,22 @@ struct TSpriteImportResult {
   bool layoutChanged = false;      // some frame's data length changed
   std::vector<std::string> notes;  // each begins "\nFile "
   std::vector<std::string> encodeFailures;
+  int64_t inexact = 0;  // pixels of imported pictures matched to a colour that is not theirs
 };
-// Takes every readable picture's pixels, width and height into its frame;
+// The colours sprite n is made of: its palette's colours (16, or 2 for the
+// two-plane sprite) and, for a pixel hidden (alpha below 128), its colour's
+// transparent copy. A picture exported from the sprite keeps its indices.
+TPaletteTarget SpritePaletteTarget(int sprite);
+// A picture file for a frame of sprite n, in the sprite's colours
+// (MapToPalette); no image, and the file's problem, when it is not read.
+struct TSpritePicture {
+  TMappedPicture mapped;
+  std::string problem;
+};
+TSpritePicture ReadSpritePicture(const std::string& path, int sprite);
+
+// Every PNG (indexed or true colour) is matched to its sprite's colours
+// (ReadSpritePicture); takes every readable picture's pixels, width and height into its frame;
 // offsets and other values stay.
 TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& folder);
 // The message the import ends with: "" when everything was imported cleanly.

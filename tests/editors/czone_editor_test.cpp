@@ -293,16 +293,20 @@ TEST_F(CZoneEditorTest, NewCZoneImportsOrKeepsThePreviousTileset) {
   EXPECT_EQ(Tileset().MaskedImg->Pixel(20, 0), (64000 + 20) % 32);
 }
 
-TEST_F(CZoneEditorTest, ImportedPicturesKeepTheirIndicesOnlyWithThirtyTwoColours) {
-  // The table holds the game colours in reverse order (entry i = colour
-  // 15 - i), entry 9 transparent.
+TEST_F(CZoneEditorTest, ImportedPicturesKeepTheirIndicesOnlyInTheTilePalette) {
+  // A foreign table holds the game colours in reverse order (entry i =
+  // colour 15 - i), entry 9 transparent, the rest game colour 2.
   const TColorTable game = DefaultGamePalette();
-  auto picture = [&](size_t colours) {
+  auto picture = [&](size_t colours, bool tilePalette) {
     auto image = std::make_shared<TIndexedImage>();
     image->Init(320, 232);
-    image->fColorTable.assign(colours, 0xFF808080u);
-    for (size_t i = 0; i < 16; ++i) image->fColorTable[i] = game[15 - i];
-    image->fColorTable[9] &= 0x00FFFFFF;
+    if (tilePalette) {
+      image->fColorTable = SpritePalette(-1);
+    } else {
+      image->fColorTable.assign(colours, game[2]);
+      for (size_t i = 0; i < 16; ++i) image->fColorTable[i] = game[15 - i];
+      image->fColorTable[9] &= 0x00FFFFFF;
+    }
     image->SetPixel(0, 0, 1);
     image->SetPixel(0, 200, 9);  // the first masked tile
     image->SetPixel(1, 200, 3);
@@ -311,30 +315,33 @@ TEST_F(CZoneEditorTest, ImportedPicturesKeepTheirIndicesOnlyWithThirtyTwoColours
   };
   struct TCase {
     size_t colours;
+    bool tilePalette;
     int solid00, solid55, masked00, masked10, masked20;
   };
   const TCase cases[] = {
       // Matched to the tile palette: the colour decides, a transparent one
-      // becomes its colour's transparent copy.
-      {16, 14, 15, 6 + 16, 12, 15},
-      // The indices as they are.
-      {32, 1, 0, 9, 3, 20},
+      // becomes its colour's transparent copy; how many colours the table
+      // has does not matter.
+      {16, false, 14, 15, 6 + 16, 12, 15},
+      {32, false, 14, 15, 6 + 16, 12, 2},
+      // In the tile palette: the indices as they are.
+      {32, true, 1, 0, 9, 3, 20},
   };
   for (const TCase& c : cases) {
     ResetCZoneEditor();
-    const std::string name = "tiles" + std::to_string(c.colours) + ".png";
-    ASSERT_TRUE(SaveIndexedPNG(picture(c.colours), dir + name, true));
+    const std::string name = "tiles" + std::to_string(c.colours) + (c.tilePalette ? "t" : "") + ".png";
+    ASSERT_TRUE(SaveIndexedPNG(picture(c.colours, c.tilePalette), dir + name, true));
     const std::string steps =
         MenuTo(0, 4) + "answer-file " + name + "\nkey Return\nwait 1\nshot edit\nkey Escape\n" + Leave(4, true);
     ExpectEveryStepTaken(Editor(steps, tiles), steps, name);
-    EXPECT_TRUE(ShowsEditMode("edit")) << c.colours;
-    EXPECT_TRUE(CZoneEditor().changed) << c.colours;
-    EXPECT_EQ(Tileset().SolidImg->Pixel(0, 0), c.solid00) << c.colours;
-    EXPECT_EQ(Tileset().SolidImg->Pixel(5, 5), c.solid55) << c.colours;
-    EXPECT_EQ(Tileset().MaskedImg->Pixel(0, 0), c.masked00) << c.colours;
-    EXPECT_EQ(Tileset().MaskedImg->Pixel(1, 0), c.masked10) << c.colours;
-    EXPECT_EQ(Tileset().MaskedImg->Pixel(2, 0), c.masked20) << c.colours;
-    EXPECT_EQ(Tileset().GetAttributes(5), 0x0001) << c.colours;  // an import keeps the attributes
+    EXPECT_TRUE(ShowsEditMode("edit")) << name;
+    EXPECT_TRUE(CZoneEditor().changed) << name;
+    EXPECT_EQ(Tileset().SolidImg->Pixel(0, 0), c.solid00) << name;
+    EXPECT_EQ(Tileset().SolidImg->Pixel(5, 5), c.solid55) << name;
+    EXPECT_EQ(Tileset().MaskedImg->Pixel(0, 0), c.masked00) << name;
+    EXPECT_EQ(Tileset().MaskedImg->Pixel(1, 0), c.masked10) << name;
+    EXPECT_EQ(Tileset().MaskedImg->Pixel(2, 0), c.masked20) << name;
+    EXPECT_EQ(Tileset().GetAttributes(5), 0x0001) << name;  // an import keeps the attributes
   }
 }
 

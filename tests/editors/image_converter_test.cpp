@@ -141,8 +141,9 @@ TEST_F(ImageConverterTest, BackdropImportedAndExportedAsTilesIsTheSameFile) {
 TEST_F(ImageConverterTest, ImportAndMenuFailuresShowTheirBoxes) {
   const auto good = Picture(16, 1);
   ASSERT_TRUE(SaveIndexedPNG(good, dir + "good.png", false));
-  auto rgb = TPixmap::Create(320, 200, TPixelFormat::RGB24);
-  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "rgb.png"));
+  auto cut = ReadFile(dir + "good.png");
+  cut.resize(cut.size() - 20);
+  WriteFile(dir + "cut.png", cut);
   auto bigRgb = TPixmap::Create(640, 400, TPixelFormat::RGB24);
   ASSERT_TRUE(SavePixmapPNG(*bigRgb, dir + "bigrgb.png"));
   auto big = std::make_shared<TIndexedImage>();
@@ -161,8 +162,8 @@ TEST_F(ImageConverterTest, ImportAndMenuFailuresShowTheirBoxes) {
     bool error;
     bool loaded;  // good.png was imported first and must still be the picture
   } cases[] = {
-      {"true-colour 320x200", Import("good.png") + Import("rgb.png"),
-       "The imported image has no color table.\nPlease convert to indexed format before importing.", false, true},
+      {"damaged PNG", Import("good.png") + Import("cut.png"), "ERROR: cut.png is damaged: its picture data ends early",
+       true, true},
       {"indexed 640x400", Import("good.png") + Import("big.png"), "ERROR: Image is sized 640x400 pixels!" + sizeError,
        true, true},
       {"indexed 320x232 BMP", Import("small.bmp"), "ERROR: Image is sized 320x232 pixels!" + sizeError, true, false},

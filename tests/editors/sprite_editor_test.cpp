@@ -292,15 +292,16 @@ TEST_F(SpriteEditorTest, ImportImageTakesPicturesOfWholeTiles) {
   EXPECT_EQ(Frame(0, 1).FSomething, 0x1234);
   EXPECT_TRUE(SpriteState().layoutChanged);
 
-  auto rgb = TPixmap::Create(16, 16, TPixelFormat::RGB24);
-  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "rgb.png"));
+  auto cut = ReadFile(dir + "pic.png");
+  cut.resize(cut.size() - 30);
+  WriteFile(dir + "cut.png", cut);
   WriteFile(dir + "junk.bin", RandomBytes(300, 2));
   ASSERT_TRUE(SaveIndexedPNG(Picture(12, 8, 3), dir + "odd.png", true));
   const struct {
     const char* file;
     std::string box;
   } failures[] = {
-      {"rgb.png", "ERROR: rgb.png is not an indexed image file!"},
+      {"cut.png", "ERROR: cut.png is damaged: its picture data ends early"},
       {"junk.bin", "ERROR: could not import image from junk.bin"},
       {"odd.png", "ERROR: image must consist of 8x8 pixel tiles!"},
   };
@@ -423,8 +424,10 @@ TEST_F(SpriteEditorTest, BulkExportAndImportWithTheirMessages) {
   ASSERT_EQ(ExportSpritePictures(Sprites(), dir + "some").written, kSprites + 1);
   ASSERT_TRUE(DeleteFile(dir + "some/S7_F0.png") && DeleteFile(dir + "some/S0_F1.png"));
   ASSERT_TRUE(SaveIndexedPNG(Picture(12, 8, 3), dir + "some/S3_F0.png", true));
-  auto rgb = TPixmap::Create(8, 8, TPixelFormat::RGB24);
-  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "some/S4_F0.png"));
+  // A PNG cut short is refused.
+  auto cut = ReadFile(dir + "some/S4_F0.png");
+  cut.resize(cut.size() / 2);
+  WriteFile(dir + "some/S4_F0.png", cut);
   const auto wide = Picture(16, 8, 9);
   ASSERT_TRUE(SaveIndexedPNG(wide, dir + "some/S5_F0.png", true));
   const auto loaded = SpriteState().sprites;
@@ -443,7 +446,7 @@ TEST_F(SpriteEditorTest, BulkExportAndImportWithTheirMessages) {
   EXPECT_EQ(FileType(SpritePictureName(dir + "out", 0, 1)), TFileType::File);
   EXPECT_TRUE(SameFrame(Shot("some"), OkAlone("Some errors occured while importing:\n\n2 files are missing.\n"
                                               "\nFile S3_F0.png does not consist of 8x8 pixel tiles!"
-                                              "\nFile S4_F0.png is not an indexed PNG file!",
+                                              "\nFile S4_F0.png is damaged: its picture data ends early",
                                               false)));
   EXPECT_TRUE(SameFrame(Shot("none"), OkAlone("ERROR: No sprite images found in " + dir + "none", false)));
   EXPECT_EQ(Frame(5, 0).FRawData, SE_ImageToSprite(wide, false)->FRawData);

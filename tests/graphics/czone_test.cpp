@@ -151,13 +151,20 @@ TEST(CZone, TilesetPictureFiles) {
   EXPECT_EQ(read->fColorTable, SpritePalette(-1));
   EXPECT_EQ(read->Pixel(1, 0), 5);
   EXPECT_EQ(read->Pixel(2, 0), 7 + 16);
-  // 32 colours or more: the indices stay as they are.
+  // In the tile palette (as exported): the indices stay as they are,
+  // transparent copies included, even without the file's alpha.
   auto many = Picture(320, 232, 0x1D);
-  many->fColorTable.assign(32, 0xFF000000);
+  many->fColorTable = SpritePalette(-1);
   ASSERT_TRUE(SaveIndexedPNG(many, dir + "many.png", false));
   read = LoadTilesetPicture(dir + "many.png");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->Pixel(9, 9), 0x1D);
+  // Another palette of 32 colours is matched colour by colour.
+  many->fColorTable.assign(32, DefaultGamePalette()[6]);
+  ASSERT_TRUE(SaveIndexedPNG(many, dir + "other.png", false));
+  read = LoadTilesetPicture(dir + "other.png");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Pixel(9, 9), 6);
   WriteFile(dir + "junk.png", std::vector<uint8_t>(64, 1));
   EXPECT_FALSE(LoadTilesetPicture(dir + "junk.png"));
 }

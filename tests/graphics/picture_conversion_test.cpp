@@ -59,7 +59,8 @@ TEST_F(PictureConversionTest, GameLayoutsAreToldBySize) {
 }
 
 TEST_F(PictureConversionTest, PictureFilesAreNeverReadBySize) {
-  // A true-colour PNG padded to a backdrop's size stays a PNG that nothing reads.
+  // A true-colour PNG padded to a backdrop's size stays a PNG, read in true
+  // colour and matched to the game palette.
   auto rgb = TPixmap::Create(8, 8, TPixelFormat::RGB24);
   ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "rgb.png"));
   auto bytes = ReadFile(dir + "rgb.png");
@@ -67,7 +68,9 @@ TEST_F(PictureConversionTest, PictureFilesAreNeverReadBySize) {
   WriteFile(dir + "rgb.png", bytes);
   const TConvertInput in = LoadConvertiblePicture(dir + "rgb.png", 0);
   EXPECT_TRUE(in.pictureFile);
-  EXPECT_FALSE(in.image);
+  ASSERT_TRUE(in.image);
+  EXPECT_EQ(in.image->fWidth, 8);
+  EXPECT_EQ(in.image->fColorTable, GetGamePalette());
 
   // A GIF gives the frame asked for, or all of them.
   auto first = Picture(256);

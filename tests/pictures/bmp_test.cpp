@@ -199,7 +199,7 @@ TEST(BmpReader, RunLengthCoding) {
 
 TEST(BmpReader, NotificationsForWrongHeaderAndDelta) {
   ClearRecordedNotifications();
-  EXPECT_EQ(Load(MakeBmp({108, 2, 2, 8, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}})), nullptr);
+  EXPECT_EQ(Load(MakeBmp({20, 2, 2, 8, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}})), nullptr);
   EXPECT_EQ(Load(MakeBmp({40, 2, 2, 8, 1, 2, 2, {0, 2, 1, 1, 0, 1}})), nullptr);
   ASSERT_EQ(RecordedNotifications().size(), 2u);
   EXPECT_EQ(RecordedNotifications()[0].text, "BMP ERROR: Wrong header size!");

@@ -209,9 +209,10 @@ TEST(GifWriter, IndexTooLargeForTheCodeSizeIsDroppedWithAMessage) {
   const auto bytes = Save(*image);
   std::fflush(stderr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "LZW ERROR: byte value 9 cannot be represented using 2 bits!\n");
-  auto back = Load(bytes, 0);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->fPixels, (std::vector<uint8_t>{1, 2, 3, 0}));  // the frame comes out short
+  // The frame comes out a pixel short, and a reader refuses it.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Load(bytes, 0), nullptr);
+  testing::internal::GetCapturedStderr();
 }
 
 // A hand-built GIF: header, optional global table, then raw block bytes.
@@ -365,7 +366,7 @@ TEST(GifReader, WarningNotesAndErrorLines) {
        0,
        "",
        "LZW ERROR: unexpected code 7 (highest code should be 6)\n",
-       {1, 255}},
+       {}},  // refused
       {"no images, frame 0",
        Gif(2, 1, 0x81, {0x3B}),
        0,
@@ -380,6 +381,10 @@ TEST(GifReader, WarningNotesAndErrorLines) {
     std::fflush(stderr);
     EXPECT_EQ(CapturedConsoleNotes(), c.out) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.name;
+    if (c.pixels.empty()) {
+      EXPECT_EQ(image, nullptr) << c.name;
+      continue;
+    }
     ASSERT_NE(image, nullptr) << c.name;
     EXPECT_EQ(image->fPixels, c.pixels) << c.name;
   }

@@ -190,7 +190,9 @@ TEST(PictureFile, ProbesTellTheFormatsApart) {
       {dir + "87a.gif", false, false, true},
       {dir + "88a.gif", false, false, false},
       {bmpWithHeader(12, 0, 26), false, true, false},
-      {bmpWithHeader(108, 0, 54), false, false, false},
+      {bmpWithHeader(108, 0, 54), false, true, false},
+      {bmpWithHeader(124, 0, 54), false, true, false},
+      {bmpWithHeader(64, 0, 54), false, false, false},
       {bmpWithHeader(40, 1, 54), false, false, false},  // reserved word set
       {bmpWithHeader(40, 0, 64), false, false, false},  // data offset at the end
       {dir + "missing.png", false, false, false},

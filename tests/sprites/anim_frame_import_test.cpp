@@ -45,7 +45,7 @@ TEST(AnimFrameImport, ReadsEachKindOfPictureAndRefusesOtherSizes) {
   chain->fNextFrame = Picture(320, 200, 1);
   ASSERT_TRUE(SaveIndexedGIF(chain, dir + "two.gif", true));
   ASSERT_TRUE(SaveIndexedGIF(Picture(320, 201), dir + "tall.gif", true));
-  // PNG goes through the platform's loader, palette or true colour alike.
+  // PNG in palette or true colour alike.
   ASSERT_TRUE(SaveIndexedPNG(Picture(320, 200), dir + "palette.png", false));
   ASSERT_TRUE(SavePixmapPNG(*Picture(320, 200)->ToPixmap(false), dir + "true.png"));
   ASSERT_TRUE(SavePixmapPNG(*Picture(100, 200)->ToPixmap(false), dir + "narrow.png"));
@@ -64,17 +64,20 @@ TEST(AnimFrameImport, ReadsEachKindOfPictureAndRefusesOtherSizes) {
   };
   const TAnimFile anim = Anim();
   for (const auto& c : cases) {
-    const TFramePicture picture = LoadFramePicture(dir + c.file, 320, 200);
+    const TFramePicture picture = LoadFramePicture(dir + c.file, anim);
     EXPECT_EQ(picture.result, c.result) << c.file;
     if (c.result == TFramePictureResult::NotLoaded) continue;
     EXPECT_EQ(picture.width, c.width) << c.file;
     EXPECT_EQ(picture.height, c.height) << c.file;
     if (c.result != TFramePictureResult::Loaded) {
-      EXPECT_EQ(picture.pixmap, nullptr) << c.file;
+      EXPECT_EQ(picture.image, nullptr) << c.file;
       continue;
     }
-    // Each colour lands on its nearest palette entry: colour i is at 17 - i.
-    auto frame = PictureInAnimColours(*picture.pixmap, anim);
+    // Each colour lands on its nearest palette entry: colour i is at 17 - i,
+    // a little off, so every pixel is inexact.
+    auto frame = picture.image;
+    ASSERT_NE(frame, nullptr) << c.file;
+    EXPECT_EQ(picture.inexact, 64000) << c.file;
     ASSERT_EQ(frame->fPixels.size(), 64000u) << c.file;
     EXPECT_EQ(frame->fColorTable, anim.Colors) << c.file;
     int wrong = 0;

@@ -130,7 +130,7 @@ TEST(SpritesCli, ImportReportsUnusablePicturesAndEmptyFolders) {
   r = RunCommand(Cli("sprites import " + ShellQuote(game.dir) + " " + ShellQuote(pics)));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("File S0_F0.png does not consist of 8x8 pixel tiles!"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("File S0_F1.png is not an indexed PNG file!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("File S0_F1.png is damaged: its picture data ends early"), std::string::npos) << r.output;
   // The usable picture was still taken (in place: same size).
   auto data = ReadFile(game.dir + "ACTORS.MNI");
   ASSERT_EQ(data.size(), game.data.size());
