@@ -77,6 +77,11 @@ TChildResult RunInChild(const TChildOptions& options, const std::function<std::s
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
         failure = std::string("cannot limit the file size: ") + std::strerror(errno);
     }
+    if (failure.empty() && options.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit), static_cast<rlim_t>(options.addressSpaceLimit)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        failure = std::string("cannot limit the address space: ") + std::strerror(errno);
+    }
     std::string text = "S" + failure;
     if (failure.empty()) {
       // Nothing may unwind into the parent's copy of the test runner.

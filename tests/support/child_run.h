@@ -8,8 +8,9 @@
 #include <string>
 
 struct TChildOptions {
-  bool unprivileged = false;   // a child of root first becomes "nobody"
-  int64_t fileSizeLimit = -1;  // RLIMIT_FSIZE: no file can grow past it
+  bool unprivileged = false;       // a child of root first becomes "nobody"
+  int64_t fileSizeLimit = -1;      // RLIMIT_FSIZE: no file can grow past it
+  int64_t addressSpaceLimit = -1;  // RLIMIT_AS: allocations beyond it fail
 };
 
 struct TChildResult {
