@@ -6,6 +6,10 @@
 find_package(SDL2 CONFIG REQUIRED)
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2::SDL2)
+# zstd's own CMake package, under the name the Linux build takes from pkg-config.
+find_package(zstd CONFIG REQUIRED)
+add_library(PkgConfig::ZSTD INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::ZSTD INTERFACE zstd::libzstd_static)
 
 # The GCC runtime (libgcc, libstdc++, winpthread) goes into each program, so
 # the only DLLs to ship are SDL2, libpng and zlib.

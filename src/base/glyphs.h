@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 
 constexpr int kFontFrames = 272;
+constexpr int kIconFrames = 304;  // one per actor type
 
 // Glyphs of the font that have a role of their own.
 enum : int {
@@ -34,3 +35,8 @@ enum : int {
 TImagePtr FontImage();
 TImagePtr IconImage();  // one frame per actor type
 void SetGlyphImages(TImagePtr font, TImagePtr icons);
+
+// Loads the font and the icons: a file in the working folder first, then the
+// built-in copy. False when the font could not be had at all. Needs no
+// open graphics, so the batch commands compose with the glyphs too.
+bool LoadGlyphImages();

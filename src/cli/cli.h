@@ -1,8 +1,11 @@
 // krantel-cli: each command group registers itself from its own file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class TDuke2Map;
 
 struct TCliCommand {
   std::string group;     // "level"
@@ -41,3 +44,9 @@ int ParsePositiveNumber(const std::string& text, int max);
 // first (sound names, [GAME] cmp). False with "COMMAND: DIR is not a folder"
 // on stderr.
 bool PrepareGameFolder(const std::string& command, const std::string& dir);
+
+// A level file for a command; null with the reason on stderr.
+std::shared_ptr<TDuke2Map> LoadCliLevel(const std::string& path);
+// Writes it through the safe save; false with the reason on stderr, after
+// prefix ("level import-tmx: ").
+bool SaveCliLevel(const TDuke2Map& level, const std::string& path, const std::string& prefix);

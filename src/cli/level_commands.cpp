@@ -1,6 +1,7 @@
 // krantel-cli level info / level resave.
 #include <cstdio>
 
+#include "base/glyphs.h"
 #include "cli/cli.h"
 #include "gamedata/game_files.h"
 #include "gamedata/level_file.h"
@@ -14,8 +15,7 @@
 #include "sprites/actor_images.h"
 #include "sprites/sprite_set.h"
 
-namespace {
-std::shared_ptr<TDuke2Map> Load(const std::string& path) {
+std::shared_ptr<TDuke2Map> LoadCliLevel(const std::string& path) {
   if (FileType(path) != TFileType::File) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return nullptr;
@@ -31,13 +31,29 @@ std::shared_ptr<TDuke2Map> Load(const std::string& path) {
   return map;
 }
 
+bool SaveCliLevel(const TDuke2Map& level, const std::string& path, const std::string& prefix) {
+  std::string why;
+  const uint8_t result = level.SaveMap(path, 0, &why);
+  if (result == kSaveNotWritable) {
+    std::fprintf(stderr, "%sthe level cannot be written (more than %d actors)\n", prefix.c_str(), kMaxMapActors);
+    return false;
+  }
+  if (result != kSaveOk) {
+    std::fprintf(stderr, "%scannot write %s: %s\n", prefix.c_str(), path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
 void PrintName(const char* key, const std::string& name) {
   std::printf("%s: %s\n%s length: %zu\n", key, name.c_str(), key, name.size());
 }
 
 int RunInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) return CliUsage("level", "info");
-  auto map = Load(args[0]);
+  auto map = LoadCliLevel(args[0]);
   if (!map) return 1;
   PrintName("czone", map->CZoneName);
   PrintName("backdrop", map->BackdropName);
@@ -59,19 +75,9 @@ int RunInfo(const std::vector<std::string>& args) {
 
 int RunResave(const std::vector<std::string>& args) {
   if (args.size() != 2) return CliUsage("level", "resave");
-  auto map = Load(args[0]);
+  auto map = LoadCliLevel(args[0]);
   if (!map) return 1;
-  std::string why;
-  uint8_t result = map->SaveMap(args[1], 0, &why);
-  if (result == kSaveNotWritable) {
-    std::fprintf(stderr, "the level cannot be written (more than %d actors)\n", kMaxMapActors);
-    return 1;
-  }
-  if (result != kSaveOk) {
-    std::fprintf(stderr, "cannot write %s: %s\n", args[1].c_str(), why.c_str());
-    return 1;
-  }
-  return 0;
+  return SaveCliLevel(*map, args[1], "") ? 0 : 1;
 }
 
 int RunScan(std::vector<std::string> args) {
@@ -79,7 +85,7 @@ int RunScan(std::vector<std::string> args) {
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 1) return CliUsage("level", "scan");
   if (!PrepareGameFolder("level scan", game)) return 1;
-  auto map = Load(args[0]);
+  auto map = LoadCliLevel(args[0]);
   if (!map) return 1;
   TCZonePtr tileset;
   if (auto stream = OpenGameFile(map->CZoneName)) tileset = LoadCZone(*stream);
@@ -95,7 +101,7 @@ int RunMapshot(std::vector<std::string> args) {
   std::string game;
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 2) return CliUsage("level", "mapshot");
   if (!PrepareGameFolder("level mapshot", game)) return 1;
-  auto map = Load(args[0]);
+  auto map = LoadCliLevel(args[0]);
   if (!map) return 1;
   // The picture is drawn the way the editor draws it, on a screen that is
   // never shown.
@@ -109,6 +115,7 @@ int RunMapshot(std::vector<std::string> args) {
         if (!OpenGraphics(640, 480, 0, 60)) return;
         TLevelGraphics graphics = LoadLevelGraphics(*map);
         if (!graphics.tileImage) return;
+        LoadGlyphImages();
         LoadLevelEditorSprites();
         loaded = true;
         saved = SaveMapshot(*map, *graphics.tileImage, args[1]);

@@ -1,6 +1,8 @@
 #include "sprites/actor_images.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "base/glyphs.h"
 #include "base/log.h"
@@ -169,4 +171,46 @@ void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) 
   state.layers = std::move(set);
   state.built = true;
   LogLine("done.");
+}
+
+TPixmapPtr ComposeActorLayers(const std::vector<TImagePtr>& layers, int* anchorX, int* anchorY) {
+  // Each layer is drawn with its handle on the cell's corner (0, 0).
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  for (const TImagePtr& layer : layers) {
+    if (!layer) continue;
+    const int x = -int(std::lround(layer->HandleX())), y = -int(std::lround(layer->HandleY()));
+    left = std::min(left, x), top = std::min(top, y);
+    right = std::max(right, x + layer->Width()), bottom = std::max(bottom, y + layer->Height());
+  }
+  if (left >= right || top >= bottom) return nullptr;
+  auto picture = TPixmap::Create(right - left, bottom - top);
+  picture->Clear(0);
+  for (const TImagePtr& layer : layers) {
+    TPixmapPtr frame = layer ? layer->FramePixmap(0) : nullptr;
+    if (!frame) continue;
+    const int x0 = -int(std::lround(layer->HandleX())) - left, y0 = -int(std::lround(layer->HandleY())) - top;
+    for (int y = 0; y < frame->Height(); ++y)
+      for (int x = 0; x < frame->Width(); ++x) {
+        const uint32_t src = frame->ReadPixel(x, y);
+        const uint32_t sa = src >> 24;
+        if (sa == 0) continue;
+        const uint32_t dst = picture->ReadPixel(x0 + x, y0 + y);
+        const uint32_t da = dst >> 24;
+        if (sa == 255 || da == 0) {
+          picture->WritePixel(x0 + x, y0 + y, src);
+          continue;
+        }
+        // Source over destination, both with straight alpha.
+        const uint32_t oa = sa + da * (255 - sa) / 255;
+        uint32_t out = oa << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+          out |= ((sc * sa + dc * da * (255 - sa) / 255) / oa) << shift;
+        }
+        picture->WritePixel(x0 + x, y0 + y, out);
+      }
+  }
+  *anchorX = -left;
+  *anchorY = -top;
+  return picture;
 }

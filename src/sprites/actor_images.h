@@ -30,3 +30,9 @@ void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data);
 // A frame of the build's sprite files with its handle on the actor's tile;
 // null when the sprite or frame does not exist or its data cannot be read.
 TImagePtr ActorFrameImage(int sprite, int frame);
+
+// An actor type's layers composed into one picture with transparency, as
+// the level views draw them over each other; *anchorX, *anchorY is where
+// the top-left corner of the actor's own cell lies in it. Null when no
+// layer has a picture.
+TPixmapPtr ComposeActorLayers(const std::vector<TImagePtr>& layers, int* anchorX, int* anchorY);

@@ -24,19 +24,7 @@ TScreenState& State() {
   return s;
 }
 
-TImagePtr LoadGlyphs(const std::string& name, int frames) {
-  TImagePtr image;
-  if (FileType(name) == TFileType::File) image = TImage::FromFile(name, 8, 8, frames);
-  if (!image) image = TImage::FromResource(name, 8, 8, frames);
-  return image;
-}
 }  // namespace
-
-bool LoadGlyphImages() {
-  TImagePtr font = LoadGlyphs("chars.png", kFontFrames);
-  SetGlyphImages(font, LoadGlyphs("icons.png", kActorTypeCount));
-  return font != nullptr;
-}
 
 void DrawGlyph(int frame, int x, int y) {
   const TImagePtr font = FontImage();

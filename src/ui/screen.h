@@ -12,11 +12,6 @@
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// Loads the font and the icons: a file in the working folder first, then the
-// built-in copy. False when the font could not be had at all.
-// The icons are one frame per actor type.
-bool LoadGlyphImages();
-
 void DrawFontText(const std::string& text, int x, int y, bool vertical = false);
 void DrawGlyph(int frame, int x, int y);
 void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour);
