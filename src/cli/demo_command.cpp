@@ -21,10 +21,12 @@ int RunDemo(const std::vector<std::string>& args) {
 TCliRegistrar reg({"demo", "", "DIR", "write the demo game folder",
                    "Writes a complete game folder into DIR (made when missing; it must not hold\n"
                    "game files yet): NUKEM2.CMP with a tileset, two backdrops, the game palette,\n"
-                   "two full-screen pictures, the sprite files, a level, the audio archive, two\n"
-                   "songs and an animation; beside it the same files loose, as after extraction\n"
-                   "(so the level L1.MNI opens from the folder), and the digitized sounds\n"
-                   "SB_<n>.MNI. All of it is drawn and composed by this program; two runs give\n"
-                   "the same bytes.",
+                   "two full-screen pictures, the status panel, the sprite files (with the menu\n"
+                   "font and Duke's frames that a game engine draws), a level, the audio archive,\n"
+                   "the digitized sounds SB_<n>.MNI and INTRO<n>.MNI, three songs (DUKEIIA.IMF\n"
+                   "plays in the menus), the menu and help texts and an animation; beside it the\n"
+                   "same files loose, as after extraction (so the level L1.MNI opens from the\n"
+                   "folder). All of it is drawn and composed by this program; two runs give the\n"
+                   "same bytes.",
                    RunDemo});
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli/demo_level.h"
 #include "cli/demo_sound.h"
 #include "cli/demo_sprites.h"
+#include "cli/demo_texts.h"
 #include "gamedata/cmp_writer.h"
 #include "platform/files.h"
 
@@ -26,7 +27,7 @@ bool WriteDemoGame(const std::string& folderIn, std::string& error) {
   }
 
   std::vector<TDemoFile> files;
-  for (auto part : {MakeDemoGraphics, MakeDemoSprites, MakeDemoLevel, MakeDemoMusic, MakeDemoSounds}) {
+  for (auto part : {MakeDemoGraphics, MakeDemoSprites, MakeDemoLevel, MakeDemoMusic, MakeDemoSounds, MakeDemoTexts}) {
     std::vector<TDemoFile> made = part();
     if (made.empty()) {
       error = "a demo file could not be made";

@@ -332,6 +332,35 @@ std::vector<uint8_t> MakeTitlePicture() {
   return EncodeFullScreenPicture(*img);
 }
 
+std::vector<uint8_t> MakeStatusPanel() {
+  // The status panel around the play window (32x20 tiles from the top-left
+  // tile), as a backdrop: 1000 tiles in the game palette, no palette of its own.
+  auto img = NewPicture(DefaultGamePalette());
+  FillRect(*img, 0, 0, 320, 200, kGrey);
+  FillRect(*img, 8, 8, 256, 160, kBlack);
+  FrameRect(*img, 7, 7, 258, 162, kLightGrey);
+  FrameRect(*img, 0, 0, 320, 200, kDarkGrey);
+  // The right column: score, health, inventory.
+  FrameRect(*img, 270, 8, 44, 160, kDarkGrey);
+  DrawText(*img, 272, 12, "SCORE", kWhite);
+  FillRect(*img, 273, 20, 38, 9, kBlack);
+  DrawText(*img, 276, 22, "00000", kBrightGreen);
+  DrawText(*img, 272, 36, "HEALTH", kWhite);
+  for (int i = 0; i < 8; ++i) FillRect(*img, 276, 46 + i * 8, 32, 6, kDarkRed);
+  DrawText(*img, 272, 116, "ITEMS", kWhite);
+  for (int i = 0; i < 6; ++i) FrameRect(*img, 274 + (i % 2) * 18, 124 + (i / 2) * 14, 16, 12, kBlack);
+  // The bottom row: weapon, ammunition, the bonus letters.
+  FrameRect(*img, 8, 172, 306, 24, kDarkGrey);
+  DrawText(*img, 12, 176, "WEAPON", kWhite);
+  FillRect(*img, 12, 184, 40, 9, kBlack);
+  DrawText(*img, 64, 176, "AMMO", kWhite);
+  for (int i = 0; i < 16; ++i) FillRect(*img, 64 + i * 6, 184, 4, 8, kDarkRed);
+  DrawText(*img, 176, 176, "NUKEM", kWhite);
+  for (int i = 0; i < 5; ++i) FrameRect(*img, 176 + i * 12, 184, 10, 9, kBlack);
+  DrawText(*img, 262, 184, "KRANTEL", kBrightBlue);
+  return EncodeBackdropPicture(*img);
+}
+
 std::vector<uint8_t> MakeVGAPicture() {
   // 256 colours: a hue wheel over a plasma.
   TColorTable table;
@@ -405,7 +434,7 @@ std::vector<TDemoFile> MakeDemoGraphics() {
   std::vector<TDemoFile> files = {
       {"GAMEPAL.PAL", MakeGamePalette()}, {"CZONE1.MNI", MakeTileset()},      {"DROP1.MNI", MakeBackdrop1()},
       {"DROP2.MNI", MakeBackdrop2()},     {"TITLE1.MNI", MakeTitlePicture()}, {"PICTURE.MNI", MakeVGAPicture()},
-      {"NUKEM2.F1", MakeAnimation()},
+      {"NUKEM2.F1", MakeAnimation()},    {"STATUS.MNI", MakeStatusPanel()},
   };
   for (const TDemoFile& f : files)
     if (f.bytes.empty()) return {};

@@ -1,6 +1,7 @@
 // The demo's sounds and songs: 34 sound effects in all three sections of
-// the audio archive, digitized copies as loose VOC files, and two tunes
-// composed here as MIDI and converted by the program's MIDI converter.
+// the audio archive, digitized copies as VOC files, the intro's voices, and
+// three tunes composed here as MIDI and converted by the program's MIDI
+// converter.
 #include "cli/demo_sound.h"
 
 #include <algorithm>
@@ -176,6 +177,29 @@ std::vector<uint8_t> CalmSongMidi() {
   return MidiFile(tracks, q);
 }
 
+std::vector<uint8_t> MenuSongMidi() {
+  // 100 bpm, 8 bars: a fanfare over a marching bass, for the game's menus.
+  constexpr int q = 96;
+  constexpr int bar = 4 * q;
+  const TChord chords[4] = {{50, true}, {46, false}, {48, false}, {45, false}};
+  std::vector<TMidiTrack> tracks;
+  tracks.push_back(TempoTrack(600000, "Krantel menu song"));
+  TMidiTrack brass, bass, drums;
+  brass.Program(0, 61);  // brass section
+  bass.Program(1, 38);   // synth bass
+  for (int b = 0; b < 8; ++b) {
+    TChord c = chords[b % 4];
+    uint32_t t0 = static_cast<uint32_t>(b * bar);
+    int third = c.minor ? 3 : 4;
+    const int motif[4] = {0, 7, 12, third + 12};
+    for (int k = 0; k < 4; ++k) brass.Note(t0 + uint32_t(k * q), k == 3 ? q - 4 : q / 2, 0, c.root + 12 + motif[k], 96);
+    for (int k = 0; k < 4; ++k) bass.Note(t0 + uint32_t(k * q), q - 10, 1, c.root - 12 + (k % 2 ? 7 : 0), 100);
+    for (int k = 0; k < 4; ++k) drums.Note(t0 + uint32_t(k * q), 30, 9, k % 2 ? 38 : 36, 100);
+  }
+  for (TMidiTrack* t : {&brass, &bass, &drums}) tracks.push_back(std::move(*t));
+  return MidiFile(tracks, q);
+}
+
 namespace {
 std::vector<uint8_t> ConvertSong(std::vector<uint8_t> midi) {
   TMidiImportResult r = ImportMidiSong(std::move(midi), kDefaultImfRate);
@@ -308,8 +332,10 @@ TAudioSamplePtr DigitizedSample(int i, TDemoRandom& rnd) {
 std::vector<TDemoFile> MakeDemoMusic() {
   std::vector<uint8_t> demo = ConvertSong(DemoSongMidi());
   std::vector<uint8_t> calm = ConvertSong(CalmSongMidi());
-  if (demo.empty() || calm.empty()) return {};
-  return {{"DEMOSONG.IMF", demo}, {"CALM.IMF", calm}};
+  std::vector<uint8_t> menu = ConvertSong(MenuSongMidi());
+  if (demo.empty() || calm.empty() || menu.empty()) return {};
+  // DUKEIIA.IMF is the song the game's menus play.
+  return {{"DEMOSONG.IMF", demo}, {"CALM.IMF", calm}, {"DUKEIIA.IMF", menu}};
 }
 
 std::vector<TDemoFile> MakeDemoSounds() {
@@ -330,8 +356,17 @@ std::vector<TDemoFile> MakeDemoSounds() {
     if (!loose.empty()) {
       TBytesStream voc;
       if (!SaveAudioSampleVOC(*sample, voc, 0)) return {};
-      files.push_back({loose, voc.Bytes(), false});
+      files.push_back({loose, voc.Bytes()});
     }
+  }
+  // The voices of the game's intro, in the digitized sounds' format; their
+  // own random numbers, so the sounds above stay as they were.
+  TDemoRandom introRnd(0x50FF0002);
+  for (int n = 3; n <= 9; ++n) {
+    TAudioSamplePtr sample = DigitizedSample(n, introRnd);
+    TBytesStream voc;
+    if (!SaveAudioSampleVOC(*sample, voc, 0)) return {};
+    files.push_back({"INTRO" + std::to_string(n) + ".MNI", voc.Bytes()});
   }
   TBytesStream data, header;
   if (!archive.SaveAudio(data, false)) return {};

@@ -1,5 +1,5 @@
 // The demo's sounds and music: the audio archive, digitized sounds and the
-// two songs, converted from tunes composed here.
+// songs, converted from tunes composed here.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 #include "cli/demo_game.h"
 
 std::vector<TDemoFile> MakeDemoSounds();  // audio archive, digitized sounds
-std::vector<TDemoFile> MakeDemoMusic();   // the two songs
+std::vector<TDemoFile> MakeDemoMusic();   // the songs
 // The composed tunes as Standard MIDI Files (exposed for the tests).
 std::vector<uint8_t> DemoSongMidi();
 std::vector<uint8_t> CalmSongMidi();
+std::vector<uint8_t> MenuSongMidi();

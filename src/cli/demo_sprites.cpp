@@ -18,12 +18,17 @@ constexpr int kDemoSprites = kActorTypeCount;  // a sprite for every type number
 using namespace demo_colours;
 constexpr uint8_t kClear = 16;  // index bit 4: the mask
 
+constexpr int kDukeFrames = 39, kMenuFontFrames = 67;
+
 // Frames that the compositions of the actor image set ask for (the highest
-// frame number + 1); every other sprite has one frame.
+// frame number + 1) and that the engine draws; every other sprite has one
+// frame.
 const std::map<int, int>& FrameCounts() {
   static const std::map<int, int> counts = {
       {0, 10},  {44, 1},  {51, 2},  {59, 1},   {68, 9},  {77, 3},  {93, 4},  {98, 6},  {107, 1}, {110, 1}, {115, 5},
       {119, 3}, {128, 9}, {150, 2}, {159, 13}, {200, 3}, {202, 1}, {209, 6}, {216, 4}, {226, 1}, {237, 5}, {279, 2},
+      // what the game's engine draws (resources/engine_sprites.txt)
+      {5, kDukeFrames}, {6, kDukeFrames}, {kTwoPlaneSprite, kMenuFontFrames},
   };
   return counts;
 }
@@ -46,28 +51,84 @@ void CentredNumber(TIndexedImage& img, int y, int n, uint8_t c) {
   DrawText(img, (img.fWidth - TextWidth(s)) / 2, y, s, c);
 }
 
-// Duke: a figure facing left (5) or right (6).
+// Duke: a figure facing left (5) or right (6), in the poses the engine
+// draws him in: standing, walking, jumping and falling, shooting
+// (straight, up, down), crouching, climbing and hanging.
+enum class TDukePose { Stand, Walk, Jump, Fall, Shoot, ShootUp, ShootDown, Crouch, Climb, Hang };
+TDukePose DukePose(int frame) {
+  static constexpr TDukePose kPoses[kDukeFrames] = {
+      TDukePose::Stand,     TDukePose::Walk,   TDukePose::Walk,   TDukePose::Walk,      TDukePose::Walk,
+      TDukePose::Jump,      TDukePose::Jump,   TDukePose::Fall,   TDukePose::Fall,      TDukePose::Shoot,
+      TDukePose::Shoot,     TDukePose::ShootUp, TDukePose::ShootUp, TDukePose::ShootDown, TDukePose::ShootDown,
+      TDukePose::Crouch,    TDukePose::Crouch, TDukePose::Climb,  TDukePose::Climb,     TDukePose::Climb,
+      TDukePose::Climb,     TDukePose::Hang,   TDukePose::Hang,   TDukePose::Hang,      TDukePose::Hang,
+      TDukePose::Walk,      TDukePose::Walk,   TDukePose::Jump,   TDukePose::Fall,      TDukePose::Shoot,
+      TDukePose::Stand,     TDukePose::Stand,  TDukePose::Crouch, TDukePose::Shoot,     TDukePose::ShootUp,
+      TDukePose::ShootDown, TDukePose::Hang,   TDukePose::Climb,  TDukePose::Stand,
+  };
+  return frame >= 0 && frame < kDukeFrames ? kPoses[frame] : TDukePose::Stand;
+}
+
 TIndexedImagePtr DrawDuke(int t, int frame) {
   auto img = Canvas(2, 4, t);
   bool right = t == 6;
   auto X = [&](int x) { return right ? x : 15 - x; };
   auto px = [&](int x, int y, int w, int h, uint8_t c) {
     for (int yy = y; yy < y + h; ++yy)
-      for (int xx = x; xx < x + w; ++xx) img->SetPixel(X(xx), yy, c);
+      for (int xx = x; xx < x + w; ++xx)
+        if (xx >= 0 && xx < 16 && yy >= 0 && yy < 32) img->SetPixel(X(xx), yy, c);
   };
-  px(5, 1, 6, 2, kYellow);  // hair
-  px(5, 3, 6, 5, kOrange);  // face
-  px(9, 4, 1, 1, kBlack);
-  px(6, 4, 4, 1, kDarkGrey);  // sunglasses
-  px(4, 9, 8, 10, kRed);      // shirt
-  px(11, 11, 5, 3, kGrey);    // gun
-  px(14, 10, 2, 1, kLightGrey);
-  px(4, 19, 8, 2, kBrown);  // belt
-  int stride = frame & 1;
-  px(4, 21, 3, 9 - stride, kBlue);
-  px(9, 21, 3, 9 - (1 - stride), kBlue);
-  px(3, 30, 4, 2, kDarkGrey);
-  px(9, 30, 4, 2, kDarkGrey);
+  const TDukePose pose = DukePose(frame);
+  // Crouching lowers the upper body by 6 pixels.
+  const int down = pose == TDukePose::Crouch ? 6 : 0;
+  px(5, 1 + down, 6, 2, kYellow);  // hair
+  px(5, 3 + down, 6, 5, kOrange);  // face
+  px(9, 4 + down, 1, 1, kBlack);
+  px(6, 4 + down, 4, 1, kDarkGrey);          // sunglasses
+  px(4, 9 + down, 8, 10 - down, kRed);       // shirt
+  px(4, 19, 8, 2, kBrown);                   // belt
+  switch (pose) {                            // arms and the gun
+    case TDukePose::ShootUp:
+      px(10, 0, 3, 10, kGrey);
+      px(10, 0, 3, 1, kYellow);  // muzzle flash
+      break;
+    case TDukePose::ShootDown:
+      px(10, 16, 3, 8, kGrey);
+      break;
+    case TDukePose::Climb:
+    case TDukePose::Hang:
+      px(3, 0, 2, 10, kOrange), px(11, 0, 2, 10, kOrange);  // arms up
+      break;
+    default:
+      px(11, 11 + down, 5, 3, kGrey);
+      px(14, 10 + down, 2, 1, kLightGrey);
+      if (pose == TDukePose::Shoot) px(15, 11 + down, 1, 3, kYellow);
+      break;
+  }
+  // Legs: apart when walking, tucked when jumping, together otherwise.
+  const int step = frame % 4;
+  switch (pose) {
+    case TDukePose::Walk:
+      px(4 - step % 2, 21, 3, 9, kBlue), px(9 + step % 2, 21, 3, 9 - step % 2, kBlue);
+      px(3 - step % 2, 30, 4, 2, kDarkGrey), px(9 + step % 2, 30, 4, 2, kDarkGrey);
+      break;
+    case TDukePose::Jump:
+      px(4, 21, 3, 5, kBlue), px(9, 21, 3, 5, kBlue);
+      px(3, 26, 4, 2, kDarkGrey), px(9, 26, 4, 2, kDarkGrey);
+      break;
+    case TDukePose::Crouch:
+      px(3, 21, 10, 5, kBlue);
+      px(3, 30, 4, 2, kDarkGrey), px(9, 30, 4, 2, kDarkGrey);
+      px(3, 26, 3, 4, kBlue), px(10, 26, 3, 4, kBlue);
+      break;
+    case TDukePose::Climb:
+      px(4, 21, 3, 9 - 2 * (step % 2), kBlue), px(9, 21, 3, 7 + 2 * (step % 2), kBlue);
+      break;
+    default:
+      px(4, 21, 3, 9, kBlue), px(9, 21, 3, 9, kBlue);
+      px(3, 30, 4, 2, kDarkGrey), px(9, 30, 4, 2, kDarkGrey);
+      break;
+  }
   return img;
 }
 
@@ -201,21 +262,27 @@ TIndexedImagePtr DrawDoorPiece(int frame) {
   return img;
 }
 
-// Sprite 29 has one colour plane: 0 black, 1 white, 2 and 3 transparent.
-TIndexedImagePtr DrawTwoPlane() {
-  auto img = Canvas(2, 2, kTwoPlaneSprite);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      int dx = 2 * x - 15, dy = 2 * y - 15;
-      if (dx * dx + dy * dy < 200) img->SetPixel(x, y, ((x / 4 + y / 4) & 1) ? 1 : 0);
-    }
+// Sprite 29, the menu font: one glyph a frame for the characters from the
+// blank on in ASCII order, on one colour plane (0 black, 1 white, 2 and 3
+// transparent). The demo font has capitals only; small letters use them.
+TIndexedImagePtr DrawFontGlyph(int frame) {
+  auto img = Canvas(1, 1, kTwoPlaneSprite);
+  const char c = static_cast<char>(' ' + frame);
+  DrawText(*img, 2, 1, std::string(1, c), 1);
+  // A black edge right and below, as the game's menus draw their text.
+  for (int y = 6; y >= 0; --y)
+    for (int x = 6; x >= 0; --x)
+      if (img->Pixel(x, y) == 1) {
+        if (img->Pixel(x + 1, y) != 1) img->SetPixel(x + 1, y, 0);
+        if (img->Pixel(x, y + 1) != 1) img->SetPixel(x, y + 1, 0);
+      }
   return img;
 }
 
 TIndexedImagePtr DrawFrame(int sprite, int frame) {
   if (sprite == 77) return DrawPanel(frame);
   if (sprite == 128) return DrawDoorPiece(frame);
-  if (sprite == kTwoPlaneSprite) return DrawTwoPlane();
+  if (sprite == kTwoPlaneSprite) return DrawFontGlyph(frame);
   std::string category = ActorCategory(sprite);
   if (category == "DUKE") return DrawDuke(sprite, frame);
   if (category == "ENEMY") return DrawEnemy(sprite, frame);

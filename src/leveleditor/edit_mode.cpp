@@ -11,6 +11,7 @@
 #include "leveleditor/level_files.h"
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
+#include "leveleditor/playtest.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "ui/dialogs.h"
@@ -193,6 +194,16 @@ void FloodFillLevel() {
 
 namespace {
 
+// "Playtest from here": RigelEngine starts Duke in the cell under the mouse.
+void PlaytestFromMouse() {
+  const TCell cell = MouseLevelCell();
+  if (!InLevelView() || !CellInsideLevel(cell)) {
+    OkBox("Point the mouse at a cell of the level, then press F11\nto playtest from there in RigelEngine.", false);
+    return;
+  }
+  PlaytestInRigelEngine(TPlayerPos{cell.column, cell.row});
+}
+
 // What edit mode carries from one pass to the next, and the buttons as
 // this pass sees them (a click on the status area or a killed drag
 // takes them away from the steps after it).
@@ -229,6 +240,10 @@ bool HandleCommandKeys(TEditModeLoop& m) {
   }
   if (KeyHit(KEY_F12) > 0) {
     PreviewLevel();
+    m.redraw = true;
+  }
+  if (KeyHit(KEY_F11) > 0) {
+    PlaytestFromMouse();
     m.redraw = true;
   }
   EndProgramOnCloseRequest(ConfirmDiscardLevel, m.redraw);

@@ -7,6 +7,7 @@
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/level_file.h"
 #include "platform/files.h"
+#include "sprites/engine_sprites.h"
 #include "sprites/sprite_file.h"
 
 namespace {
@@ -177,5 +178,10 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
   if (count[kKeyDoor] > 0 && count[kKeyhole] == 0)
     for (const TRecord& r : records)
       if (r.type == kKeyDoor) notes.push_back("NOTE: key door 116" + At(r.x, r.y) + " but no blue-key keyhole (122)");
+
+  // Not the level's fault, but every level of the folder fails with it.
+  if (context.sprites)
+    for (const std::string& problem : EngineSpriteProblems(*context.sprites))
+      notes.push_back("NOTE: " + problem + "; the game may stop or crash");
   return notes;
 }

@@ -53,6 +53,12 @@ void WriteSlotName(const std::string& folder, char slot, const std::string& name
   });
 }
 
+// [DOSBOX] path is set to a program that is not there (not *NONE*).
+bool DosBoxSettingNamesNoFile() {
+  const std::string path = Settings().GetString("DOSBOX", "path", "");
+  return !path.empty() && UpperCase(path) != "*NONE*" && FileType(path) != TFileType::File;
+}
+
 std::string JoinedLine(const std::vector<std::string>& words) {
   std::string line;
   for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + words[i];
@@ -163,8 +169,9 @@ std::vector<std::string> BatchLaunchLines(const TGameLaunch& launch) {
 
 std::string DosBoxProgram() {
   const std::string path = Settings().GetString("DOSBOX", "path", "");
-  if (!path.empty() && FileType(path) == TFileType::File) return path;
-  return FindProgram("dosbox");
+  if (path.empty()) return FindProgram("dosbox");
+  if (UpperCase(path) == "*NONE*") return "";
+  return FileType(path) == TFileType::File ? path : "";
 }
 
 std::string GameProgramPath() {
@@ -185,10 +192,12 @@ bool LaunchGame() {
   launch.dosbox = DosBoxProgram();
   // A DOS program starts directly only where the system runs DOS programs.
   if (launch.dosbox.empty() && !CommandFilesAreBatchFiles()) {
-    OkBox(
-        "DOSBox is needed to playtest on this system.\n\nInstall it, or set its program as [DOSBOX] path\nin "
-        "Krantel.ini.",
-        true);
+    OkBox(DosBoxSettingNamesNoFile() ? "DOSBox was not found at [DOSBOX] path:\n" +
+                                           Settings().GetString("DOSBOX", "path", "") +
+                                           "\n\nInstall it, or set its program as [DOSBOX] path\nin Krantel.ini."
+                                     : std::string("DOSBox is needed to playtest on this system.\n\nInstall it, or "
+                                                   "set its program as [DOSBOX] path\nin Krantel.ini."),
+          true);
     return false;
   }
   launch.game = GameProgramPath();
@@ -213,12 +222,19 @@ bool LaunchGame() {
   return run ? run(script) : OpenWithSystem(script);
 }
 
-void Playtest() {
+namespace {
+// DOSBox with the game's own program: a savegame in slot 1 starts the level.
+void PlaytestInDosBox() {
   auto& s = LevelEditor();
-  if (!EnsureGameFolder()) return;
   // Without a way to start the game, neither the question nor the savegame.
   if (!CommandFilesAreBatchFiles() && DosBoxProgram().empty()) {
     LaunchGame();
+    return;
+  }
+  // DOSBox would start on nothing and leave the user at its prompt.
+  const std::string exe = StripDir(NativePath(Settings().GetString("GAME", "exe", "nukem2.exe")));
+  if (FindFileNoCase(GameFolder(), exe).empty()) {
+    OkBox(UpperCase(exe) + " was not found in the game folder", true);
     return;
   }
   const std::optional<TGameLevel> game = s.level ? GameLevelOfFile(CurrentLevelPath()) : std::nullopt;
@@ -228,4 +244,130 @@ void Playtest() {
     PlaytestSavegame(game->episode, game->level).WriteSavegame('1');
   }
   LaunchGame();
+}
+}  // namespace
+
+void Playtest() {
+  if (!EnsureGameFolder()) return;
+  const bool rigel = UpperCase(Settings().GetString("PLAYTEST", "engine", "DOSBox")) == "RIGELENGINE";
+  const int engine = ChoiceBox("Playtest the level in:", {"DOSBox", "RigelEngine"}, rigel ? 1 : 0);
+  if (engine < 0) return;
+  Settings().SetString("PLAYTEST", "engine", engine == 1 ? "RigelEngine" : "DOSBox");
+  if (engine == 1)
+    PlaytestInRigelEngine(std::nullopt);
+  else
+    PlaytestInDosBox();
+}
+
+namespace {
+constexpr const char* kDifficultyWords[] = {"easy", "medium", "hard"};
+constexpr const char* kNotAGameLevel =
+    "RigelEngine plays only the game's own levels, L1.MNI to O8.MNI.\n\nSave the level under one of these names in "
+    "the\ngame folder to playtest it there.";
+
+TDifficulty StoredDifficulty() {
+  const std::string word = LowerCase(Settings().GetString("RIGELENGINE", "difficulty", "medium"));
+  for (int i = 0; i < 3; ++i)
+    if (word == kDifficultyWords[i]) return static_cast<TDifficulty>(i);
+  return TDifficulty::Medium;
+}
+
+// The program, asked for with the file requester when it is neither set
+// nor on PATH; "" when the user gave none (said so in a box).
+std::string AskForRigelEngine() {
+  const std::string set = Settings().GetString("RIGELENGINE", "path", "");
+  if (!set.empty()) OkBox("RigelEngine was not found at [RIGELENGINE] path:\n" + set, true);
+  const std::string chosen = AskFile("Select your RigelEngine program", ProgramFilter("Programs"), false,
+                                     set.empty() ? ProgramsFolder() : ExtractDir(set));
+  if (chosen.empty() || FileType(chosen) != TFileType::File) {
+    OkBox("RigelEngine is needed for this playtest.\n\nInstall it, or set its program as [RIGELENGINE] "
+          "path\nin Krantel.ini.",
+          true);
+    return "";
+  }
+  if (!Settings().SetString("RIGELENGINE", "path", chosen)) {
+    OkBox(kUnstorablePath, true);
+    return "";
+  }
+  return chosen;
+}
+
+std::string ArgumentLine(const std::vector<std::string>& argv) {
+  std::vector<std::string> quoted;
+  for (const std::string& word : argv) quoted.push_back(ShellQuoted(word));
+  return JoinedLine(quoted);
+}
+}  // namespace
+
+std::string RigelLevelName(const std::string& path) {
+  return GameLevelOfFile(path) ? UpperCase(StripDir(path)).substr(0, 2) : "";
+}
+
+std::vector<std::string> RigelEngineArguments(const std::string& program, const std::string& levelName,
+                                              TDifficulty difficulty, const std::optional<TPlayerPos>& from,
+                                              const std::string& gameFolder) {
+  std::vector<std::string> argv = {program, "--skip-intro", "--play-level", levelName, "--difficulty",
+                                   kDifficultyWords[static_cast<int>(difficulty)]};
+  if (from) {
+    argv.push_back("--player-pos");
+    argv.push_back(std::to_string(from->x) + "," + std::to_string(from->y));
+  }
+  std::string folder = gameFolder;
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  argv.push_back(folder);
+  return argv;
+}
+
+std::string RigelEngineProgram() {
+  const std::string path = Settings().GetString("RIGELENGINE", "path", "");
+  if (path.empty()) return FindProgram("RigelEngine");
+  return FileType(path) == TFileType::File ? path : "";
+}
+
+bool PlaytestInRigelEngine(const std::optional<TPlayerPos>& from) {
+  auto& s = LevelEditor();
+  if (!EnsureGameFolder()) return false;
+  const std::string level = s.level ? RigelLevelName(CurrentLevelPath()) : "";
+  if (level.empty()) {
+    OkBox(kNotAGameLevel, false);
+    return false;
+  }
+  // The engine reads the game folder: a level kept elsewhere would not be
+  // the one it plays.
+  const std::string inFolder = FindFileNoCase(GameFolder(), StripDir(CurrentLevelPath()));
+  if (inFolder.empty() || !IsSameFile(CurrentLevelPath(), GameFolder() + inFolder)) {
+    OkBox("RigelEngine plays the levels of the game folder,\nand this level lies elsewhere:\n" + CurrentLevelPath() +
+              "\n\nSave it into the game folder as " + level + ".MNI\nto playtest it there.",
+          false);
+    return false;
+  }
+  std::string program = RigelEngineProgram();
+  if (program.empty()) program = AskForRigelEngine();
+  if (program.empty()) return false;
+  const int difficulty = ChoiceBox("Difficulty:", {"Easy", "Medium", "Hard"}, static_cast<int>(StoredDifficulty()));
+  if (difficulty < 0) return false;
+  Settings().SetString("RIGELENGINE", "difficulty", kDifficultyWords[difficulty]);
+  if (!ConfirmDiscardLevel()) return false;
+
+  const std::vector<std::string> argv =
+      RigelEngineArguments(program, level, static_cast<TDifficulty>(difficulty), from, GameFolder());
+  LogLine("Running RigelEngine:");
+  LogLine("  " + ArgumentLine(argv));
+  if (InFullscreen()) ToggleFullscreen();
+  MessageStrip("Starting RigelEngine ...");
+  // A program that fails at once (a missing library, a folder it cannot
+  // read) tells so only by ending early.
+  const TStartedProcess started = StartProcessWatched(argv, 500);
+  if (!started.started) {
+    OkBox("RigelEngine could not be started:\n" + program, true);
+    return false;
+  }
+  if (started.ended && started.status != 0) {
+    LogLine("RigelEngine ended at once with exit status " + std::to_string(started.status));
+    OkBox("RigelEngine ended at once with exit status " + std::to_string(started.status) +
+              ".\n\nRun it from a terminal to see why:\n" + ArgumentLine(argv),
+          true);
+    return false;
+  }
+  return true;
 }

@@ -64,7 +64,9 @@ std::vector<std::string> ShellLaunchLines(const TGameLaunch& launch);
 // then the line that deletes the batch file.
 std::vector<std::string> BatchLaunchLines(const TGameLaunch& launch);
 
-// [DOSBOX] path when it names a file, else dosbox on PATH, else "".
+// [DOSBOX] path when it names a file; dosbox on PATH when the setting is
+// empty; "" for *NONE* (any case: no DOSBox) and for a path that names no
+// file, which must not quietly become another program.
 std::string DosBoxProgram();
 // The game folder plus [GAME] exe, spelt as the folder spells it.
 std::string GameProgramPath();
@@ -83,5 +85,29 @@ std::string LaunchScriptName();
 // it; the editor does not wait for the game. False when no DOSBox is known
 // (on systems that need it), or the script cannot be written or started.
 bool LaunchGame();
-// The level editor menu's "Playtest".
+// The level editor menu's "Playtest": asks which engine plays the level,
+// DOSBox with the game or RigelEngine.
 void Playtest();
+
+// --- RigelEngine -------------------------------------------------------------
+// A free reimplementation of the game's engine. It starts a level from its
+// command line and takes loose files of the game folder before the archive,
+// so an edited level plays at once, without savegame or menus.
+enum class TDifficulty { Easy, Medium, Hard };
+struct TPlayerPos {
+  int x = 0, y = 0;  // the level cell Duke starts in
+};
+// "L1" for L1.MNI, "" for a file name that is no game level.
+std::string RigelLevelName(const std::string& path);
+// The argument vector that starts the level (no shell in between).
+std::vector<std::string> RigelEngineArguments(const std::string& program, const std::string& levelName,
+                                              TDifficulty difficulty, const std::optional<TPlayerPos>& from,
+                                              const std::string& gameFolder);
+// [RIGELENGINE] path when it names a file, RigelEngine on PATH when the
+// setting is empty, else "".
+std::string RigelEngineProgram();
+// Plays the level being edited in RigelEngine, from the cell when given
+// (edit mode's "Playtest from here"): the level is saved first through the
+// unsaved-changes question; a missing program is asked for once with the
+// file requester; a missing or failing engine is reported in a box.
+bool PlaytestInRigelEngine(const std::optional<TPlayerPos>& from);

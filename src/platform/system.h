@@ -14,6 +14,15 @@ int RunProcess(const std::vector<std::string>& argv);
 int RunProcessOutput(const std::vector<std::string>& argv, std::string& output);
 // Starts the program without waiting; false when it could not be started.
 bool StartProcess(const std::vector<std::string>& argv);
+// Starts the program without waiting for it, then watches it for up to
+// watchMs (real time, also in headless runs): a program that fails at once
+// tells why only by ending early.
+struct TStartedProcess {
+  bool started = false;
+  bool ended = false;  // within watchMs
+  int status = 0;      // its exit status when it ended
+};
+TStartedProcess StartProcessWatched(const std::vector<std::string>& argv, int watchMs);
 // Lets the system open the file without waiting: on Windows its default
 // action (ShellExecute; a batch file runs in a console of its own), on POSIX
 // a shell script run detached with /bin/sh (the script is the job).

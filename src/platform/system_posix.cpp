@@ -102,6 +102,32 @@ bool StartProcess(const std::vector<std::string>& argv) {
   return rc == 0;
 }
 
+TStartedProcess StartProcessWatched(const std::vector<std::string>& argv, int watchMs) {
+  TStartedProcess result;
+  if (argv.empty()) return result;
+  auto args = ArgvPointers(argv);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  ReapDetached();
+  if (rc != 0) return result;
+  result.started = true;
+  for (int waited = 0; waited <= watchMs; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      result.ended = true;
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return result;
+    }
+    usleep(10000);
+  }
+  Detached().push_back(pid);
+  return result;
+}
+
 bool OpenWithSystem(const std::string& path) {
   if (FileType(path) != TFileType::File) return false;
   return StartProcess({"/bin/sh", path});

@@ -89,6 +89,22 @@ bool StartProcess(const std::vector<std::string>& argv) {
   return true;
 }
 
+TStartedProcess StartProcessWatched(const std::vector<std::string>& argv, int watchMs) {
+  TStartedProcess result;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!Launch(argv, false, CREATE_NEW_PROCESS_GROUP, startup, info)) return result;
+  result.started = true;
+  CloseHandle(info.hThread);
+  if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(watchMs < 0 ? 0 : watchMs)) == WAIT_OBJECT_0) {
+    result.ended = true;
+    result.status = ExitStatus(info.hProcess);
+  }
+  CloseHandle(info.hProcess);
+  return result;
+}
+
 bool OpenWithSystem(const std::string& path) {
   if (FileType(path) != TFileType::File) return false;
   HINSTANCE result = ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -6,6 +6,7 @@
 #include "graphics/palette.h"
 #include "platform/files.h"
 #include "sprites/actor_images.h"
+#include "sprites/engine_sprites.h"
 
 namespace {
 
@@ -87,6 +88,16 @@ bool SaveSprites() {
   state.spritesModified = false;
   state.layoutChanged = false;
   if (ActorImages().built) LoadLevelEditorSprites();
+  // Saved all the same: the set may be work in progress, but the user
+  // should know before trying it in the game.
+  const std::vector<std::string> problems = EngineSpriteProblems(set);
+  if (!problems.empty()) {
+    std::string text = "WARNING: The game's engine cannot draw this sprite set:\n";
+    for (const std::string& line : problems) text += "\n" + line;
+    text += "\n\nThe sprites were saved; the game may stop or crash with them.";
+    LogLine(text);
+    ReportMessage(text, false);
+  }
   return true;
 }
 

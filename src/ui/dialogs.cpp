@@ -133,6 +133,17 @@ bool YesNoBox(const std::string& text, bool warning) {
 
 void OkBox(const std::string& text, bool error) { RunButtonBox(text, error, {{"OK"}, 64, 4, 4, 0}); }
 
+int ChoiceBox(const std::string& text, const std::vector<std::string>& labels, int initial) {
+  if (labels.empty()) return -1;
+  size_t longest = 0;
+  for (const std::string& label : labels) longest = std::max(longest, label.size());
+  // Each button: its arrows, the label and two blanks before the next.
+  const int spacing = 8 * (static_cast<int>(longest) + 4);
+  const int cols = static_cast<int>(labels.size()) * spacing / 8;
+  const int start = std::clamp(initial, 0, static_cast<int>(labels.size()) - 1);
+  return RunButtonBox(text, false, {labels, spacing, cols, cols, start});
+}
+
 void MessageStrip(const std::string& text) {
   if (!GraphicsOpen()) return;
   TBoxLayout box = LayoutBox(text, 4, 2);

@@ -13,6 +13,9 @@ int YesNoAbortBox(const std::string& text, bool warning);
 bool YesNoBox(const std::string& text, bool warning);
 // error: red frame, otherwise green.
 void OkBox(const std::string& text, bool error);
+// A green box with a button for each label; the chosen index, or -1 on
+// Escape or a close request. `initial` starts selected.
+int ChoiceBox(const std::string& text, const std::vector<std::string>& labels, int initial);
 // Draws a green box over the backdrop and returns at once.
 void MessageStrip(const std::string& text);
 
