@@ -59,6 +59,12 @@ bool DosBoxSettingNamesNoFile() {
   return !path.empty() && UpperCase(path) != "*NONE*" && FileType(path) != TFileType::File;
 }
 
+// Why a playtest does not start: in a box, and in the log for later.
+void Refuse(const std::string& text, bool error) {
+  LogLine(text);
+  OkBox(text, error);
+}
+
 std::string JoinedLine(const std::vector<std::string>& words) {
   std::string line;
   for (size_t i = 0; i < words.size(); ++i) line += (i ? " " : "") + words[i];
@@ -192,12 +198,12 @@ bool LaunchGame() {
   launch.dosbox = DosBoxProgram();
   // A DOS program starts directly only where the system runs DOS programs.
   if (launch.dosbox.empty() && !CommandFilesAreBatchFiles()) {
-    OkBox(DosBoxSettingNamesNoFile() ? "DOSBox was not found at [DOSBOX] path:\n" +
-                                           Settings().GetString("DOSBOX", "path", "") +
-                                           "\n\nInstall it, or set its program as [DOSBOX] path\nin Krantel.ini."
-                                     : std::string("DOSBox is needed to playtest on this system.\n\nInstall it, or "
-                                                   "set its program as [DOSBOX] path\nin Krantel.ini."),
-          true);
+    Refuse(DosBoxSettingNamesNoFile()
+               ? "DOSBox was not found at [DOSBOX] path:\n" + Settings().GetString("DOSBOX", "path", "") +
+                     "\n\nInstall it, or set its program as [DOSBOX] path\nin Krantel.ini."
+               : std::string("DOSBox is needed to playtest on this system.\n\nInstall it, or "
+                             "set its program as [DOSBOX] path\nin Krantel.ini."),
+           true);
     return false;
   }
   launch.game = GameProgramPath();
@@ -234,7 +240,7 @@ void PlaytestInDosBox() {
   // DOSBox would start on nothing and leave the user at its prompt.
   const std::string exe = StripDir(NativePath(Settings().GetString("GAME", "exe", "nukem2.exe")));
   if (FindFileNoCase(GameFolder(), exe).empty()) {
-    OkBox(UpperCase(exe) + " was not found in the game folder", true);
+    Refuse(UpperCase(exe) + " was not found in the game folder", true);
     return;
   }
   const std::optional<TGameLevel> game = s.level ? GameLevelOfFile(CurrentLevelPath()) : std::nullopt;
@@ -276,13 +282,14 @@ TDifficulty StoredDifficulty() {
 // nor on PATH; "" when the user gave none (said so in a box).
 std::string AskForRigelEngine() {
   const std::string set = Settings().GetString("RIGELENGINE", "path", "");
-  if (!set.empty()) OkBox("RigelEngine was not found at [RIGELENGINE] path:\n" + set, true);
+  if (!set.empty()) Refuse("RigelEngine was not found at [RIGELENGINE] path:\n" + set, true);
   const std::string chosen = AskFile("Select your RigelEngine program", ProgramFilter("Programs"), false,
                                      set.empty() ? ProgramsFolder() : ExtractDir(set));
   if (chosen.empty() || FileType(chosen) != TFileType::File) {
-    OkBox("RigelEngine is needed for this playtest.\n\nInstall it, or set its program as [RIGELENGINE] "
-          "path\nin Krantel.ini.",
-          true);
+    Refuse(
+        "RigelEngine is needed for this playtest.\n\nInstall it, or set its program as [RIGELENGINE] "
+        "path\nin Krantel.ini.",
+        true);
     return "";
   }
   if (!Settings().SetString("RIGELENGINE", "path", chosen)) {
@@ -306,8 +313,8 @@ std::string RigelLevelName(const std::string& path) {
 std::vector<std::string> RigelEngineArguments(const std::string& program, const std::string& levelName,
                                               TDifficulty difficulty, const std::optional<TPlayerPos>& from,
                                               const std::string& gameFolder) {
-  std::vector<std::string> argv = {program, "--skip-intro", "--play-level", levelName, "--difficulty",
-                                   kDifficultyWords[static_cast<int>(difficulty)]};
+  std::vector<std::string> argv = {program,   "--skip-intro", "--play-level",
+                                   levelName, "--difficulty", kDifficultyWords[static_cast<int>(difficulty)]};
   if (from) {
     argv.push_back("--player-pos");
     argv.push_back(std::to_string(from->x) + "," + std::to_string(from->y));
@@ -329,16 +336,16 @@ bool PlaytestInRigelEngine(const std::optional<TPlayerPos>& from) {
   if (!EnsureGameFolder()) return false;
   const std::string level = s.level ? RigelLevelName(CurrentLevelPath()) : "";
   if (level.empty()) {
-    OkBox(kNotAGameLevel, false);
+    Refuse(kNotAGameLevel, false);
     return false;
   }
   // The engine reads the game folder: a level kept elsewhere would not be
   // the one it plays.
   const std::string inFolder = FindFileNoCase(GameFolder(), StripDir(CurrentLevelPath()));
   if (inFolder.empty() || !IsSameFile(CurrentLevelPath(), GameFolder() + inFolder)) {
-    OkBox("RigelEngine plays the levels of the game folder,\nand this level lies elsewhere:\n" + CurrentLevelPath() +
-              "\n\nSave it into the game folder as " + level + ".MNI\nto playtest it there.",
-          false);
+    Refuse("RigelEngine plays the levels of the game folder,\nand this level lies elsewhere:\n" + CurrentLevelPath() +
+               "\n\nSave it into the game folder as " + level + ".MNI\nto playtest it there.",
+           false);
     return false;
   }
   std::string program = RigelEngineProgram();
@@ -359,14 +366,13 @@ bool PlaytestInRigelEngine(const std::optional<TPlayerPos>& from) {
   // read) tells so only by ending early.
   const TStartedProcess started = StartProcessWatched(argv, 500);
   if (!started.started) {
-    OkBox("RigelEngine could not be started:\n" + program, true);
+    Refuse("RigelEngine could not be started:\n" + program, true);
     return false;
   }
   if (started.ended && started.status != 0) {
-    LogLine("RigelEngine ended at once with exit status " + std::to_string(started.status));
-    OkBox("RigelEngine ended at once with exit status " + std::to_string(started.status) +
-              ".\n\nRun it from a terminal to see why:\n" + ArgumentLine(argv),
-          true);
+    Refuse("RigelEngine ended at once with exit status " + std::to_string(started.status) +
+               ".\n\nRun it from a terminal to see why:\n" + ArgumentLine(argv),
+           true);
     return false;
   }
   return true;

@@ -21,6 +21,7 @@
 #include "sound/voc.h"
 #include "sprites/actor_images.h"
 #include "sprites/anim_file.h"
+#include "sprites/engine_sprites.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
 #include "support/test_support.h"
@@ -30,9 +31,19 @@ namespace {
 
 std::string Cli(const std::string& args) { return std::string(KRANTEL_CLI_PATH) + " " + args; }
 
-const std::vector<std::string> kArchived = {"GAMEPAL.PAL",  "CZONE1.MNI", "DROP1.MNI",    "DROP2.MNI",  "TITLE1.MNI",
-                                            "PICTURE.MNI",  "NUKEM2.F1",  "ACTRINFO.MNI", "ACTORS.MNI", "L1.MNI",
-                                            "DEMOSONG.IMF", "CALM.IMF",   "AUDIOHED.MNI", "AUDIOT.MNI"};
+// In the archive's order; the digitized sounds follow the audio archive.
+std::vector<std::string> Archived() {
+  std::vector<std::string> names = {"GAMEPAL.PAL",  "CZONE1.MNI",  "DROP1.MNI",    "DROP2.MNI",
+                                    "TITLE1.MNI",   "PICTURE.MNI", "NUKEM2.F1",    "STATUS.MNI",
+                                    "ACTRINFO.MNI", "ACTORS.MNI",  "L1.MNI",       "DEMOSONG.IMF",
+                                    "CALM.IMF",     "DUKEIIA.IMF", "AUDIOHED.MNI", "AUDIOT.MNI"};
+  for (int i = 0; i < 34; ++i)
+    if (!DigitizedSoundFile(i).empty()) names.push_back(DigitizedSoundFile(i));
+  for (int n = 3; n <= 9; ++n) names.push_back("INTRO" + std::to_string(n) + ".MNI");
+  for (const char* text : {"TEXT.MNI", "OPTIONS.MNI", "ORDERTXT.MNI", "HELP.MNI"}) names.push_back(text);
+  return names;
+}
+const std::vector<std::string> kArchived = Archived();
 
 // Tile numbers the generator uses (see demo_graphics.h).
 constexpr uint16_t kBrick = 80, kLadder = 99, kLight = 100, kScreen = 104, kConveyorLeft = 108, kConveyorRight = 112,
@@ -68,7 +79,7 @@ class DemoGame : public ::testing::Test {
 };
 std::string* DemoGame::folder = nullptr;
 
-TEST_F(DemoGame, ArchiveHoldsEverythingButTheDigitizedSounds) {
+TEST_F(DemoGame, ArchiveHoldsEveryFileAndTheSameLieLoose) {
   auto file = TFileStream::Open(*folder + "/NUKEM2.CMP", TFileMode::Read);
   ASSERT_TRUE(file);
   ASSERT_TRUE(IsValidCmpFile(*file));
@@ -88,13 +99,10 @@ TEST_F(DemoGame, ArchiveHoldsEverythingButTheDigitizedSounds) {
   EXPECT_EQ(end, file->Size());
   EXPECT_EQ(names, kArchived);
 
-  // Loose: the archive, every file in it as after extraction, and the
-  // digitized sounds, nothing else.
+  // Loose: the archive and every file in it as after extraction, nothing else.
   std::set<std::string> loose, expected = {"NUKEM2.CMP"};
   expected.insert(kArchived.begin(), kArchived.end());
   for (const std::string& n : ListFolder(*folder)) loose.insert(n);
-  for (int i = 0; i < 34; ++i)
-    if (!DigitizedSoundFile(i).empty()) expected.insert(DigitizedSoundFile(i));
   EXPECT_EQ(loose, expected);
 
   // Extraction gives the same bytes the loose files hold.
@@ -346,6 +354,57 @@ TEST_F(DemoGame, SongsAndAnimation) {
   std::set<std::vector<uint8_t>> frames(anim->Frames.begin(), anim->Frames.begin() + anim->FrameCount);
   EXPECT_EQ(frames.size(), size_t(anim->FrameCount));
   EXPECT_EQ(anim->Frames[anim->FrameCount], anim->Frames[0]) << "the ring frame leads back to the start";
+}
+
+// What a game engine opens before it starts a level, each read back here.
+TEST_F(DemoGame, FilesAnEngineNeedsToStartALevel) {
+  {
+    auto status = OpenGameFile("STATUS.MNI");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Size(), kBackdropPictureSize);
+    TIndexedImagePtr panel = LoadBackdropPicture(*status);
+    ASSERT_TRUE(panel);
+    std::set<uint8_t> colours(panel->fPixels.begin(), panel->fPixels.end());
+    EXPECT_GE(colours.size(), 5u);
+  }
+  for (const char* name : {"TEXT.MNI", "OPTIONS.MNI", "ORDERTXT.MNI", "HELP.MNI"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> text = Game(name);
+    ASSERT_GT(text.size(), 20u);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const uint8_t c = text[i];
+      ASSERT_TRUE((c >= 32 && c < 127) || c == '\r' || (c == '\n' && i > 0 && text[i - 1] == '\r')) << "byte " << i;
+    }
+    const std::string s(text.begin(), text.end());
+    EXPECT_NE(s.find("//END\r\n"), std::string::npos);
+  }
+  for (int n = 3; n <= 9; ++n) {
+    const std::string name = "INTRO" + std::to_string(n) + ".MNI";
+    auto file = OpenGameFile(name);
+    ASSERT_TRUE(file) << name;
+    TAudioSamplePtr sample = TVocLoader().LoadAudioSample(*file);
+    ASSERT_TRUE(sample) << name;
+    EXPECT_GT(sample->length, 500) << name;
+  }
+  {
+    auto s = OpenGameFile("DUKEIIA.IMF");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(IMF_IsValidFile(*s));
+    s->Seek(0);
+    auto song = TAudioMusic::ReadIMF(*s);
+    ASSERT_TRUE(song);
+    EXPECT_GT(song->GetDuration(280), 10000);
+  }
+  // The sprite set holds the menu font and Duke's frames in full.
+  LoadSprites();
+  ASSERT_TRUE(SpriteState().sprites);
+  EXPECT_EQ(EngineSpriteProblems(*SpriteState().sprites), std::vector<std::string>{});
+  EXPECT_EQ(SpriteState().sprites->FImageEntries[29].size(), 67u);
+  EXPECT_EQ(SpriteState().sprites->FImageEntries[5].size(), 39u);
+  // Duke's frames are drawings of their own, not one picture repeated.
+  std::set<std::vector<uint8_t>> duke;
+  for (const auto& frame : SpriteState().sprites->FImageEntries[6]) duke.insert(frame->FRawData);
+  EXPECT_GE(duke.size(), 15u);
 }
 
 TEST(DemoCommand, TwoRunsGiveTheSameBytes) {

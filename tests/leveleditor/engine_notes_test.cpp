@@ -39,11 +39,23 @@ TLevelScanReport Scan(const TDuke2Map& map, const std::string& file = "", const 
   return ScanLevel(map, nullptr, services);
 }
 
+// Frames for the sprites whose counts the engine relies on, so that only the
+// level's own notes appear.
+void GiveEngineFrames(TImageInfo& sprites) {
+  sprites.FImageEntries.resize(sprites.FCount);
+  for (auto [sprite, frames] : {std::pair{5, 39}, std::pair{6, 39}, std::pair{29, 67}}) {
+    auto& list = sprites.FImageEntries[size_t(sprite)];
+    list.clear();
+    for (int f = 0; f < frames; ++f) list.push_back(std::make_shared<TDuke2ImageEntry>());
+  }
+}
+
 TEST(EngineNotes, OneLevelPerNote) {
   TImageInfo sprites;
   sprites.FCount = 260;
   sprites.FUnknowns.assign(260, 0);
   sprites.FUnknowns[64] = 7;
+  GiveEngineFrames(sprites);
   struct TCase {
     const char* what;
     std::function<void(TDuke2Map&)> build;
@@ -151,6 +163,24 @@ TEST(EngineNotes, OneLevelPerNote) {
   const TLevelScanReport clean = Scan(*PlayableLevel(), "L1.MNI", &sprites);
   EXPECT_TRUE(clean.notes.empty());
   EXPECT_EQ(clean.lines.back(), "Predicted Memory Usage : 1000 bytes");
+}
+
+TEST(EngineNotes, SpritesTheEngineDrawsWithTooFewFrames) {
+  TImageInfo sprites;
+  sprites.FCount = 260;
+  sprites.FUnknowns.assign(260, 0);
+  GiveEngineFrames(sprites);
+  sprites.FImageEntries[5].resize(1);
+  sprites.FImageEntries[29].resize(66);
+  const TLevelScanReport report = Scan(*PlayableLevel(), "L1.MNI", &sprites);
+  EXPECT_EQ(
+      report.notes,
+      (std::vector<std::string>{
+          "NOTE: sprite 29 (the menu font) has 66 frames; the engine draws exactly 67; the game may stop or crash",
+          "NOTE: sprite 5 (Duke facing left) has 1 frame; the engine draws frames 0 to 38; the game may stop or "
+          "crash"}));
+  // Without the sprite set nothing is known about it.
+  EXPECT_TRUE(Scan(*PlayableLevel(), "L1.MNI", nullptr).notes.empty());
 }
 
 TEST(EngineNotes, StrictScanFailsOnNotesOnly) {

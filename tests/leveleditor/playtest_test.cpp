@@ -19,6 +19,7 @@
 #include "base/console.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
+#include "leveleditor/edit_mode.h"
 #include "leveleditor/level_editor_fixture.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -35,6 +36,13 @@ std::string ReadText(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return FileType(path) != TFileType::None; }
+
+// The log with plain line ends.
+std::string Logged() {
+  std::string text = LoggedText();
+  std::erase(text, '\r');
+  return text;
+}
 
 // Waits up to ten seconds for the condition; the stand-in DOSBox ends at once.
 template <class F>
@@ -90,12 +98,13 @@ class PlaytestTest : public LevelEditorTest {
     Settings().LoadIniFile(dir + "test.ini", true);
   }
   // The level saved under that name in the game folder, loaded, and
-  // "Playtest" chosen; steps answer its boxes.
+  // "Playtest" chosen with DOSBox (the engine box's first choice); steps
+  // answer the boxes after it.
   void PlaytestLevel(const std::string& name, const std::string& steps = "", const std::function<void()>& change = {},
                      const std::string& shots = "") {
     ASSERT_EQ(MakeLevel()->SaveMap(game + name), kSaveOk);
     Run(
-        steps,
+        "key Return\n" + steps,
         [&] {
           OpenScreen();
           ASSERT_TRUE(LoadLevel(game + name));
@@ -213,7 +222,7 @@ TEST(Savegame, LaunchScriptLines) {
   }
 }
 
-TEST_F(PlaytestTest, DosBoxIsTheSettingWhenItIsAFileElseTheOneOnPath) {
+TEST_F(PlaytestTest, DosBoxIsTheSettingWhenItIsAFileThePathsWhenUnsetElseNone) {
   const std::string bin = dir + "bin/";
   CreateFolder(bin);
   WriteTextFile(bin + "dosbox", "#!/bin/sh\n");
@@ -225,10 +234,11 @@ TEST_F(PlaytestTest, DosBoxIsTheSettingWhenItIsAFileElseTheOneOnPath) {
     std::string expected;
   };
   const TCase cases[] = {
-      {fake, dir + "bin", fake},                       // honoured as given, whatever it is
-      {"", dir + "bin", bin + "dosbox"},               //
-      {dir + "missing", dir + "bin", bin + "dosbox"},  //
-      {"*NONE*", dir + "nowhere", ""},                 // nothing anywhere
+      {fake, dir + "bin", fake},           // honoured as given, whatever it is
+      {"", dir + "bin", bin + "dosbox"},   //
+      {dir + "missing", dir + "bin", ""},  // never quietly another program
+      {"*NONE*", dir + "bin", ""},         // no DOSBox, whatever PATH holds
+      {"*none*", dir + "bin", ""},         //
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -355,12 +365,185 @@ TEST_F(PlaytestTest, AFolderWithBlanksQuotesAndDollarsReachesDosBoxIntact) {
   WriteFile(odd + "nukem2.exe", {0xCD, 0x20});
   SetGameFolder(odd, "NUKEM2.CMP");
   Ini("[DOSBOX]\npath=" + fake + "\n");
-  Run("", [&] {
+  Run("key Return\n", [&] {
     OpenScreen();
     Playtest();  // no level: the game starts at its own menu
   });
   EXPECT_EQ(DosBoxArguments(), std::vector<std::string>{odd + "nukem2.exe"});
   EXPECT_FALSE(Exists(odd + "NUKEM2.-S1"));
+}
+
+TEST_F(PlaytestTest, WhatStopsADosBoxPlaytestBeforeAnythingIsWritten) {
+  const std::string oldPath = GetEnv("PATH");
+  setenv("PATH", dir.c_str(), 1);  // no dosbox there
+  struct TCase {
+    const char* what;
+    std::string ini;
+    bool exe;
+    std::string box;
+  };
+  const TCase cases[] = {
+      {"a DOSBox setting that names nothing", "[DOSBOX]\npath=" + dir + "no dosbox\n", true,
+       "DOSBox was not found at [DOSBOX] path:\n" + dir + "no dosbox"},
+      {"the game's program missing", "[DOSBOX]\npath=" + fake + "\n", false,
+       "NUKEM2.EXE was not found in the game folder"},
+      {"another program named in the settings, missing", "[DOSBOX]\npath=" + fake + "\n[GAME]\nexe=duke2.exe\n", true,
+       "DUKE2.EXE was not found in the game folder"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile(dir + "args.txt");
+    if (!c.exe) DeleteFile(game + "NUKEM2.EXE");
+    Ini(c.ini + kSavegameSettings);
+    ResetLog();
+    PlaytestLevel("N3.MNI", "wait 1\nkey Return\n");
+    EXPECT_NE(Logged().find(c.box), std::string::npos) << Logged();
+    EXPECT_FALSE(Exists(dir + "playtest.sh"));
+    EXPECT_FALSE(Exists(game + "NUKEM2.-S1"));
+    EXPECT_EQ(ReadFile(game + "NUKEM2.-NM"), SlotNames());
+    WriteFile(game + "NUKEM2.EXE", {0xCD, 0x20});
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+// RigelEngine is started straight from its argument vector; a stand-in
+// records what it got.
+class RigelPlaytest : public PlaytestTest {
+ protected:
+  void SetUp() override {
+    PlaytestTest::SetUp();
+    engine = dir + "fake rigel";
+    WriteTextFile(engine,
+                  "#!/bin/sh\nout=" + ShellQuote(dir + "rigel.txt") +
+                      "\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+    chmod(engine.c_str(), 0755);
+  }
+  std::vector<std::string> EngineArguments() {
+    const std::string args = dir + "rigel.txt";
+    if (!WaitFor([&] { return Exists(args); })) return {};
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : ReadText(args)) {
+      if (c == '\n')
+        lines.push_back(line), line.clear();
+      else
+        line += c;
+    }
+    DeleteFile(args);
+    return lines;
+  }
+  std::string Folder() const { return game.substr(0, game.size() - 1); }
+  // The settings with no DOSBox, so that a wrong choice never starts one.
+  void Ini(const std::string& text) { PlaytestTest::Ini("[DOSBOX]\npath=*NONE*\n" + text); }
+  std::string engine;
+};
+
+TEST(RigelEngine, ArgumentVectors) {
+  EXPECT_EQ(RigelLevelName("/games/duke/l1.mni"), "L1");
+  EXPECT_EQ(RigelLevelName("O8.MNI"), "O8");
+  EXPECT_EQ(RigelLevelName("MYLEVEL.MNI"), "");
+  EXPECT_EQ(RigelLevelName("P1.MNI"), "");
+  EXPECT_EQ(RigelEngineArguments("/bin/rigel", "M4", TDifficulty::Hard, TPlayerPos{12, 34}, "/games/duke 2/"),
+            (std::vector<std::string>{"/bin/rigel", "--skip-intro", "--play-level", "M4", "--difficulty", "hard",
+                                      "--player-pos", "12,34", "/games/duke 2"}));
+}
+
+TEST_F(RigelPlaytest, MenuEntryStartsTheLevelAtTheChosenDifficulty) {
+  struct TCase {
+    std::string file, level;
+    std::string steps;  // the engine box, then the difficulty box
+    std::string difficulty;
+  };
+  const TCase cases[] = {
+      // The first time: DOSBox and medium selected.
+      {"L1.MNI", "L1", "key Right\nkey Return\nkey Return\n", "medium"},
+      // Then both boxes start on what was chosen last.
+      {"m4.mni", "M4", "key Return\nkey Left\nkey Return\n", "easy"},
+      {"O8.MNI", "O8", "key Return\nkey Return\n", "easy"},
+      {"O8.MNI", "O8", "key Return\nkey Right\nkey Right\nkey Return\n", "hard"},
+  };
+  Ini("[RIGELENGINE]\npath=" + engine + "\n");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.difficulty);
+    ASSERT_EQ(MakeLevel()->SaveMap(game + c.file), kSaveOk);
+    Run(c.steps, [&] {
+      OpenScreen();
+      ASSERT_TRUE(LoadLevel(game + c.file));
+      Playtest();
+    });
+    EXPECT_EQ(EngineArguments(), (std::vector<std::string>{"--skip-intro", "--play-level", c.level, "--difficulty",
+                                                           c.difficulty, Folder()}));
+    EXPECT_EQ(Settings().GetString("PLAYTEST", "engine", ""), "RigelEngine");
+    EXPECT_EQ(Settings().GetString("RIGELENGINE", "difficulty", ""), c.difficulty);
+  }
+  EXPECT_FALSE(Exists(game + "NUKEM2.-S1")) << "RigelEngine needs no savegame";
+  // Escape in either box starts nothing.
+  for (const char* steps : {"key Escape\n", "key Return\nkey Escape\n"}) {
+    Run(steps, [&] {
+      OpenScreen();
+      ASSERT_TRUE(LoadLevel(game + "L1.MNI"));
+      Playtest();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(Exists(dir + "rigel.txt")) << steps;
+  }
+}
+
+TEST_F(RigelPlaytest, FromEditModeDukeStartsInTheCellUnderTheMouse) {
+  Ini("[RIGELENGINE]\npath=" + engine + "\ndifficulty=hard\n");
+  ASSERT_EQ(MakeLevel()->SaveMap(game + "N2.MNI"), kSaveOk);
+  Run("move " + std::to_string(CellX(7)) + " " + std::to_string(CellY(9)) + "\nkey F11\nkey Return\nkey Escape\n", [&] {
+    OpenScreen();
+    ASSERT_TRUE(LoadLevel(game + "N2.MNI"));
+    EditMode();
+  });
+  EXPECT_EQ(EngineArguments(), (std::vector<std::string>{"--skip-intro", "--play-level", "N2", "--difficulty", "hard",
+                                                         "--player-pos", "7,9", Folder()}));
+}
+
+TEST_F(RigelPlaytest, RefusalsAreSaidInABox) {
+  struct TCase {
+    const char* what;
+    std::string ini, file, steps, box;
+  };
+  const TCase cases[] = {
+      {"a level that is no game level", "[RIGELENGINE]\npath=" + engine + "\n", "MYLEVEL.MNI", "key Return\n",
+       "RigelEngine plays only the game's own levels, L1.MNI to O8.MNI."},
+      {"no engine, and none chosen", "[RIGELENGINE]\npath=\n", "L1.MNI", "answer-file cancel\nkey Return\n",
+       "RigelEngine is needed for this playtest."},
+      {"an engine that ends at once with an error", "[RIGELENGINE]\npath=" + dir + "failing\n", "L1.MNI",
+       "key Return\nwait 1\nkey Return\n", "RigelEngine ended at once with exit status 3."},
+  };
+  WriteTextFile(dir + "failing", "#!/bin/sh\nexit 3\n");
+  chmod((dir + "failing").c_str(), 0755);
+  const std::string oldPath = GetEnv("PATH");
+  setenv("PATH", dir.c_str(), 1);  // no RigelEngine there
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ini(c.ini);
+    ResetLog();
+    ASSERT_EQ(MakeLevel()->SaveMap(game + c.file), kSaveOk);
+    Run("key Right\nkey Return\n" + c.steps, [&] {
+      OpenScreen();
+      ASSERT_TRUE(LoadLevel(game + c.file));
+      Playtest();
+    });
+    EXPECT_NE(Logged().find(c.box), std::string::npos) << Logged();
+    EXPECT_FALSE(Exists(dir + "rigel.txt"));
+    EXPECT_FALSE(ended);
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  // A level kept outside the game folder is not the one the engine plays.
+  Ini("[RIGELENGINE]\npath=" + engine + "\n");
+  ResetLog();
+  ASSERT_EQ(MakeLevel()->SaveMap(dir + "L3.MNI"), kSaveOk);
+  Run("key Right\nkey Return\nkey Return\n", [&] {
+    OpenScreen();
+    ASSERT_TRUE(LoadLevel(dir + "L3.MNI"));
+    Playtest();
+  });
+  EXPECT_NE(Logged().find("RigelEngine plays the levels of the game folder"), std::string::npos) << Logged();
+  EXPECT_FALSE(Exists(dir + "rigel.txt"));
 }
 
 // A DOS program of a few bytes that copies the 50 bytes of NUKEM2.-S1 and

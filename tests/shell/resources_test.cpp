@@ -130,6 +130,7 @@ TEST(BuiltInHelp, ContentAndLineEnds) {
            " F2         : shows a list of errors and warnings\r\n",
            " F3         : undo last action\r\n",
            " F4         : redo last undo\r\n",
+           " F11        : playtests in RigelEngine, Duke starting\r\n              in the cell under the mouse\r\n",
            " F12        : preview level with in-game viewport\r\n",
            " Shift      : speeds up scrolling when held down,\r\n              activates flood fill\r\n",
            " Escape     : shows the menu\r\n",

@@ -65,7 +65,7 @@ TSpriteTestFolder::TSpriteTestFolder() : folder(WithTrailingSeparator(MakeTempDi
     questions.push_back(text);
     return index < answers.size() ? static_cast<bool>(answers[index]) : true;
   };
-  reporter.message = [this](const std::string& text, bool) { errors.push_back(text); };
+  reporter.message = [this](const std::string& text, bool error) { (error ? errors : notices).push_back(text); };
   reporter.progress = [](const std::string&) {};
   SetReporter(std::move(reporter));
 }

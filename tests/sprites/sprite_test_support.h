@@ -48,6 +48,7 @@ struct TSpriteTestFolder {
   std::vector<std::string> questions;
   std::vector<bool> answers;  // used in order; missing answers are yes
   std::vector<std::string> errors;
+  std::vector<std::string> notices;  // messages that are no error
 
   TSpriteTestFolder();
   ~TSpriteTestFolder();
