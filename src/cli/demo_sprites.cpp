@@ -25,10 +25,32 @@ constexpr int kDukeFrames = 39, kMenuFontFrames = 67;
 // frame.
 const std::map<int, int>& FrameCounts() {
   static const std::map<int, int> counts = {
-      {0, 10},  {44, 1},  {51, 2},  {59, 1},   {68, 9},  {77, 3},  {93, 4},  {98, 6},  {107, 1}, {110, 1}, {115, 5},
-      {119, 3}, {128, 9}, {150, 2}, {159, 13}, {200, 3}, {202, 1}, {209, 6}, {216, 4}, {226, 1}, {237, 5}, {279, 2},
+      {0, 10},
+      {44, 1},
+      {51, 2},
+      {59, 1},
+      {68, 9},
+      {77, 3},
+      {93, 4},
+      {98, 6},
+      {107, 1},
+      {110, 1},
+      {115, 5},
+      {119, 3},
+      {128, 9},
+      {150, 2},
+      {159, 13},
+      {200, 3},
+      {202, 1},
+      {209, 6},
+      {216, 4},
+      {226, 1},
+      {237, 5},
+      {279, 2},
       // what the game's engine draws (resources/engine_sprites.txt)
-      {5, kDukeFrames}, {6, kDukeFrames}, {kTwoPlaneSprite, kMenuFontFrames},
+      {5, kDukeFrames},
+      {6, kDukeFrames},
+      {kTwoPlaneSprite, kMenuFontFrames},
   };
   return counts;
 }
@@ -57,14 +79,14 @@ void CentredNumber(TIndexedImage& img, int y, int n, uint8_t c) {
 enum class TDukePose { Stand, Walk, Jump, Fall, Shoot, ShootUp, ShootDown, Crouch, Climb, Hang };
 TDukePose DukePose(int frame) {
   static constexpr TDukePose kPoses[kDukeFrames] = {
-      TDukePose::Stand,     TDukePose::Walk,   TDukePose::Walk,   TDukePose::Walk,      TDukePose::Walk,
-      TDukePose::Jump,      TDukePose::Jump,   TDukePose::Fall,   TDukePose::Fall,      TDukePose::Shoot,
+      TDukePose::Stand,     TDukePose::Walk,    TDukePose::Walk,    TDukePose::Walk,      TDukePose::Walk,
+      TDukePose::Jump,      TDukePose::Jump,    TDukePose::Fall,    TDukePose::Fall,      TDukePose::Shoot,
       TDukePose::Shoot,     TDukePose::ShootUp, TDukePose::ShootUp, TDukePose::ShootDown, TDukePose::ShootDown,
-      TDukePose::Crouch,    TDukePose::Crouch, TDukePose::Climb,  TDukePose::Climb,     TDukePose::Climb,
-      TDukePose::Climb,     TDukePose::Hang,   TDukePose::Hang,   TDukePose::Hang,      TDukePose::Hang,
-      TDukePose::Walk,      TDukePose::Walk,   TDukePose::Jump,   TDukePose::Fall,      TDukePose::Shoot,
-      TDukePose::Stand,     TDukePose::Stand,  TDukePose::Crouch, TDukePose::Shoot,     TDukePose::ShootUp,
-      TDukePose::ShootDown, TDukePose::Hang,   TDukePose::Climb,  TDukePose::Stand,
+      TDukePose::Crouch,    TDukePose::Crouch,  TDukePose::Climb,   TDukePose::Climb,     TDukePose::Climb,
+      TDukePose::Climb,     TDukePose::Hang,    TDukePose::Hang,    TDukePose::Hang,      TDukePose::Hang,
+      TDukePose::Walk,      TDukePose::Walk,    TDukePose::Jump,    TDukePose::Fall,      TDukePose::Shoot,
+      TDukePose::Stand,     TDukePose::Stand,   TDukePose::Crouch,  TDukePose::Shoot,     TDukePose::ShootUp,
+      TDukePose::ShootDown, TDukePose::Hang,    TDukePose::Climb,   TDukePose::Stand,
   };
   return frame >= 0 && frame < kDukeFrames ? kPoses[frame] : TDukePose::Stand;
 }
@@ -84,10 +106,14 @@ TIndexedImagePtr DrawDuke(int t, int frame) {
   px(5, 1 + down, 6, 2, kYellow);  // hair
   px(5, 3 + down, 6, 5, kOrange);  // face
   px(9, 4 + down, 1, 1, kBlack);
-  px(6, 4 + down, 4, 1, kDarkGrey);          // sunglasses
-  px(4, 9 + down, 8, 10 - down, kRed);       // shirt
-  px(4, 19, 8, 2, kBrown);                   // belt
-  switch (pose) {                            // arms and the gun
+  px(6, 4 + down, 4, 1, kDarkGrey);     // sunglasses
+  px(4, 9 + down, 8, 10 - down, kRed);  // shirt
+  px(4, 19, 8, 2, kBrown);              // belt
+  // Studs on the belt spell the frame number in binary, so that every
+  // frame can be told apart in the sprite editor.
+  for (int bit = 0; bit < 6; ++bit)
+    if (frame & (1 << bit)) px(5 + bit, 19, 1, 1, kYellow);
+  switch (pose) {  // arms and the gun
     case TDukePose::ShootUp:
       px(10, 0, 3, 10, kGrey);
       px(10, 0, 3, 1, kYellow);  // muzzle flash

@@ -404,7 +404,7 @@ TEST_F(DemoGame, FilesAnEngineNeedsToStartALevel) {
   // Duke's frames are drawings of their own, not one picture repeated.
   std::set<std::vector<uint8_t>> duke;
   for (const auto& frame : SpriteState().sprites->FImageEntries[6]) duke.insert(frame->FRawData);
-  EXPECT_GE(duke.size(), 15u);
+  EXPECT_EQ(duke.size(), 39u);
 }
 
 TEST(DemoCommand, TwoRunsGiveTheSameBytes) {
