@@ -434,7 +434,7 @@ std::vector<TDemoFile> MakeDemoGraphics() {
   std::vector<TDemoFile> files = {
       {"GAMEPAL.PAL", MakeGamePalette()}, {"CZONE1.MNI", MakeTileset()},      {"DROP1.MNI", MakeBackdrop1()},
       {"DROP2.MNI", MakeBackdrop2()},     {"TITLE1.MNI", MakeTitlePicture()}, {"PICTURE.MNI", MakeVGAPicture()},
-      {"NUKEM2.F1", MakeAnimation()},    {"STATUS.MNI", MakeStatusPanel()},
+      {"NUKEM2.F1", MakeAnimation()},     {"STATUS.MNI", MakeStatusPanel()},
   };
   for (const TDemoFile& f : files)
     if (f.bytes.empty()) return {};
