@@ -20,11 +20,6 @@ namespace {
 
 std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 
-std::string Keys(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-  return s;
-}
 
 // The topmost non-black row of a screenshot at column x: a box's frame.
 int TopOfBox(const std::string& png, int x) {
