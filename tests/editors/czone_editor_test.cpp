@@ -13,9 +13,9 @@
 #include "editors/pixel_editor.h"
 #include "editors/tile_attribute_dialog.h"
 #include "graphics/palette.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "pictures/picture_file.h"
 #include "pictures/png_file.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 
@@ -68,10 +68,10 @@ std::string PickColour(int k) {
 // F1 and the help viewer's Escape.
 const std::string kHelpAndBack = "key F1\nwait 1\nshot help\nkey Escape\n";
 
-class CZoneEditorTest : public LevelEditorTest {
+class CZoneEditorTest : public SmallGameTest {
  protected:
   void SetUp() override {
-    LevelEditorTest::SetUp();
+    SmallGameTest::SetUp();
     ResetCZoneEditor();
     ResetPixelEditorView();
     tiles = game + "TILES.MNI";
@@ -79,7 +79,7 @@ class CZoneEditorTest : public LevelEditorTest {
   void TearDown() override {
     ResetCZoneEditor();
     ResetPixelEditorView();
-    LevelEditorTest::TearDown();
+    SmallGameTest::TearDown();
   }
 
   void Open() {

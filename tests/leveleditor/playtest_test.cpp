@@ -19,9 +19,9 @@
 #include "base/console.h"
 #include "base/settings.h"
 #include "gamedata/game_files.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/small_game_fixture.h"
 
 extern char** environ;
 
@@ -69,7 +69,7 @@ std::vector<uint8_t> SlotNames() {
 class PlaytestTest : public LevelEditorTest {
  protected:
   void SetUp() override {
-    LevelEditorTest::SetUp();
+    SmallGameTest::SetUp();
     ResetPlaytestHooks();
     WriteFile(game + "NUKEM2.EXE", {0xCD, 0x20});
     WriteFile(game + "NUKEM2.-NM", SlotNames());
@@ -82,7 +82,7 @@ class PlaytestTest : public LevelEditorTest {
   }
   void TearDown() override {
     ResetPlaytestHooks();
-    LevelEditorTest::TearDown();
+    SmallGameTest::TearDown();
   }
 
   void Ini(const std::string& text) {
