@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"
+#include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
 
@@ -98,7 +99,8 @@ void ActivateListEntry(int sound, int column) {
     OkBox("Please use the VOC converter\nto change the digitized sounds.", false);
 }
 
-enum TMenuEntry { ENTRY_LOAD, ENTRY_SAVE, ENTRY_EDIT, ENTRY_BACK };
+// Unsaved sounds are asked about before another archive replaces them.
+bool LoadEntry() { return ConfirmDiscardSounds() && LoadAudioTArchive(); }
 
 }  // namespace
 
@@ -206,40 +208,18 @@ void DrawSoundList(TSoundList& list) {
 }
 
 void RunAudioTEditor() {
-  TMenuList menu = CenteredMenuList({"Load AudioT", "Save AudioT", "Back To Edit Mode", "Back To Main Menu"}, 40);
-  OpenMenuList(menu);
-  auto& s = AudioTEditor();
-  for (;;) {
-    PollSystem();
-    const TMenuEvent event = UpdateMenuList(menu);
-    bool back = false;
-    if (event == TMenuEvent::Chosen) {
-      switch (menu.selected) {
-        case ENTRY_LOAD:
-          if (ConfirmDiscardSounds() && LoadAudioTArchive()) RunSoundList();
-          break;
-        case ENTRY_SAVE:
-          if (SaveAudioTArchive()) RunSoundList();
-          break;
-        case ENTRY_EDIT:
-          if (s.archive) RunSoundList();
-          break;
-        case ENTRY_BACK:
-          back = ConfirmDiscardSounds();
-          break;
-      }
-    } else if (event == TMenuEvent::Cancelled) {
-      if (s.archive)
-        RunSoundList();
-      else
-        back = ConfirmDiscardSounds();
-    }
-    if (back) break;
-    if (event != TMenuEvent::None) {
-      OpenMenuList(menu);
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardSounds, menu.redraw);
-    PresentMenuScreen(menu);
-  }
-  FlushInput();
+  TMenuScreen screen;
+  // Every entry opens the box again: the sound list or a box covered it.
+  // clang-format off
+  screen.entries = {
+      {"Load AudioT", ThenScreen<LoadEntry, RunSoundList>},
+      {"Save AudioT", ThenScreen<SaveAudioTArchive, RunSoundList>},
+      {"Back To Edit Mode", Reopens<RunSoundList>},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return AudioTEditor().archive != nullptr; };
+  screen.mayClose = ConfirmDiscardSounds;
+  screen.editScreen = RunSoundList;
+  RunMenuScreen(screen, 40);
 }

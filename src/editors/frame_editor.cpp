@@ -60,9 +60,7 @@ TMenuList FrameList(const TFrameEditorLayout& at) {
   list.cols = kListCols;
   list.rows = kFrameEditorRows;
   list.visibleRows = kFrameListVisibleRows;
-  list.wrap = false;
-  list.scrollMargin = 1;
-  list.hoverScrolls = true;
+  UsePickerBehaviour(list);
   list.entries = AnimationEditorState().frameNames;
   return list;
 }

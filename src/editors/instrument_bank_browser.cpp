@@ -67,9 +67,7 @@ std::optional<TInstrument> BrowseInstrumentBank(const std::string& path, const T
   TMenuList menu = CenteredMenuList(std::move(names), kCols, kRows);
   menu.firstRow = kFirstListRow;
   menu.visibleRows = kListRows;
-  menu.wrap = false;
-  menu.scrollMargin = 1;
-  menu.hoverScrolls = true;
+  UsePickerBehaviour(menu);
   menu.hitWidth = 8 * kRuleColumn;
   menu.preview = [&bank](const TMenuList& m) { DrawBank(m, *bank); };
 

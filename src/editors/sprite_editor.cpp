@@ -193,9 +193,7 @@ class TSpriteEditorScreen {
     list.hitWidth = hitWidth;
     list.headGap = 1;
     list.framed = false;
-    list.wrap = false;
-    list.scrollMargin = 1;
-    list.hoverScrolls = true;
+    UsePickerBehaviour(list);
   }
 
   // The lists' entries from the sprite set and the view.

@@ -10,24 +10,10 @@
 #include "platform/input.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
-#include "ui/menu_list.h"
+#include "ui/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
-enum TMenuEntry {
-  ENTRY_NEW,
-  ENTRY_LOAD,
-  ENTRY_SAVE,
-  ENTRY_SAVE_AS,
-  ENTRY_SCAN,
-  ENTRY_MAPSHOT,
-  ENTRY_MAP_SETTINGS,
-  ENTRY_PLAYTEST,
-  ENTRY_PREVIEW,
-  ENTRY_EDIT,
-  ENTRY_BACK,
-};
-
 void InstallMenuBackdrop() {
   SetMenuBackdropScene([] {
     if (!LevelViewReady()) return false;
@@ -58,75 +44,46 @@ bool ExportMapshot() {
   return true;
 }
 
+namespace {
+// The entries that go on to edit mode when they succeed.
+bool NewEntry() { return ConfirmDiscardLevel() && NewLevel(); }
+bool LoadEntry() { return ConfirmDiscardLevel() && LoadLevel(""); }
+bool SaveEntry() { return SaveLevel(CurrentLevelPath()); }
+bool SaveAsEntry() { return SaveLevel(""); }
+bool ScanEntry() {
+  RunLevelScanAndAsk();
+  return true;
+}
+bool MapSettingsEntry() { return MapSettingsDialog(false); }
+}  // namespace
+
 void LevelEditorMenu(bool preloaded) {
   if (!IconImage()) {
     OkBox("ERROR: Icon graphics not loaded!\n\nLevel Editor cannot be started.", true);
     return;
   }
   InstallMenuBackdrop();
-  auto& s = LevelEditor();
-  TMenuList menu =
-      CenteredMenuList({"New Level", "Load Level", "Save Level", "Save Level As", "Scan Level", "Export Mapshot",
-                        "Edit Map Settings", "Playtest", "Preview Level", "Back To Edit Mode", "Back To Main Menu"},
-                       40);
-  if (preloaded && s.level) EditMode();
-  OpenMenuList(menu);
-  for (;;) {
-    PollSystem();
-    TMenuEvent event = UpdateMenuList(menu);
-    if (event == TMenuEvent::Chosen) {
-      int entry = menu.selected;
-      bool needsLevel = entry >= ENTRY_SAVE && entry <= ENTRY_EDIT && entry != ENTRY_PLAYTEST;
-      if (needsLevel && !s.level) {
-        OkBox("No level loaded!", true);
-      } else {
-        switch (entry) {
-          case ENTRY_NEW:
-            if (ConfirmDiscardLevel() && NewLevel()) EditMode();
-            break;
-          case ENTRY_LOAD:
-            if (ConfirmDiscardLevel() && LoadLevel("")) EditMode();
-            break;
-          case ENTRY_SAVE:
-            if (SaveLevel(CurrentLevelPath())) EditMode();
-            break;
-          case ENTRY_SAVE_AS:
-            if (SaveLevel("")) EditMode();
-            break;
-          case ENTRY_SCAN:
-            RunLevelScanAndAsk();
-            EditMode();
-            break;
-          case ENTRY_MAP_SETTINGS:
-            if (MapSettingsDialog(false)) EditMode();
-            break;
-          case ENTRY_MAPSHOT:
-            if (ExportMapshot()) EditMode();
-            break;
-          case ENTRY_PLAYTEST:
-            Playtest();
-            break;
-          case ENTRY_PREVIEW:
-            PreviewLevel();
-            break;
-          case ENTRY_EDIT:
-            EditMode();
-            break;
-          case ENTRY_BACK:
-            if (ConfirmDiscardLevel()) {
-              FlushInput();
-              return;
-            }
-            break;
-        }
-      }
-      OpenMenuList(menu);
-    } else if (event == TMenuEvent::Cancelled) {
-      if (!s.level) return;
-      EditMode();
-      OpenMenuList(menu);
-    }
-    EndProgramOnCloseRequest(ConfirmDiscardLevel, menu.redraw);
-    PresentMenuScreen(menu);
-  }
+  TMenuScreen screen;
+  const char* const missing = "No level loaded!";
+  // Every entry opens the box again.
+  // clang-format off
+  screen.entries = {
+      {"New Level", ThenScreen<NewEntry, EditMode>},
+      {"Load Level", ThenScreen<LoadEntry, EditMode>},
+      {"Save Level", ThenScreen<SaveEntry, EditMode>, missing},
+      {"Save Level As", ThenScreen<SaveAsEntry, EditMode>, missing},
+      {"Scan Level", ThenScreen<ScanEntry, EditMode>, missing},
+      {"Export Mapshot", ThenScreen<ExportMapshot, EditMode>, missing},
+      {"Edit Map Settings", ThenScreen<MapSettingsEntry, EditMode>, missing},
+      {"Playtest", Reopens<Playtest>},
+      {"Preview Level", Reopens<PreviewLevel>, missing},
+      {"Back To Edit Mode", Reopens<EditMode>, missing},
+      {"Back To Main Menu", LeaveMenu},
+  };
+  // clang-format on
+  screen.loaded = [] { return LevelEditor().level != nullptr; };
+  screen.mayClose = ConfirmDiscardLevel;
+  screen.editScreen = EditMode;
+  if (preloaded && LevelEditor().level) EditMode();
+  RunMenuScreen(screen, 40);
 }

@@ -93,9 +93,7 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
   menu.firstRow = 3;
   menu.visibleRows = visible;
   menu.fillColour = kDialogFill;
-  menu.wrap = false;
-  menu.scrollMargin = 1;
-  menu.hoverScrolls = true;
+  UsePickerBehaviour(menu);
   menu.hitWidth = preview == TPreviewKind::None ? 0 : 152;
   menu.scrollArrows = false;
   std::map<int, TImagePtr> pictures;  // decoded on first selection, null when unreadable

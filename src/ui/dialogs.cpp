@@ -46,44 +46,20 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
   int selected = row.initial;
   ZoomBox(box.left, box.top, box.cols, box.rows, frame, 0);
   FlushInput();
+  const int perButton = row.spacing / 8;
+  auto buttonAt = [&](int mx, int my) {
+    if (mx < box.left || mx >= box.left + 8 * box.cols || my < box.top || my >= box.top + 8 * box.rows) return -1;
+    const int column = (mx - start) / 8;  // truncating, as the layout was measured
+    if ((my - box.top) / 8 != buttonRow || column < 0 || column >= perButton * count) return -1;
+    return column / perButton;
+  };
   bool redraw = true, wholeScreen = false;
-  int result = -2;
-  while (result == -2) {
+  TDialogStep step = TDialogStep::None;
+  for (;;) {
     PollSystem();
-    if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
-      selected = (selected + count - 1) % count;
-      redraw = true;
-    }
-    if (KeyRepeat(KEY_DOWN, 20, 4) || KeyRepeat(KEY_RIGHT, 20, 4)) {
-      selected = (selected + 1) % count;
-      redraw = true;
-    }
-    bool enter = KeyHit(KEY_RETURN) > 0;
-    bool click = MouseHit(MOUSE_LEFT) > 0;
-    bool moved = MouseMoved();
-    bool accepted = false;
-    if (moved || click) {
-      int mx = MouseX(), my = MouseY();
-      if (mx >= box.left && mx < box.left + 8 * box.cols && my >= box.top && my < box.top + 8 * box.rows) {
-        int column = (mx - start) / 8;  // truncating, as the layout was measured
-        int rowAt = (my - box.top) / 8;
-        int perButton = row.spacing / 8;
-        if (rowAt == buttonRow && column >= 0 && column < perButton * count) {
-          selected = column / perButton;
-          accepted = click;
-        }
-      }
-      redraw = true;
-    }
-    if (AltEnterToggled(enter)) {
-      redraw = wholeScreen = true;  // a new screen holds nothing yet
-    } else if (enter || accepted) {
-      result = selected;
-    } else if (KeyHit(KEY_ESCAPE) > 0) {
-      result = -1;
-    }
-    if (result == -2 && BoxCloseRequested()) result = -1;  // as Escape
-    if (result != -2) break;
+    // Escape and a close request answer as Abort; the request is passed on.
+    step = UpdateDialogRows(selected, count, buttonAt, redraw, &wholeScreen);
+    if (step != TDialogStep::None) break;
     PresentOrIdle(redraw, [&] {
       if (wholeScreen) {
         Cls();
@@ -105,7 +81,7 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
     });
   }
   FlushInput();
-  return result;
+  return step == TDialogStep::Act ? selected : -1;
 }
 }  // namespace
 
@@ -379,7 +355,8 @@ void InstallBoxReporter() {
   SetReporter(std::move(reporter));
 }
 
-TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw) {
+TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw,
+                             bool* switched) {
   TDialogStep step = TDialogStep::None;
   if (KeyRepeat(KEY_UP, 20, 4) || KeyRepeat(KEY_LEFT, 20, 4)) {
     selected = (selected + rows - 1) % rows;
@@ -399,10 +376,12 @@ TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(in
     }
   }
   bool enter = KeyHit(KEY_RETURN) > 0;
-  if (AltEnterToggled(enter))
+  if (AltEnterToggled(enter)) {
     redraw = true;
-  else if (enter)
+    if (switched) *switched = true;
+  } else if (enter) {
     step = TDialogStep::Act;
+  }
   if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TDialogStep::Cancel;
   return step;
 }

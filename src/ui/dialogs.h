@@ -47,5 +47,7 @@ TBoxLayout LayoutBox(const std::string& text, int minimumCols, int extraRows);
 // (rowAt maps a screen position to a row, or -1) and Enter or a click acts
 // on it, Alt+Enter switches the screen, and Escape or a close request
 // cancels (the close request is passed on to the screen that opened it).
+// switched, when given, is set on Alt+Enter: the new screen holds nothing yet.
 enum class TDialogStep { None, Act, Cancel };
-TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw);
+TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(int x, int y)>& rowAt, bool& redraw,
+                             bool* switched = nullptr);

@@ -21,6 +21,12 @@ TMenuList CenteredMenuList(std::vector<std::string> entries, int cols) {
   return CenteredMenuList(std::move(entries), cols, rows);
 }
 
+void UsePickerBehaviour(TMenuList& menu) {
+  menu.wrap = false;
+  menu.scrollMargin = 1;
+  menu.hoverScrolls = true;
+}
+
 namespace {
 int Count(const TMenuList& menu) { return static_cast<int>(menu.entries.size()); }
 int Head(const TMenuList& menu) { return std::clamp(menu.headEntries, 0, Count(menu)); }

@@ -55,6 +55,9 @@ struct TMenuList {
 // entries and the frame.
 TMenuList CenteredMenuList(std::vector<std::string> entries, int cols, int rows);
 TMenuList CenteredMenuList(std::vector<std::string> entries, int cols);
+// Gives a list the pickers' behaviour: no wrap, the cursor a row off the
+// edges, scrolling while the mouse rests on an edge row.
+void UsePickerBehaviour(TMenuList& menu);
 
 enum class TMenuEvent { None, Chosen, Cancelled };
 // Reads this pass's keys and mouse (PollSystem was called). Chosen on Enter

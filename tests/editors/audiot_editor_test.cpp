@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Keys(const std::string& key, int n) {
-  std::string steps;
-  for (int i = 0; i < n; ++i) steps += "key " + key + "\n";
-  return steps;
-}
 // Replaces a prefilled input of up to three characters with text; the
 // input takes one character a pass.
 std::string Typed(const std::string& text) {

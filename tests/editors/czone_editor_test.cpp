@@ -13,9 +13,9 @@
 #include "editors/pixel_editor.h"
 #include "editors/tile_attribute_dialog.h"
 #include "graphics/palette.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "pictures/picture_file.h"
 #include "pictures/png_file.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 
@@ -29,11 +29,6 @@ constexpr int kEnlargedTileX = 248, kEnlargedSymbolsX = 328, kEnlargedY = 284;
 const std::string kClickOk = "click left 276 262\n", kClickCancel = "click left 360 262\n";
 constexpr uint32_t kTileArea = 0x61569D;
 
-std::string Keys(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-  return s;
-}
 // The menu's selection from entry `from` to `to`, the short way round.
 std::string MenuTo(int from, int to) {
   const int down = (to - from + 9) % 9;
@@ -73,27 +68,10 @@ std::string PickColour(int k) {
 // F1 and the help viewer's Escape.
 const std::string kHelpAndBack = "key F1\nwait 1\nshot help\nkey Escape\n";
 
-// Whether the shot shows text at (x, y), glyph by glyph: the glyph's colour
-// where it is opaque, the background elsewhere.
-bool ShowsText(const TPixmap& shot, const std::string& text, int x, int y, uint32_t background = 0) {
-  static const TPixmapPtr font = LoadFontSheet();
-  if (!font) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int code = static_cast<uint8_t>(text[i]);
-    for (int gy = 0; gy < 8; ++gy)
-      for (int gx = 0; gx < 8; ++gx) {
-        const uint32_t glyph = font->ReadPixel(8 * (code % 16) + gx, 8 * (code / 16) + gy);
-        const uint32_t expected = (glyph >> 24) >= 128 ? glyph & 0xFFFFFF : background;
-        if ((shot.ReadPixel(x + 8 * static_cast<int>(i) + gx, y + gy) & 0xFFFFFF) != expected) return false;
-      }
-  }
-  return true;
-}
-
-class CZoneEditorTest : public LevelEditorTest {
+class CZoneEditorTest : public SmallGameTest {
  protected:
   void SetUp() override {
-    LevelEditorTest::SetUp();
+    SmallGameTest::SetUp();
     ResetCZoneEditor();
     ResetPixelEditorView();
     tiles = game + "TILES.MNI";
@@ -101,7 +79,7 @@ class CZoneEditorTest : public LevelEditorTest {
   void TearDown() override {
     ResetCZoneEditor();
     ResetPixelEditorView();
-    LevelEditorTest::TearDown();
+    SmallGameTest::TearDown();
   }
 
   void Open() {

@@ -40,11 +40,6 @@ std::string Typed(const std::string& text) {
   for (char c : text) s += std::string("type ") + c + "\n";
   return s + "key Return\n";
 }
-std::string Keys(const std::string& name, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key " + name + "\n";
-  return s;
-}
 
 const std::string kYes = "key Left\nkey Return\n", kNo = "key Return\n";  // "No" starts selected
 // From value editing: back to colour selection, out of the view, and out of

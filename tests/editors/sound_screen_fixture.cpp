@@ -108,23 +108,6 @@ uint32_t SoundScreenTest::BoxFrame(const std::string& shot, const std::string& t
 }
 
 bool SoundScreenTest::ShowsText(const std::string& shot, const std::string& text, int x, int y) {
-  const bool wasEnded = ended;
-  Run(
-      "wait 1\nshot text_reference\n",
-      [&] {
-        OpenScreen();
-        PollSystem();
-        Cls();
-        DrawFontText(text, x, y);
-        Flip();
-        PollSystem();
-      },
-      dir + "shots");
-  ended = wasEnded;
-  auto screen = LoadPixmap(shot), reference = LoadPixmap(Shot("text_reference"));
-  if (!screen || !reference) return false;
-  for (int row = y; row < y + 8; ++row)
-    for (int column = x; column < x + 8 * static_cast<int>(text.size()); ++column)
-      if (screen->ReadPixel(column, row) != reference->ReadPixel(column, row)) return false;
-  return true;
+  const TPixmapPtr screen = LoadPixmap(shot);
+  return screen && ::ShowsText(*screen, text, x, y);
 }

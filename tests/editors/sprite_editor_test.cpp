@@ -26,11 +26,6 @@ constexpr int kSprites = 40;
 constexpr uint32_t kRed = 0xFF0000;
 enum { kHandleX, kHandleY, kUnknown, kImport, kExport, kEdit };
 
-std::string Keys(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-  return s;
-}
 // From the editor as it opens (the sprite-count line).
 std::string ToSprite(int sprite) { return Keys("Down", sprite + 1); }
 std::string ToFrame(int sprite, int frame) { return ToSprite(sprite) + "key Return\n" + Keys("Down", frame + 2); }

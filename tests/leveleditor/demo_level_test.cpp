@@ -5,11 +5,11 @@
 #include "gamedata/game_files.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/level_check.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_set.h"
+#include "support/small_game_fixture.h"
 #include "support/test_support.h"
 
 namespace {

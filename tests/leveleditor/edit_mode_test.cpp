@@ -5,9 +5,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }

@@ -1,8 +1,8 @@
 // The level view's pixels: tiles, masked transparency, tile information,
 // the purple beyond the level, and the view following edits.
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 

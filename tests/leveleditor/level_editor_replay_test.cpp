@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
+#include "support/small_game_fixture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,22 +9,16 @@
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
+#include "support/small_game_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/song_playback.h"
 
 namespace {
 
 std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-
-std::string Keys(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key " + key + "\n";
-  return s;
-}
 
 // The topmost non-black row of a screenshot at column x: a box's frame.
 int TopOfBox(const std::string& png, int x) {

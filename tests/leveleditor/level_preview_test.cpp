@@ -9,11 +9,11 @@
 #include "graphics/palette.h"
 #include "graphics/planar.h"
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/pixmap_io.h"
 #include "sprites/actor_images.h"
 #include "sprites/sprite_set.h"
 #include "sprites/sprite_test_support.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // stroke begun outside the level view, a failed map settings OK, a tap, and
 // a close question that stayed on screen after Abort.
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/map_settings.h"
 #include "platform/pixmap_io.h"
 #include "support/screenshots.h"
+#include "support/small_game_fixture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/files.h"
 #include "platform/pixmap_io.h"
 #include "platform/requesters.h"
+#include "support/small_game_fixture.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "base/settings.h"
 #include "gamedata/game_files.h"
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_editor_fixture.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/small_game_fixture.h"
 
 extern char** environ;
 
@@ -74,10 +74,10 @@ std::vector<uint8_t> SlotNames() {
   return names;
 }
 
-class PlaytestTest : public LevelEditorTest {
+class PlaytestTest : public SmallGameTest {
  protected:
   void SetUp() override {
-    LevelEditorTest::SetUp();
+    SmallGameTest::SetUp();
     ResetPlaytestHooks();
     WriteFile(game + "NUKEM2.EXE", {0xCD, 0x20});
     WriteFile(game + "NUKEM2.-NM", SlotNames());
@@ -90,7 +90,7 @@ class PlaytestTest : public LevelEditorTest {
   }
   void TearDown() override {
     ResetPlaytestHooks();
-    LevelEditorTest::TearDown();
+    SmallGameTest::TearDown();
   }
 
   void Ini(const std::string& text) {

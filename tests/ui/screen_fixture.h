@@ -21,6 +21,7 @@
 #include "platform/script.h"
 #include "platform/system.h"
 #include "shell/program.h"
+#include "support/screen_steps.h"
 #include "support/test_support.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"

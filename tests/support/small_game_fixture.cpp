@@ -1,4 +1,4 @@
-#include "leveleditor/level_editor_fixture.h"
+#include "support/small_game_fixture.h"
 
 #include <sys/stat.h>
 
@@ -120,7 +120,7 @@ void WriteGameFolder(const std::string& folder, bool sprites) {
   ASSERT_EQ(MakeLevel()->SaveMap(folder + "L1.MNI"), kSaveOk);
 }
 
-void LevelEditorTest::SetUp() {
+void SmallGameTest::SetUp() {
   ShellScreenTest::SetUp();
   game = dir + "game/";
   WriteGameFolder(game);
@@ -130,13 +130,13 @@ void LevelEditorTest::SetUp() {
   ResetLevelEditor();
 }
 
-void LevelEditorTest::TearDown() {
+void SmallGameTest::TearDown() {
   ResetLevelEditor();
   ResetSpriteState();
   ShellScreenTest::TearDown();
 }
 
-bool LevelEditorTest::OpenWithLevel(int width, int height) {
+bool SmallGameTest::OpenWithLevel(int width, int height) {
   if (!OpenGraphics(width, height, 0, 60) || !LoadGlyphImages()) return false;
   SetColorRGB(kWhite);
   SetClsColorRGB(0);

@@ -1,6 +1,6 @@
 // A small game folder made with the format writers (two tilesets, two
 // backdrops, the game palette, a song, sprite files and a level) and the
-// screen-test fixture the level editor tests share.
+// screen-test fixture that builds it for the screens working on it.
 #pragma once
 
 #include <string>
@@ -30,7 +30,7 @@ void WriteGameFolder(const std::string& folder, bool sprites = true);
 inline int CellX(int column) { return 8 + 8 * column + 4; }
 inline int CellY(int row) { return 8 * row + 4; }
 
-class LevelEditorTest : public ShellScreenTest {
+class SmallGameTest : public ShellScreenTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -44,3 +44,6 @@ class LevelEditorTest : public ShellScreenTest {
   std::string game;  // the game folder, ends with '/'
   std::string levelPath;
 };
+
+// The level editor's tests, a suite of their own on the small game.
+using LevelEditorTest = SmallGameTest;
