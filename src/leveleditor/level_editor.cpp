@@ -24,6 +24,8 @@ enum TMenuEntry {
   ENTRY_MAP_SETTINGS,
   ENTRY_PLAYTEST,
   ENTRY_PREVIEW,
+  ENTRY_EXPORT_TILED,
+  ENTRY_IMPORT_TILED,
   ENTRY_EDIT,
   ENTRY_BACK,
 };
@@ -67,7 +69,8 @@ void LevelEditorMenu(bool preloaded) {
   auto& s = LevelEditor();
   TMenuList menu =
       CenteredMenuList({"New Level", "Load Level", "Save Level", "Save Level As", "Scan Level", "Export Mapshot",
-                        "Edit Map Settings", "Playtest", "Preview Level", "Back To Edit Mode", "Back To Main Menu"},
+                        "Edit Map Settings", "Playtest", "Preview Level", "Export to Tiled...", "Import from Tiled...",
+                        "Back To Edit Mode", "Back To Main Menu"},
                        40);
   if (preloaded && s.level) EditMode();
   OpenMenuList(menu);
@@ -76,7 +79,8 @@ void LevelEditorMenu(bool preloaded) {
     TMenuEvent event = UpdateMenuList(menu);
     if (event == TMenuEvent::Chosen) {
       int entry = menu.selected;
-      bool needsLevel = entry >= ENTRY_SAVE && entry <= ENTRY_EDIT && entry != ENTRY_PLAYTEST;
+      bool needsLevel =
+          entry >= ENTRY_SAVE && entry <= ENTRY_EDIT && entry != ENTRY_PLAYTEST && entry != ENTRY_IMPORT_TILED;
       if (needsLevel && !s.level) {
         OkBox("No level loaded!", true);
       } else {
@@ -108,6 +112,12 @@ void LevelEditorMenu(bool preloaded) {
             break;
           case ENTRY_PREVIEW:
             PreviewLevel();
+            break;
+          case ENTRY_EXPORT_TILED:
+            if (ExportTiledLevel()) EditMode();
+            break;
+          case ENTRY_IMPORT_TILED:
+            if (ConfirmDiscardLevel() && ImportTiledLevel("")) EditMode();
             break;
           case ENTRY_EDIT:
             EditMode();
