@@ -3,6 +3,7 @@
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
+#include "leveleditor/level_files.h"
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "leveleditor/mapshot.h"
@@ -55,6 +56,7 @@ bool ScanEntry() {
   return true;
 }
 bool MapSettingsEntry() { return MapSettingsDialog(false); }
+bool ImportTiledEntry() { return ConfirmDiscardLevel() && ImportTiledLevel(""); }
 }  // namespace
 
 void LevelEditorMenu(bool preloaded) {
@@ -77,6 +79,8 @@ void LevelEditorMenu(bool preloaded) {
       {"Edit Map Settings", ThenScreen<MapSettingsEntry, EditMode>, missing},
       {"Playtest", Reopens<Playtest>},
       {"Preview Level", Reopens<PreviewLevel>, missing},
+      {"Export to Tiled...", ThenScreen<ExportTiledLevel, EditMode>, missing},
+      {"Import from Tiled...", ThenScreen<ImportTiledEntry, EditMode>},
       {"Back To Edit Mode", Reopens<EditMode>, missing},
       {"Back To Main Menu", LeaveMenu},
   };

@@ -7,7 +7,9 @@
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_check.h"
 #include "leveleditor/level_document.h"
+#include "leveleditor/level_scan.h"
 #include "leveleditor/map_settings.h"
+#include "leveleditor/tiled_files.h"
 #include "platform/files.h"
 #include "sprites/sprite_set.h"
 #include "ui/dialogs.h"
@@ -16,6 +18,7 @@
 
 namespace {
 const char* const kLevelFilter = "Duke Nukem II Data Files (*.MNI):MNI;All files:*";
+const char* const kTiledFilter = "Tiled maps (*.TMX, *.TMJ, *.JSON):TMX,TMJ,JSON;All files:*";
 
 void LoadActorImagesOnce() {
   auto& s = LevelEditor();
@@ -68,6 +71,33 @@ bool NewLevel() {
   return false;
 }
 
+namespace {
+// A level read from a file becomes the current one with its graphics; when
+// they cannot be loaded, the previous level comes back.
+bool TakeLevel(const std::shared_ptr<TDuke2Map>& map, const std::string& path, bool modified) {
+  map->CZoneName = Trim(map->CZoneName);
+  map->BackdropName = Trim(map->BackdropName);
+  map->MusicName = Trim(map->MusicName);
+  auto& s = LevelEditor();
+  auto previous = s.level;
+  s.level = map;
+  if (!LoadLevelAssets()) {
+    // The previous level comes back with its own graphics.
+    s.level = previous;
+    if (previous) LoadCurrentLevelGraphics();
+    return false;
+  }
+  LoadActorImagesOnce();
+  SetSideBarMode(false);
+  s.modified = modified;
+  s.scanResults.clear();
+  CurrentLevelPath() = path;
+  s.undo.Clear();
+  s.redo.Clear();
+  return true;
+}
+}  // namespace
+
 bool LoadLevel(const std::string& requested) {
   std::string path = requested;
   if (path.empty()) {
@@ -86,25 +116,46 @@ bool LoadLevel(const std::string& requested) {
     OkBox("An error occured while reading " + StripDir(path), true);
     return false;
   }
-  map->CZoneName = Trim(map->CZoneName);
-  map->BackdropName = Trim(map->BackdropName);
-  map->MusicName = Trim(map->MusicName);
+  return TakeLevel(map, path, false);
+}
+
+bool ExportTiledLevel() {
   auto& s = LevelEditor();
-  auto previous = s.level;
-  s.level = map;
-  if (!LoadLevelAssets()) {
-    // The previous level comes back with its own graphics.
-    s.level = previous;
-    if (previous) LoadCurrentLevelGraphics();
+  if (!s.level || !s.tileset) return false;
+  const std::string path = AskFile("Export to Tiled...", kTiledFilter, true, "");
+  if (path.empty()) return false;
+  MessageStrip("Exporting to Tiled...");
+  LogLine("Exporting level to " + path);
+  LoadActorImagesOnce();
+  std::string why;
+  if (!ExportTiledMap(*s.level, *s.tileset, path, &why)) {
+    if (!why.empty()) LogLine("ERROR: " + why);
+    OkBox("An error occured while writing " + StripDir(path) + "\n\nThe map was NOT exported!", true);
     return false;
   }
-  LoadActorImagesOnce();
-  SetSideBarMode(false);
-  s.modified = false;
-  s.scanResults.clear();
-  CurrentLevelPath() = path;
-  s.undo.Clear();
-  s.redo.Clear();
+  return true;
+}
+
+bool ImportTiledLevel(const std::string& requested) {
+  std::string path = requested;
+  if (path.empty()) {
+    path = AskFile("Import from Tiled...", kTiledFilter, false, "");
+    if (path.empty()) return false;
+  }
+  MessageStrip("Importing level...");
+  LogLine("Importing level from " + path);
+  LogLine("");
+  TTiledReadResult read = ImportTiledMap(path);
+  if (!read.level) {
+    LogLine("ERROR: " + read.error);
+    OkBox(StripDir(path) + " cannot be imported:\n\n" + read.error, true);
+    return false;
+  }
+  // Not saved yet: the level has no file, and Save asks for one.
+  if (!TakeLevel(read.level, "", true)) return false;
+  const TLevelScanReport report = RunLevelScan();
+  OkBox("Level imported from " + StripDir(path) + ".\n\n" + ScanSummary(report.errors, report.warnings),
+        report.errors > 0);
   return true;
 }
 

@@ -490,7 +490,7 @@ TEST_F(PreviewTest, EditModeF12AndTheMenuOpenIt) {
   EXPECT_FALSE(panelShown("edit"));
   // The menu's "Preview Level", and back to the menu.
   Run(
-      Steps("key Down", 8) + "key Return\nwait 1\nshot menu\nkey Escape\nwait 1\nshot back\n" + Steps("key Down", 2) +
+      Steps("key Down", 8) + "key Return\nwait 1\nshot menu\nkey Escape\nwait 1\nshot back\n" + Steps("key Down", 4) +
           "key Return\n",
       [&] {
         ASSERT_TRUE(OpenWithLevel(640, 400));
