@@ -1,12 +1,12 @@
 // The demo's sounds and songs: 34 sound effects in all three sections of
 // the audio archive, digitized copies as loose VOC files, and two tunes
 // composed here as MIDI and converted by the program's MIDI converter.
-#include "cli/demo_sound.h"
+#include "demo/demo_sound.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cli/demo_draw.h"
+#include "demo/demo_draw.h"
 #include "music/midi_import.h"
 #include "platform/audio.h"
 #include "sound/audio_entry.h"
