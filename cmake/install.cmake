@@ -54,3 +54,23 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/man/krantel.1 ${CMAKE_SOURCE_DIR}/docs/ma
 install(FILES ${KRANTEL_CLI_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   RENAME krantel-cli)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cpack -G DEB: a Debian package of the same files, its dependencies taken
+# from the built programs by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME krantel)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VENDOR "Krantel")
+set(CPACK_PACKAGE_CONTACT "Krantel developers <krantel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor and converter suite for the data files of Duke Nukem II")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Krantel edits the levels, tilesets, pictures, palettes, animations, sprites, sound effects and music of the DOS game Duke Nukem II. It comes with krantel-cli for batch conversions and Renvox, which renders AdLib music to WAV files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The native requesters and the playtest; without them the editor draws its
+# own requesters and asks for no emulator.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity, dosbox")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KRANTEL_WEB_URL})
+include(CPack)
