@@ -60,8 +60,8 @@ void AskForDosBox() {
   std::string path = Settings().GetString("DOSBOX", "path", "");
   if (FileType(path) == TFileType::File || UpperCase(path) == "*NONE*") return;
   if (!YesNoBox("There is no DOSBOX path set. Do you want to set it now?\n\n"
-                "(If you're using Windows Vista, Windows 7 or  Windows 8,\n"
-                " you won't be able to playtest the game without DOSBOX.)",
+                "(Windows 10 and Windows 11 cannot run the game itself:\n"
+                " without DOSBOX there is no playtest.)",
                 false))
     return;
   TDosBoxRequest request = DosBoxRequest();
