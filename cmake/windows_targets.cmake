@@ -21,6 +21,8 @@ option(KRANTEL_WINDOWS_TESTS "Build the Windows test program" ON)
 if(NOT KRANTEL_WINDOWS_TESTS)
   return()
 endif()
+# scripts/test-windows starts the unpacked package's editor through it.
+set_target_properties(krantel-replay PROPERTIES EXCLUDE_FROM_ALL OFF)
 
 # The tests of the formats, the models and the platform. Screen, replay and
 # CLI tests stay with the Linux build, and so do those that drive a program

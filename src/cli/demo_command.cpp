@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "cli/demo_game.h"
+#include "demo/demo_game.h"
 
 namespace {
 int RunDemo(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "cli/cli.h"
+#include "cli/cli_docs.h"
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/requesters.h"
@@ -29,7 +30,7 @@ void PrintCommandList(FILE* out, const std::string& group) {
 
 // To stdout when asked for, to stderr after a usage error.
 void PrintHelp(FILE* out) {
-  std::fprintf(out, "krantel-cli: batch conversions over the Krantel editor's formats\n\nusage:\n");
+  std::fprintf(out, "krantel-cli: %s\n\nusage:\n", kCliDescription);
   PrintCommandList(out, "");
   std::fprintf(out,
                "\n'krantel-cli COMMAND --help' explains one command; '--log FILE' before the command\n"
@@ -67,6 +68,15 @@ int main(int argc, char** argv) {
   if (args.empty()) {
     PrintHelp(stderr);
     return 2;
+  }
+  // Not in --help: the build makes the manual page and the completion with them.
+  if (args.size() == 1 && args[0] == "--manpage") {
+    std::fputs(CliManPage().c_str(), stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--bash-completion") {
+    std::fputs(CliBashCompletion().c_str(), stdout);
+    return 0;
   }
   if (IsHelpWord(args[0]) || args[0] == "help") {
     PrintHelp(stdout);

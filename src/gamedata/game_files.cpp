@@ -8,6 +8,7 @@
 #include "gamedata/cmp_archive.h"
 #include "gamedata/memory_stream.h"
 #include "platform/files.h"
+#include "platform/requesters.h"
 
 namespace {
 std::string Key(const std::string& name) { return UpperCase(Trim(name)); }
@@ -35,7 +36,10 @@ TGameFileAccess& GameFileAccess() {
   return state;
 }
 
-void ResetGameFileAccess() { GameFileAccess() = TGameFileAccess(); }
+void ResetGameFileAccess() {
+  GameFileAccess() = TGameFileAccess();
+  SetRequesterStartFolder("");
+}
 
 void SetGameFolder(const std::string& folder, const std::string& archiveName) {
   TGameFileAccess& s = GameFileAccess();
@@ -43,6 +47,7 @@ void SetGameFolder(const std::string& folder, const std::string& archiveName) {
   std::string name = FindFileNoCase(s.gameFolder, archiveName);
   if (name.empty()) name = archiveName;
   s.archivePath = IsValidCmpFile(s.gameFolder + name) ? s.gameFolder + name : "";
+  SetRequesterStartFolder(s.gameFolder);
 }
 
 std::unique_ptr<TStream> OpenGameFile(const std::string& name) {

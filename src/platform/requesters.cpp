@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/platform_internal.h"
@@ -16,6 +17,7 @@ struct TRequesterState {
   std::deque<bool> confirms;
   std::vector<TNotification> notifications;
   TFallbackRequesters fallback;
+  std::string startFolder;
 };
 TRequesterState& State() {
   static TRequesterState s;
@@ -225,12 +227,24 @@ std::vector<std::string> NotifyCommand(TDialogTool tool, const std::string& text
   return {};
 }
 
+void SetRequesterStartFolder(const std::string& folder) {
+  // A dialog is not told what a relative folder is relative to.
+  std::error_code ec;
+  std::string absolute = folder.empty() ? folder : std::filesystem::absolute(folder, ec).string();
+  State().startFolder = ec ? folder : absolute;
+}
+
+std::string RequesterStartPath(const std::string& initialPath) {
+  return initialPath.empty() ? State().startFolder : initialPath;
+}
+
 std::string RequestFile(const std::string& title, const std::string& filter, bool save,
                         const std::string& initialPath) {
   auto& s = State();
   if (s.scripted) return PopAnswer(s.files);
 #ifdef _WIN32
-  if (!HeadlessRun()) return platform_internal::WindowsFileRequester(title, filter, save, initialPath);
+  if (!HeadlessRun())
+    return platform_internal::WindowsFileRequester(title, filter, save, RequesterStartPath(initialPath));
 #endif
   TDialogTool tool = NativeDialogTool();
   int status;
@@ -245,7 +259,7 @@ std::string RequestDir(const std::string& title, const std::string& initialPath)
   auto& s = State();
   if (s.scripted) return PopAnswer(s.dirs);
 #ifdef _WIN32
-  if (!HeadlessRun()) return platform_internal::WindowsFolderRequester(title, initialPath);
+  if (!HeadlessRun()) return platform_internal::WindowsFolderRequester(title, RequesterStartPath(initialPath));
 #endif
   TDialogTool tool = NativeDialogTool();
   int status;

@@ -14,6 +14,12 @@
 std::string RequestFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath);
 std::string RequestDir(const std::string& title, const std::string& initialPath);
 bool Confirm(const std::string& text, bool serious = false);  // native yes/no
+// Where a requester asked with no initial path opens: the game folder once
+// one is known. Windows' own dialogs would open in the program's folder (or
+// wherever the last one was); zenity and kdialog keep the working folder.
+void SetRequesterStartFolder(const std::string& folder);
+// The initial path itself, or the start folder when it is empty.
+std::string RequesterStartPath(const std::string& initialPath);
 void Notify(const std::string& text, bool serious = false);
 
 // --- scripted answers ----------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/text_util.h"
+#include "base/user_files.h"
+#include "demo/demo_game.h"
 #include "editors/czone_editor.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
@@ -19,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/requesters.h"
 #include "platform/system.h"
+#include "platform/user_folders.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "ui/dialogs.h"
@@ -27,6 +30,9 @@
 #include "ui/screen.h"
 
 namespace {
+// Where this run loads and saves its settings.
+std::string gSettingsPath = kSettingsFile;
+
 void SelectGraphicsDriver() {
   std::string driver = UpperCase(Settings().GetString("video", "driver", ""));
   if (driver == "D3D7")
@@ -54,8 +60,8 @@ void AskForDosBox() {
   std::string path = Settings().GetString("DOSBOX", "path", "");
   if (FileType(path) == TFileType::File || UpperCase(path) == "*NONE*") return;
   if (!YesNoBox("There is no DOSBOX path set. Do you want to set it now?\n\n"
-                "(If you're using Windows Vista, Windows 7 or  Windows 8,\n"
-                " you won't be able to playtest the game without DOSBOX.)",
+                "(Windows 10 and Windows 11 cannot run the game itself:\n"
+                " without DOSBOX there is no playtest.)",
                 false))
     return;
   TDosBoxRequest request = DosBoxRequest();
@@ -74,9 +80,42 @@ void OpenStartupFile(const std::string& path) {
   }
 }
 
+// An installed editor finds the renderer installed beside it until the
+// settings name another.
+void UseInstalledRenderer() {
+  const std::string renvox = ProgramDir() + "renvox";
+  if (Settings().GetString("IMFCONVERTER", "path", "").empty() && FileType(renvox) == TFileType::File)
+    Settings().SetString("IMFCONVERTER", "path", renvox);
+}
+
+// Without the game a new user can still see every screen: the demo game
+// folder, made in the user's data folder when it is not there yet.
+bool OpenDemoGameFolder() {
+  if (!YesNoBox(kNoGameFolderQuestion, true)) return false;
+  std::string data = UserFolder(TUserFolder::Data);
+  const std::string folder = (data.empty() ? CurrentDir() : data) + "demo";
+  if (FileType(folder + kPathSeparator + "NUKEM2.CMP") != TFileType::File) {
+    MessageStrip("Writing the demo game folder ...");
+    std::string error;
+    if (!WriteDemoGame(folder, error)) {
+      LogLine("ERROR: the demo game folder could not be made: " + error);
+      OkBox("ERROR: The demo game folder could not be made:\n\n" + error, true);
+      return false;
+    }
+  }
+  const std::string gameFolder = WithTrailingSeparator(folder);
+  if (!Settings().SetString("GAME", "dir", NativePath(gameFolder))) {
+    OkBox(kUnstorablePath, true);
+    return false;
+  }
+  UseGameFolder(gameFolder);
+  LogLine("Opened the demo game folder " + gameFolder);
+  return true;
+}
+
 void EndSteps() {
   std::string why;
-  if (Settings().Modified()) Settings().SaveIniFile(kSettingsFile, &why);
+  if (Settings().Modified()) Settings().SaveIniFile(gSettingsPath, &why);
   if (!why.empty()) LogLine("ERROR: settings not saved: " + why);
   CloseGraphics();
   CloseLog();
@@ -103,7 +142,12 @@ int Run() {
   }
 
   // 5-6: settings and graphics driver.
-  Settings().LoadIniFile(kSettingsFile, true);
+  const bool installed = InstalledProgram();
+  const TUserFiles userFiles = LocateUserFiles(installed);
+  gSettingsPath = userFiles.settings;
+  if (!userFiles.log.empty()) SetLogPath(userFiles.log);
+  Settings().LoadIniFile(gSettingsPath, true);
+  if (installed) UseInstalledRenderer();
   TScreenMode& mode = ScreenMode();
   mode.width = Settings().GetInt("video", "width", mode.width);
   mode.height = Settings().GetInt("video", "height", mode.height);
@@ -134,11 +178,7 @@ int Run() {
   ResetGamePalette();
 
   // 11-14.
-  if (!EnsureGameFolder()) {
-    OkBox(
-        "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
-        "Start it again to choose the folder.",
-        true);
+  if (!EnsureGameFolder() && !OpenDemoGameFolder()) {
     EndSteps();
     return 0;
   }

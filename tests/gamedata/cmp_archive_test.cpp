@@ -248,6 +248,22 @@ TEST_F(GameFilesTest, SetGameFolderChecksTheArchive) {
   EXPECT_EQ(Contents(OpenGameFile("abc.mni")), "abc");
 }
 
+// Requesters asked with no path of their own open in the game folder; one
+// that names a path keeps it, and a reset forgets the folder.
+TEST_F(GameFilesTest, RequestersStartInTheGameFolder) {
+  ResetGameFileAccess();
+  EXPECT_EQ(RequesterStartPath(""), "");
+  SetGameFolder(dir.substr(0, dir.size() - 1), "NUKEM2.CMP");
+  EXPECT_EQ(RequesterStartPath(""), dir);
+  EXPECT_EQ(RequesterStartPath(dir + "L1.MNI"), dir + "L1.MNI");
+  // A folder named relative to the working folder, as the Windows package's
+  // settings name its demo, opens as the folder it is.
+  SetGameFolder("demo", "NUKEM2.CMP");
+  EXPECT_EQ(RequesterStartPath(""), CurrentDir() + "demo" + kPathSeparator);
+  ResetGameFileAccess();
+  EXPECT_EQ(RequesterStartPath(""), "");
+}
+
 TEST_F(GameFilesTest, ListingFollowsTheNameRules) {
   UseArchive(
       {{"MY LEV.MNI", Bytes("1")}, {"ZED.MNI", Bytes("22")}, {"A.MNIX", Bytes("333")}, {"abc.MNI", Bytes("4444")}});

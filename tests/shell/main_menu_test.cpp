@@ -12,6 +12,7 @@
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
 #include "platform/requesters.h"
+#include "shell/program.h"
 #include "ui/dialogs.h"
 #include "ui/game_folder.h"
 #include "ui/menu_list.h"
@@ -292,17 +293,16 @@ TEST_F(MainMenuTest, DosBoxRequesterStartsInProgramFiles) {
   EXPECT_EQ(set.startFolder, "/opt/programs/");
 }
 
-// A cancelled folder requester at the first start ends the program, after a
-// box that says why (its Return is the last step taken), never with the menu.
-TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuAndSaysWhy) {
+// A cancelled folder requester at the first start offers the demo game
+// folder; No (it starts selected, so Return takes it) ends the program, never
+// with the menu.
+TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuWhenTheDemoIsDeclined) {
+  TEnvOverride data("XDG_DATA_HOME", dir + "data");
   int status = RunProgram("[DOSBOX]\npath=*none*\n", "wait 1\nshot why\nkey Return\n", {}, dir);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lastRun.frames, 3);
   OpenScreen();  // the layout is the 640x480 screen's
-  const TBoxLayout box = LayoutBox(
-      "No Duke Nukem II folder was chosen.\n\nThe editor needs the game's folder and ends now.\n"
-      "Start it again to choose the folder.",
-      4, 5);
+  const TBoxLayout box = LayoutBox(kNoGameFolderQuestion, 13, 5);
   CloseGraphics();
   auto shot = LoadPixmap(dir + "why.png");
   ASSERT_TRUE(shot);
@@ -311,6 +311,46 @@ TEST_F(MainMenuTest, NoGameFolderEndsBeforeTheMenuAndSaysWhy) {
                               "without it!\r\n\r\n"),
             std::string::npos)
       << LoggedText();
+  EXPECT_EQ(FileType(dir + "data"), TFileType::None);  // nothing was made
+}
+
+// Yes makes the demo in the user's data folder and opens the menu on it; the
+// next start that is refused a folder takes the same demo again.
+TEST_F(MainMenuTest, TheDemoGameFolderStandsInForTheGame) {
+  TEnvOverride data("XDG_DATA_HOME", dir + "data");
+  const std::string demo = dir + "data/krantel/demo/";
+  for (int start = 0; start < 2; ++start) {
+    ResetShell();
+    SetLogPath(dir + "log.txt");
+    SetLogCapture(true);
+    std::filesystem::remove(dir + "Krantel.ini");
+    int status = RunProgram("[DOSBOX]\npath=*none*\n",
+                            "wait 1\nkey Left\nkey Return\nwait 1\nshot menu\n"
+                            "key Up\nkey Return\n",
+                            {}, dir);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(MainMenuCursorRow(dir + "menu.png"), 0) << "start " << start;
+    EXPECT_EQ(GameFileAccess().gameFolder, demo);
+    EXPECT_EQ(GameFileAccess().archivePath, demo + "NUKEM2.CMP");
+    EXPECT_EQ(FileType(demo + "L1.MNI"), TFileType::File);
+    // Kept for the next start, which then needs no question.
+    TIniParser saved;
+    saved.LoadIniFile(dir + "Krantel.ini", true);
+    EXPECT_EQ(saved.GetString("GAME", "dir", ""), demo);
+  }
+}
+
+// A folder in the way of the demo is never written into.
+TEST_F(MainMenuTest, ADemoThatCannotBeMadeEndsTheProgramWithTheReason) {
+  TEnvOverride data("XDG_DATA_HOME", dir + "data");
+  std::filesystem::create_directories(dir + "data/krantel/demo");
+  WriteTextFile(dir + "data/krantel/demo/L1.MNI", "mine");
+  int status = RunProgram("[DOSBOX]\npath=*none*\n", "wait 1\nkey Left\nkey Return\nwait 1\nkey Return\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(lastRun.frames, 5);
+  ASSERT_EQ(ReadFile(dir + "data/krantel/demo/L1.MNI").size(), 4u);
+  EXPECT_EQ(FileType(dir + "data/krantel/demo/NUKEM2.CMP"), TFileType::None);
+  EXPECT_NE(LoggedText().find("already holds L1.MNI"), std::string::npos) << LoggedText();
 }
 
 TEST_F(MainMenuTest, GameFolderWithoutArchiveStillStarts) {

@@ -174,3 +174,20 @@ TEchoOn::~TEchoOn() { UnsetEnv(kEchoVariable); }
 
 std::string SharedDir() { return KRANTEL_SHARED_DIR; }
 std::string SourceDir() { return KRANTEL_SOURCE_DIR; }
+
+TEnvOverride::TEnvOverride(const std::string& name, const std::string& value, bool unset) : name_(name) {
+  const char* old = std::getenv(name.c_str());
+  hadOld_ = old != nullptr;
+  if (old) old_ = old;
+  if (unset)
+    UnsetEnv(name);
+  else
+    SetEnv(name, value);
+}
+
+TEnvOverride::~TEnvOverride() {
+  if (hadOld_)
+    SetEnv(name_, old_);
+  else
+    UnsetEnv(name_);
+}

@@ -28,6 +28,20 @@ std::string ShellQuote(const std::string& word);
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteTextFile(const std::string& path, const std::string& text);
+// Sets (or, with unset, removes) an environment variable for its lifetime,
+// then puts back what was there.
+class TEnvOverride {
+ public:
+  TEnvOverride(const std::string& name, const std::string& value, bool unset = false);
+  TEnvOverride(const TEnvOverride&) = delete;
+  TEnvOverride& operator=(const TEnvOverride&) = delete;
+  ~TEnvOverride();
+
+ private:
+  std::string name_, old_;
+  bool hadOld_;
+};
+
 std::string SharedDir();  // ../shared next to the source tree
 std::string SourceDir();
 

@@ -2,10 +2,10 @@
 // from the demo tileset, with a player, an exit, enemies, boxes, the five
 // letters, a key and its door, two teleporters, foreground and combined
 // cells.
-#include "cli/demo_level.h"
+#include "demo/demo_level.h"
 
-#include "cli/demo_draw.h"
-#include "cli/demo_graphics.h"
+#include "demo/demo_draw.h"
+#include "demo/demo_graphics.h"
 #include "gamedata/level_file.h"
 
 using namespace demo_tiles;

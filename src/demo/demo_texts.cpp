@@ -2,7 +2,7 @@
 // in plain DOS text files: named scripts whose lines starting with "//" are
 // commands, each script ending with //END. The demo's are its own and
 // short, enough for an engine to find every file it opens at start-up.
-#include "cli/demo_texts.h"
+#include "demo/demo_texts.h"
 
 #include <string>
 

@@ -3,6 +3,6 @@
 
 #include <vector>
 
-#include "cli/demo_game.h"
+#include "demo/demo_game.h"
 
 std::vector<TDemoFile> MakeDemoLevel();

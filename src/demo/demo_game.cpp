@@ -1,13 +1,13 @@
-#include "cli/demo_game.h"
+#include "demo/demo_game.h"
 
 #include <algorithm>
 
 #include "base/text_util.h"
-#include "cli/demo_graphics.h"
-#include "cli/demo_level.h"
-#include "cli/demo_sound.h"
-#include "cli/demo_sprites.h"
-#include "cli/demo_texts.h"
+#include "demo/demo_graphics.h"
+#include "demo/demo_level.h"
+#include "demo/demo_sound.h"
+#include "demo/demo_sprites.h"
+#include "demo/demo_texts.h"
 #include "gamedata/cmp_writer.h"
 #include "platform/files.h"
 

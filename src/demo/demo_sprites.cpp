@@ -2,11 +2,11 @@
 // catalogued actor types drawn after their category and labelled with
 // their number, the status panels, and every frame the level editor's
 // compositions draw.
-#include "cli/demo_sprites.h"
+#include "demo/demo_sprites.h"
 
 #include <map>
 
-#include "cli/demo_draw.h"
+#include "demo/demo_draw.h"
 #include "gamedata/actor_catalogue.h"
 #include "graphics/palette.h"
 #include "platform/resources.h"

@@ -2,12 +2,12 @@
 // the audio archive, digitized copies as VOC files, the intro's voices, and
 // three tunes composed here as MIDI and converted by the program's MIDI
 // converter.
-#include "cli/demo_sound.h"
+#include "demo/demo_sound.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cli/demo_draw.h"
+#include "demo/demo_draw.h"
 #include "music/midi_import.h"
 #include "platform/audio.h"
 #include "sound/audio_entry.h"

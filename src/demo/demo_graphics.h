@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "cli/demo_game.h"
+#include "demo/demo_game.h"
 
 // Tile numbers of the demo tileset the level is built from.
 namespace demo_tiles {

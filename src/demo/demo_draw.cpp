@@ -1,5 +1,5 @@
 // Drawing helpers of the demo generator.
-#include "cli/demo_draw.h"
+#include "demo/demo_draw.h"
 
 #include <algorithm>
 #include <cstring>

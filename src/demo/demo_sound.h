@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/demo_game.h"
+#include "demo/demo_game.h"
 
 std::vector<TDemoFile> MakeDemoSounds();  // audio archive, digitized sounds
 std::vector<TDemoFile> MakeDemoMusic();   // the songs

@@ -1,10 +1,10 @@
 // The demo's game palette, tileset, backdrops, full-screen pictures and
 // animation, drawn procedurally.
-#include "cli/demo_graphics.h"
+#include "demo/demo_graphics.h"
 
 #include <cmath>
 
-#include "cli/demo_draw.h"
+#include "demo/demo_draw.h"
 #include "graphics/czone.h"
 #include "graphics/palette.h"
 #include "graphics/planar.h"
