@@ -109,6 +109,7 @@ void ImportSong() {
 
 void PlaySong() {
   auto& s = ImfConverter();
+  if (!s.song) return;  // the menu says so
   if (!s.sample) {
     if (IMF_PlaySong(*s.song, s.playbackRate, false)) return;
     s.sample = IMF_SongToSample(*s.song, s.playbackRate);
@@ -233,6 +234,7 @@ void TRateDialog::Draw() const {
 }
 
 void RunRateDialog(const TMenuList& menu) {
+  if (!ImfConverter().song) return;  // the menu says so
   TRateDialog dialog([&menu] { DrawMenuList(menu); });
   dialog.Zoom();
   FlushInput();
