@@ -7,7 +7,7 @@
 TLevelScanReport RunLevelScan() {
   auto& s = LevelEditor();
   if (!s.level) return {};
-  TLevelScanReport report = ScanLevel(*s.level, s.tileset.get(), CurrentLevelPath());
+  TLevelScanReport report = ScanLevel(*s.level, s.graphics.tileset.get(), CurrentLevelPath());
   s.scanResults = report.lines;
   return report;
 }

@@ -45,8 +45,8 @@ void ResetLevelEditor() {
 
 TPixmapPtr ComposeMapshot() {
   auto& s = LevelEditor();
-  if (!s.level || !s.tileImage) return nullptr;
-  return ComposeMapshot(*s.level, *s.tileImage);
+  if (!s.level || !s.graphics.tileImage) return nullptr;
+  return ComposeMapshot(*s.level, *s.graphics.tileImage);
 }
 
 bool ExportMapshot() {
@@ -54,7 +54,7 @@ bool ExportMapshot() {
   std::string path = AskFile("Save Mapshot...", "Portable Network Graphics (*.PNG):PNG", true, "");
   if (path.empty()) return false;
   MessageStrip("Creating Mapshot...");
-  if (s.level && s.tileImage) SaveMapshot(*s.level, *s.tileImage, path);
+  if (s.level && s.graphics.tileImage) SaveMapshot(*s.level, *s.graphics.tileImage, path);
   return true;
 }
 
