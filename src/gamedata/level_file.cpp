@@ -220,6 +220,7 @@ bool IsValidMapFile(const std::string& path) {
 std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
   const TLevelHeaderParse parsed = ParseLevelHeader(in);
   if (!parsed.error.empty()) {
+    // Callers with words of their own parse first and skip this notice.
     Notify("The file you opened is not a valid Duke Nukem II level file!", false);
     return nullptr;
   }

@@ -1,8 +1,8 @@
 #include "leveleditor/level_editor.h"
 
+#include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
-#include "leveleditor/level_check.h"
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "leveleditor/mapshot.h"

@@ -1,4 +1,4 @@
-#include "leveleditor/level_check.h"
+#include "leveleditor/current_level_scan.h"
 
 #include "leveleditor/level_document.h"
 #include "ui/dialogs.h"
