@@ -36,9 +36,9 @@ void MakeBusyLevel() {
     if (i % 4 == 0) m.Planes[kPlaneMasked][static_cast<size_t>(i)] = static_cast<uint16_t>(1000 + i % 160);
   }
   for (int k = 0; k < 450; ++k) m.Planes[kPlaneActors][static_cast<size_t>(k * 71)] = static_cast<uint16_t>(k % 300);
-  s.tileset = MakeTileset();
-  s.tileImage = TImage::FromPixmap(s.tileset->ExportPixmap(), 8, 8, kCZoneTiles);
-  s.attributeImage = TImage::FromPixmap(s.tileset->ExportAttributePixmap(), 8, 8, kCZoneTiles);
+  s.graphics.tileset = MakeTileset();
+  s.graphics.tileImage = TImage::FromPixmap(s.graphics.tileset->ExportPixmap(), 8, 8, kCZoneTiles);
+  s.graphics.attributeImage = TImage::FromPixmap(s.graphics.tileset->ExportAttributePixmap(), 8, 8, kCZoneTiles);
   s.spritesLoaded = true;
 }
 

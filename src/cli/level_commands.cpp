@@ -20,13 +20,15 @@ std::shared_ptr<TDuke2Map> LoadCliLevel(const std::string& path) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return nullptr;
   }
-  // Checked here so the loader's own message (a box in the editor) does not
-  // say it a second time.
-  if (!IsValidMapFile(path)) {
+  auto file = OpenLevelFile(path);
+  const TLevelHeaderParse header = file ? ParseLevelHeader(*file) : TLevelHeaderParse{};
+  // Told here, in the console's words, instead of the reader's notice.
+  if (!file || !header.error.empty()) {
     std::fprintf(stderr, "%s is not a valid Duke Nukem II level file\n", path.c_str());
     return nullptr;
   }
-  auto map = LoadMap(path);
+  auto map = LoadMap(*file, header, path);
+  file->Close();
   if (!map) std::fprintf(stderr, "%s cannot be loaded (see --log)\n", path.c_str());
   return map;
 }

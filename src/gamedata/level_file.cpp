@@ -172,21 +172,45 @@ TExtraDecodeResult DecodeExtraData(TStream& stream, uint16_t packedSize) {
 
 // --- reading -------------------------------------------------------------------
 
-bool IsValidMapFile(TStream& stream) {
-  int64_t size = stream.Size();
-  if (size < 65500) return false;
-  int64_t remembered = stream.Pos();
-  stream.Seek(0);
-  uint16_t t = stream.ReadShort();
-  stream.Seek(45);
-  uint16_t words = stream.ReadShort();
-  stream.Seek(remembered);
-  return t <= size && 2 * static_cast<int64_t>(words) + 45 <= t;
+TLevelHeaderParse ParseLevelHeader(TStream& in) {
+  TLevelHeaderParse parsed;
+  const int64_t size = in.Size(), remembered = in.Pos();
+  if (size < 65500) {
+    parsed.error = "the file is shorter than 65500 bytes";
+    return parsed;
+  }
+  in.Seek(0);
+  parsed.tileOffset = in.ReadShort();
+  TLevelHeader& h = parsed.header;
+  h.CZoneName = ReadFixedString(in, kMapNameLength);
+  h.BackdropName = ReadFixedString(in, kMapNameLength);
+  h.MusicName = ReadFixedString(in, kMapNameLength);
+  h.Flags = in.ReadByte();
+  h.AltBackdrop = in.ReadByte();
+  h.unknown2 = in.ReadShort();
+  parsed.actorWords = in.ReadShort();
+  if (parsed.tileOffset > size)
+    parsed.error = "the tiles would start beyond the end of the file";
+  else if (2 * static_cast<int64_t>(parsed.actorWords) + 45 > parsed.tileOffset)
+    parsed.error = "the actor list runs into the tiles";
+  if (parsed.error.empty()) {
+    in.Seek(parsed.tileOffset);
+    h.Width = in.ReadShort();
+    h.Height = h.Width == 0 ? 0 : static_cast<uint16_t>(kMapCells / h.Width);
+  }
+  in.Seek(remembered);
+  return parsed;
+}
+
+bool IsValidMapFile(TStream& stream) { return ParseLevelHeader(stream).error.empty(); }
+
+std::unique_ptr<TStream> OpenLevelFile(const std::string& path) {
+  if (FileType(path) != TFileType::File) return nullptr;
+  return TFileStream::Open(path, TFileMode::Read);
 }
 
 bool IsValidMapFile(const std::string& path) {
-  if (FileType(path) != TFileType::File) return false;
-  auto file = TFileStream::Open(path, TFileMode::Read);
+  auto file = OpenLevelFile(path);
   if (!file) return false;
   bool valid = IsValidMapFile(*file);
   file->Close();
@@ -194,38 +218,35 @@ bool IsValidMapFile(const std::string& path) {
 }
 
 std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
-  if (!IsValidMapFile(in)) {
+  const TLevelHeaderParse parsed = ParseLevelHeader(in);
+  if (!parsed.error.empty()) {
+    // Callers with words of their own parse first and skip this notice.
     Notify("The file you opened is not a valid Duke Nukem II level file!", false);
     return nullptr;
   }
+  return LoadMap(in, parsed, path);
+}
+
+std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const TLevelHeaderParse& parsed, const std::string& path) {
   auto map = std::make_shared<TDuke2Map>();
   LogLine("reading a valid Duke Nukem II level file...");
-  in.Seek(0);
-  const uint16_t t = in.ReadShort();
-  map->CZoneName = ReadFixedString(in, kMapNameLength);
+  static_cast<TLevelHeader&>(*map) = parsed.header;
   LogNameLine("  czone: ", map->CZoneName);
-  map->BackdropName = ReadFixedString(in, kMapNameLength);
   LogNameLine("  bdrop: ", map->BackdropName);
-  map->MusicName = ReadFixedString(in, kMapNameLength);
   LogNameLine("  music: ", map->MusicName);
-  map->Flags = in.ReadByte();
-  map->AltBackdrop = in.ReadByte();
-  map->unknown2 = in.ReadShort();
+  const uint16_t t = parsed.tileOffset;
 
   for (int plane = 0; plane < 3; ++plane) map->Planes[static_cast<size_t>(plane)] = EmptyPlane(plane);
   std::vector<uint16_t>& actors = map->Planes[kPlaneActors];
 
-  in.Seek(t);
-  map->Width = in.ReadShort();
   if (map->Width == 0) {
     // Nothing can be placed in a level without columns.
     LogLine("  ERROR: level width is 0, the file cannot be loaded");
     return nullptr;
   }
-  map->Height = static_cast<uint16_t>(kMapCells / map->Width);
 
-  in.Seek(45);
-  const uint16_t words = in.ReadShort();
+  in.Seek(47);
+  const uint16_t words = parsed.actorWords;
   if (words % 3 != 0) LogLine("  Improper ActorSize in " + path);
   for (int i = 0; i < words / 3; ++i) {
     TDuke2Actor a;
@@ -289,8 +310,7 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
 }
 
 std::shared_ptr<TDuke2Map> LoadMap(const std::string& path) {
-  if (FileType(path) != TFileType::File) return nullptr;
-  auto file = TFileStream::Open(path, TFileMode::Read);
+  auto file = OpenLevelFile(path);
   if (!file) return nullptr;
   auto map = LoadMap(*file, path);
   file->Close();

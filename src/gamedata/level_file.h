@@ -35,22 +35,40 @@ constexpr uint8_t kSaveCannotOpen = 1;
 // More than kMaxMapActors actors, or no planes or width: nothing written.
 constexpr uint8_t kSaveNotWritable = 2;
 
-class TDuke2Map {
- public:
+// The level's header: its files, options and size, as the map settings
+// edit them. Width is stored with the tiles, after the actor list.
+struct TLevelHeader {
   std::string CZoneName;
   std::string BackdropName;
   std::string MusicName;
   uint8_t Flags = 0;  // bits 0-4 scrolling type, bit 5 earthquake, bits 6-7 backdrop switching
   uint8_t AltBackdrop = 0;
   uint16_t unknown2 = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;  // always 32750 div Width
+};
+
+// A level file's header as read, with where its actors and tiles lie; error
+// says why the file is no level file ("" when it is one).
+struct TLevelHeaderParse {
+  TLevelHeader header;
+  uint16_t tileOffset = 0;  // T, the offset of the width word
+  uint16_t actorWords = 0;
+  std::string error;
+};
+// Reads nothing but the stream (from its start; its position is kept) and
+// tells nothing: the quick check and the header. A width of 0 parses; the
+// reader refuses it.
+TLevelHeaderParse ParseLevelHeader(TStream& stream);
+
+class TDuke2Map : public TLevelHeader {
+ public:
   std::string AttrName;  // the three trailing names, carried through
   std::string TileName;
   std::string MaskName;
   // SOLID: 0..999; MASKED: 0 or 1000 + masked tile; ACTORS: type or 0xFFFF.
   // Cell (x, y) is index y * Width + x. Empty in a new object.
   std::array<std::vector<uint16_t>, 3> Planes;
-  uint16_t Width = 0;
-  uint16_t Height = 0;  // always 32750 div Width
 
   std::shared_ptr<TDuke2Map> Clone() const;
   // mode 0: the compressing encoder (the only one there is).
@@ -63,9 +81,17 @@ class TDuke2Map {
   std::vector<TDuke2Actor> Actors() const;  // row-major order of the cells
 };
 
+// The readers log their steps; a file that is no level file is refused with
+// the platform's notification.
 std::shared_ptr<TDuke2Map> LoadMap(const std::string& path);
 // The reader over an open stream (left open); path names the file in log lines.
 std::shared_ptr<TDuke2Map> LoadMap(TStream& stream, const std::string& path);
+// The rest of the file after a header that parsed, for callers that checked
+// it themselves (and said so): nothing is checked or told twice.
+std::shared_ptr<TDuke2Map> LoadMap(TStream& stream, const TLevelHeaderParse& parsed, const std::string& path);
+// The level file at path for reading; null when it is no regular file or
+// cannot be opened.
+std::unique_ptr<TStream> OpenLevelFile(const std::string& path);
 bool IsValidMapFile(const std::string& path);
 bool IsValidMapFile(TStream& stream);
 std::shared_ptr<TDuke2Map> NewMap();

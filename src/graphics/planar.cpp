@@ -171,6 +171,7 @@ bool SaveTileColumn(const TIndexedImage& image, const std::string& path) {
     WriteTileColumn(image, s);
     return true;
   });
+  // The writer tells this itself; its callers show nothing more.
   if (!ok) Notify("ERROR: writing output", true);
   return ok;
 }

@@ -1,6 +1,6 @@
 #include "leveleditor/actor_drawing.h"
 
-#include "leveleditor/edit_view.h"
+#include "gamedata/actor_catalogue.h"
 #include "sprites/actor_images.h"
 #include "ui/screen.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/log.h"
 #include "gamedata/actor_catalogue.h"
+#include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_view.h"
-#include "leveleditor/level_check.h"
 #include "leveleditor/level_document.h"
 #include "leveleditor/level_files.h"
 #include "leveleditor/level_preview.h"

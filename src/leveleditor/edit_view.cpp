@@ -23,8 +23,8 @@ bool SideBarShown() {
 void DrawAttributeSymbols(uint16_t tile, uint16_t word, float x, float y) {
   auto& s = LevelEditor();
   if (word == 0) return;
-  if (s.attributeImage) {
-    DrawImage(*s.attributeImage, x, y, tile);
+  if (s.graphics.attributeImage) {
+    DrawImage(*s.graphics.attributeImage, x, y, tile);
     return;
   }
   TImagePtr font = FontImage();
@@ -35,7 +35,7 @@ void DrawAttributeSymbols(uint16_t tile, uint16_t word, float x, float y) {
 
 uint16_t Attributes(uint16_t tile) {
   auto& s = LevelEditor();
-  return s.tileset ? s.tileset->GetAttributes(tile) : 0;
+  return s.graphics.tileset ? s.graphics.tileset->GetAttributes(tile) : 0;
 }
 
 void FillRect(int x, int y, int w, int h, uint32_t colour) {
@@ -55,7 +55,7 @@ void Glyph(int frame, int x, int y, uint32_t colour) {
 
 void DrawTile(uint16_t tile, int x, int y) {
   auto& s = LevelEditor();
-  if (s.tileImage) DrawImage(*s.tileImage, static_cast<float>(x), static_cast<float>(y), tile);
+  if (s.graphics.tileImage) DrawImage(*s.graphics.tileImage, static_cast<float>(x), static_cast<float>(y), tile);
 }
 
 void DrawIcon(int type, int x, int y) {
@@ -129,12 +129,12 @@ void PrepareCache() {
   auto& c = Cache();
   TImagePtr font = FontImage();
   const TDuke2Map& map = *s.level;
-  if (c.tiles == s.tileImage && c.attributes == s.attributeImage && c.font == font && c.info == s.showTileInfo &&
-      c.width == map.Width && c.height == map.Height)
+  if (c.tiles == s.graphics.tileImage && c.attributes == s.graphics.attributeImage && c.font == font &&
+      c.info == s.showTileInfo && c.width == map.Width && c.height == map.Height)
     return;
   c = TTileCache{};
-  c.tiles = s.tileImage;
-  c.attributes = s.attributeImage;
+  c.tiles = s.graphics.tileImage;
+  c.attributes = s.graphics.attributeImage;
   c.font = font;
   c.info = s.showTileInfo;
   c.width = map.Width;
@@ -143,7 +143,7 @@ void PrepareCache() {
   int chunkRows = (map.Height + kChunkCells - 1) / kChunkCells;
   c.chunks.resize(static_cast<size_t>(c.chunkColumns) * static_cast<size_t>(chunkRows));
   c.tilePixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
-  for (int t = 0; t < kCZoneTiles; ++t) CopyFrame(*s.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
+  for (int t = 0; t < kCZoneTiles; ++t) CopyFrame(*s.graphics.tileImage, t, &c.tilePixels[static_cast<size_t>(t) * 64]);
   if (c.info) {
     c.overlayPixels.assign(static_cast<size_t>(kCZoneTiles) * 64, 0);
     c.foreground.assign(64, 0);
@@ -151,8 +151,8 @@ void PrepareCache() {
     std::vector<uint32_t> glyph(64);
     for (int t = 0; t < kCZoneTiles; ++t) {
       uint32_t* out = &c.overlayPixels[static_cast<size_t>(t) * 64];
-      if (s.attributeImage) {
-        CopyFrame(*s.attributeImage, t, out);
+      if (s.graphics.attributeImage) {
+        CopyFrame(*s.graphics.attributeImage, t, out);
         continue;
       }
       uint16_t word = Attributes(static_cast<uint16_t>(t));
@@ -346,7 +346,7 @@ TCell MouseLevelCell() { return LevelCellAt(MouseX(), MouseY()); }
 
 void DrawLevelView() {
   auto& s = LevelEditor();
-  if (!s.level || !s.tileImage) return;
+  if (!s.level || !s.graphics.tileImage) return;
   const TDuke2Map& map = *s.level;
   s.scrollX = std::min(std::max(s.scrollX, 0), s.maxScrollX);
   s.scrollY = std::min(std::max(s.scrollY, 0), s.maxScrollY);
@@ -380,7 +380,7 @@ void DrawLevelView() {
           size_t i = index(column, row);
           if (i >= cells) break;
           uint16_t v = (*plane)[i];
-          if (v != 0) DrawImage(*s.tileImage, cellX(column), cellY(row), v);
+          if (v != 0) DrawImage(*s.graphics.tileImage, cellX(column), cellY(row), v);
         }
     if (s.showTileInfo)
       for (int row = s.scrollY; row <= lastRow; ++row)
@@ -530,9 +530,9 @@ void DrawSideBar() {
   y += 8;  // 16 pixels below the last row
   SetColorRGB(kWhite);
   if (v - y >= 200) {
-    if (s.backdropImage) DrawImage(*s.backdropImage, 0, static_cast<float>(y));
+    if (s.graphics.backdropImage) DrawImage(*s.graphics.backdropImage, 0, static_cast<float>(y));
     y += 208;
-    if (v - y >= 200 && s.altBackdropImage) DrawImage(*s.altBackdropImage, 0, static_cast<float>(y));
+    if (v - y >= 200 && s.graphics.altBackdropImage) DrawImage(*s.graphics.altBackdropImage, 0, static_cast<float>(y));
   }
 
   SetColorRGB(kFrameBlue);
@@ -563,7 +563,7 @@ void DrawSideBarStrip() {
 
 void DrawEditorScreen() {
   auto& s = LevelEditor();
-  if (!s.level || !s.tileset || !s.tileImage) return;
+  if (!s.level || !s.graphics.tileset || !s.graphics.tileImage) return;
   DrawLevelView();
   DrawStatusArea();
   if (SideBarShown())
@@ -575,7 +575,7 @@ void DrawEditorScreen() {
 void DrawBrushPreview() {
   auto& s = LevelEditor();
   TCell c = MouseLevelCell();
-  if (!CellInsideLevel(c) || !s.tileImage) return;
+  if (!CellInsideLevel(c) || !s.graphics.tileImage) return;
   const float cell = Cell();
   const TSelection& sel = s.selections[static_cast<size_t>(s.activePlane)];
   const int px = TruncateToInt(static_cast<float>(s.viewX0) + static_cast<float>(c.column - s.scrollX) * cell);
@@ -597,7 +597,7 @@ void DrawBrushPreview() {
       if (s.activePlane == kPlaneActors) {
         if (v < kActorTypeCount) DrawActor(v, x, y, s.showSprites);
       } else if (v != 0) {
-        DrawImage(*s.tileImage, x, y, v);
+        DrawImage(*s.graphics.tileImage, x, y, v);
         if (s.showTileInfo) DrawAttributeSymbols(v, Attributes(v), x, y);
       }
     }

@@ -20,19 +20,14 @@ std::string& CurrentLevelPath() { return LevelEditor().path; }
 
 bool LevelViewReady() {
   auto& s = LevelEditor();
-  return s.level && s.tileset && s.tileImage && s.spritesLoaded;
+  return s.level && s.graphics.tileset && s.graphics.tileImage && s.spritesLoaded;
 }
 
 // The graphics of the current level; false when its tileset cannot be read.
 bool LoadCurrentLevelGraphics() {
   auto& s = LevelEditor();
-  TLevelGraphics g = LoadLevelGraphics(*s.level);
-  s.tileset = g.tileset;
-  s.tileImage = g.tileImage;
-  s.attributeImage = g.attributeImage;
-  s.backdropImage = g.backdropImage;
-  s.altBackdropImage = g.altBackdropImage;
-  return s.tileImage != nullptr;
+  s.graphics = LoadLevelGraphics(*s.level);
+  return s.graphics.tileImage != nullptr;
 }
 
 bool LoadLevelAssets() {

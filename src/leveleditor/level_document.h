@@ -33,11 +33,7 @@ struct TLevelEditorState {
   std::shared_ptr<TDuke2Map> level;
   std::string path;  // the level's file; "" for a new level
   bool modified = false;
-  TCZonePtr tileset;
-  TImagePtr tileImage;       // 1160 frames of 8x8
-  TImagePtr attributeImage;  // 1160 frames of 8x8, or null
-  TImagePtr backdropImage;
-  TImagePtr altBackdropImage;
+  TLevelGraphics graphics;
   bool spritesLoaded = false;
   TUndoStack<TDuke2Map> undo, redo;
   std::vector<std::string> scanResults;

@@ -1,8 +1,8 @@
 #include "leveleditor/level_editor.h"
 
+#include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
-#include "leveleditor/level_check.h"
 #include "leveleditor/level_files.h"
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
@@ -32,8 +32,8 @@ void ResetLevelEditor() {
 
 TPixmapPtr ComposeMapshot() {
   auto& s = LevelEditor();
-  if (!s.level || !s.tileImage) return nullptr;
-  return ComposeMapshot(*s.level, *s.tileImage);
+  if (!s.level || !s.graphics.tileImage) return nullptr;
+  return ComposeMapshot(*s.level, *s.graphics.tileImage);
 }
 
 bool ExportMapshot() {
@@ -41,7 +41,7 @@ bool ExportMapshot() {
   std::string path = AskFile("Save Mapshot...", "Portable Network Graphics (*.PNG):PNG", true, "");
   if (path.empty()) return false;
   MessageStrip("Creating Mapshot...");
-  if (s.level && s.tileImage) SaveMapshot(*s.level, *s.tileImage, path);
+  if (s.level && s.graphics.tileImage) SaveMapshot(*s.level, *s.graphics.tileImage, path);
   return true;
 }
 

@@ -4,8 +4,8 @@
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
 #include "graphics/palette.h"
+#include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_view.h"
-#include "leveleditor/level_check.h"
 #include "leveleditor/level_document.h"
 #include "leveleditor/level_scan.h"
 #include "leveleditor/map_settings.h"
@@ -66,7 +66,7 @@ bool NewLevel() {
   oldRedo.Swap(s.redo);
   // Only the dialog's OK replaces the graphics; when it failed on an
   // unreadable tileset the old level's graphics are gone and come back.
-  if (s.level && !s.tileImage) LoadCurrentLevelGraphics();
+  if (s.level && !s.graphics.tileImage) LoadCurrentLevelGraphics();
   FlushInput();
   return false;
 }
@@ -104,14 +104,18 @@ bool LoadLevel(const std::string& requested) {
     path = AskFile("Open level file", kLevelFilter, false, CurrentLevelPath());
     if (path.empty()) return false;
   }
-  if (!IsValidMapFile(path)) {
+  auto file = OpenLevelFile(path);
+  const TLevelHeaderParse header = file ? ParseLevelHeader(*file) : TLevelHeaderParse{};
+  if (!file || !header.error.empty()) {
+    // Told here, in the editor's words, instead of the reader's notice.
     OkBox(StripDir(path) + " is not a valid Duke Nukem II level file!", true);
     return false;
   }
   MessageStrip("Loading level...");
   LogLine("Loading level from " + path);
   LogLine("");
-  auto map = LoadMap(path);
+  auto map = LoadMap(*file, header, path);
+  file->Close();
   if (!map) {
     OkBox("An error occured while reading " + StripDir(path), true);
     return false;

@@ -242,8 +242,8 @@ void PreviewLevel() {
   TPreviewActors actors = BuildPreviewActors(level, drawIndices);
   TPreviewScene scene;
   scene.level = &level;
-  scene.tileset = s.tileset.get();
-  scene.tileImage = s.tileImage.get();
+  scene.tileset = s.graphics.tileset.get();
+  scene.tileImage = s.graphics.tileImage.get();
   scene.actorLayers = &ActorImages().layers;
   for (int i = 0; i < 3; ++i) scene.panels[static_cast<size_t>(i)] = SpriteFrameImage(kStatusSprite, i);
   scene.actors = &actors;
@@ -265,7 +265,7 @@ void PreviewLevel() {
     if (KeyRepeat(KEY_RIGHT, 20, 1)) move(1, 0);
     if (KeyRepeat(KEY_UP, 20, 1)) move(0, -1);
     if (KeyRepeat(KEY_DOWN, 20, 1)) move(0, 1);
-    if (KeyHit(KEY_TAB) > 0 && s.altBackdropImage) {
+    if (KeyHit(KEY_TAB) > 0 && s.graphics.altBackdropImage) {
       alternative = !alternative;
       redraw = true;
     }
@@ -285,7 +285,7 @@ void PreviewLevel() {
     if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
     if (pass == 0) redraw = true;
     const bool drawing = redraw;
-    scene.backdrop = (alternative ? s.altBackdropImage : s.backdropImage).get();
+    scene.backdrop = (alternative ? s.graphics.altBackdropImage : s.graphics.backdropImage).get();
     PresentOrIdle(redraw, [&] {
       BeginVirtualFrame();
       DrawPreviewFrame(scene);

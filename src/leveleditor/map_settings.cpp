@@ -44,13 +44,6 @@ const char* const kHelp[8] = {
     "",
 };
 
-struct TWorkingCopy {
-  uint16_t width = 0, height = 0;
-  std::string tileset, backdrop, music;
-  uint8_t flags = 0;
-  uint8_t altBackdrop = 0;
-};
-
 int LabelColumn() {
   size_t longest = 0;
   for (const char* l : kLabels) longest = std::max(longest, std::string(l).size());
@@ -186,14 +179,7 @@ namespace {
 class TMapSettingsDialog {
  public:
   explicit TMapSettingsDialog(bool newLevel) : newLevel_(newLevel) {
-    const TDuke2Map& level = *LevelEditor().level;
-    w_.width = level.Width;
-    w_.height = level.Height;
-    w_.tileset = level.CZoneName;
-    w_.backdrop = level.BackdropName;
-    w_.music = level.MusicName;
-    w_.flags = level.Flags;
-    w_.altBackdrop = level.AltBackdrop;
+    w_ = *LevelEditor().level;
     RebuildTileset();
     RebuildBackdrop();
     RebuildAlt();
@@ -220,16 +206,16 @@ class TMapSettingsDialog {
   bool Confirm();
   void RebuildTileset() {
     tilesUpper_ = tilesLower_ = nullptr;
-    if (TPixmapPtr p = w_.tileset.empty() ? nullptr : TilesetPixmap(w_.tileset)) {
+    if (TPixmapPtr p = w_.CZoneName.empty() ? nullptr : TilesetPixmap(w_.CZoneName)) {
       tilesUpper_ = ImageOf(p->Window(0, 0, 320, 200)->Copy());
       tilesLower_ = ImageOf(p->Window(0, 200, 320, 32)->Copy());
     }
   }
-  void RebuildBackdrop() { backdrop_ = w_.backdrop.empty() ? nullptr : ImageOf(BackdropPixmap(w_.backdrop)); }
-  void RebuildAlt() { altBackdrop_ = ImageOf(BackdropPixmap("drop" + std::to_string(w_.altBackdrop) + ".mni")); }
+  void RebuildBackdrop() { backdrop_ = w_.BackdropName.empty() ? nullptr : ImageOf(BackdropPixmap(w_.BackdropName)); }
+  void RebuildAlt() { altBackdrop_ = ImageOf(BackdropPixmap("drop" + std::to_string(w_.AltBackdrop) + ".mni")); }
 
   bool newLevel_;
-  TWorkingCopy w_;
+  TLevelHeader w_;  // the working copy, the level's own on OK
   TImagePtr tilesUpper_, tilesLower_, backdrop_, altBackdrop_;
   int left_ = 0, top_ = 0, valueX_ = 0;
   int selected_ = 0;
@@ -237,14 +223,14 @@ class TMapSettingsDialog {
 
 std::vector<std::string> TMapSettingsDialog::Values() const {
   std::vector<std::string> v(8);
-  v[0] = std::to_string(w_.width) + " x " + std::to_string(w_.height);
-  v[1] = w_.tileset;
-  v[2] = w_.backdrop;
-  v[3] = w_.music;
-  v[4] = std::to_string(w_.flags & 0x1F);
-  v[5] = (w_.flags & kEarthquakeFlag) ? "yes" : "no";
-  v[6] = std::to_string(w_.flags >> 6);
-  v[7] = std::to_string(w_.altBackdrop);
+  v[0] = std::to_string(w_.Width) + " x " + std::to_string(w_.Height);
+  v[1] = w_.CZoneName;
+  v[2] = w_.BackdropName;
+  v[3] = w_.MusicName;
+  v[4] = std::to_string(w_.Flags & 0x1F);
+  v[5] = (w_.Flags & kEarthquakeFlag) ? "yes" : "no";
+  v[6] = std::to_string(w_.Flags >> 6);
+  v[7] = std::to_string(w_.AltBackdrop);
   return v;
 }
 
@@ -259,8 +245,8 @@ TDialogStep TMapSettingsDialog::Update() {
     HelpViewer();
     redraw = true;
   }
-  if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.music.empty()) {
-    IMF_PlayGameSong(w_.music);
+  if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.MusicName.empty()) {
+    IMF_PlayGameSong(w_.MusicName);
     redraw = true;
   }
   // Rows 0-7 on the box's cell rows 1-8, OK and CANCEL side by side on row 10.
@@ -282,9 +268,9 @@ TDialogStep TMapSettingsDialog::Update() {
 bool TMapSettingsDialog::Confirm() {
   std::string missing;
   int firstMissing = -1;
-  if (w_.tileset.empty()) missing += "\n- Tileset", firstMissing = 1;
-  if (w_.backdrop.empty()) missing += "\n- Backdrop", firstMissing = firstMissing < 0 ? 2 : firstMissing;
-  if (w_.music.empty()) missing += "\n- Music", firstMissing = firstMissing < 0 ? 3 : firstMissing;
+  if (w_.CZoneName.empty()) missing += "\n- Tileset", firstMissing = 1;
+  if (w_.BackdropName.empty()) missing += "\n- Backdrop", firstMissing = firstMissing < 0 ? 2 : firstMissing;
+  if (w_.MusicName.empty()) missing += "\n- Music", firstMissing = firstMissing < 0 ? 3 : firstMissing;
   if (!missing.empty()) {
     OkBox("You need to pick a value for the following\nsettings before you can proceed:\n" + missing, true);
     selected_ = firstMissing;
@@ -296,14 +282,7 @@ bool TMapSettingsDialog::Confirm() {
   TUndoStack<TDuke2Map> redoBefore;
   redoBefore.Swap(s.redo);
   if (!newLevel_) PushUndo();
-  TDuke2Map& m = *s.level;
-  m.CZoneName = w_.tileset;
-  m.BackdropName = w_.backdrop;
-  m.MusicName = w_.music;
-  m.AltBackdrop = w_.altBackdrop;
-  m.Flags = w_.flags;
-  m.Width = w_.width;
-  m.Height = w_.height;
+  static_cast<TLevelHeader&>(*s.level) = w_;
   SetZoom(s.zoom);
   if (!LoadLevelAssets()) {
     // A tileset that cannot be read: the level keeps its settings and the
@@ -326,38 +305,38 @@ bool TMapSettingsDialog::Apply(bool& confirmed) {
   auto shown = Values();
   switch (selected_) {
     case 0: {
-      std::string text = std::to_string(w_.width);
-      if (auto v = Edit(text, 0); v && *v >= 1 && *v <= 32749) w_.width = static_cast<uint16_t>(*v);
-      w_.height = static_cast<uint16_t>(kMapCells / w_.width);
+      std::string text = std::to_string(w_.Width);
+      if (auto v = Edit(text, 0); v && *v >= 1 && *v <= 32749) w_.Width = static_cast<uint16_t>(*v);
+      w_.Height = static_cast<uint16_t>(kMapCells / w_.Width);
       break;
     }
     case 1:
       if (std::string name = PickTileset(); !name.empty()) {
-        w_.tileset = name;
+        w_.CZoneName = name;
         RebuildTileset();
       }
       break;
     case 2:
       if (std::string name = PickBackdrop(); !name.empty()) {
-        w_.backdrop = name;
+        w_.BackdropName = name;
         RebuildBackdrop();
       }
       break;
     case 3:
-      if (std::string name = PickMusic(); !name.empty()) w_.music = name;
+      if (std::string name = PickMusic(); !name.empty()) w_.MusicName = name;
       break;
     case 4:
-      if (auto v = Edit(shown[4], 4)) w_.flags = static_cast<uint8_t>((w_.flags & 0xE0) | (*v & 31));
+      if (auto v = Edit(shown[4], 4)) w_.Flags = static_cast<uint8_t>((w_.Flags & 0xE0) | (*v & 31));
       break;
     case 5:
-      w_.flags ^= kEarthquakeFlag;
+      w_.Flags ^= kEarthquakeFlag;
       break;
     case 6:
-      if (auto v = Edit(shown[6], 6)) w_.flags = static_cast<uint8_t>((w_.flags & 0x3F) | ((*v & 3) << 6));
+      if (auto v = Edit(shown[6], 6)) w_.Flags = static_cast<uint8_t>((w_.Flags & 0x3F) | ((*v & 3) << 6));
       break;
     case 7:
       if (auto v = Edit(shown[7], 7)) {
-        w_.altBackdrop = static_cast<uint8_t>(*v & 0xFF);
+        w_.AltBackdrop = static_cast<uint8_t>(*v & 0xFF);
         RebuildAlt();
       }
       break;

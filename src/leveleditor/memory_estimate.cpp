@@ -129,6 +129,7 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, const TImageInfo& sprites, b
 int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons) {
   if (!SpriteState().sprites) LoadSprites();
   if (!SpriteState().sprites) {
+    // The estimate goes on as 0; the user learns why it says nothing.
     ReportMessage("Cannot load sprites to calculate memory usage!", false);
     return 0;
   }

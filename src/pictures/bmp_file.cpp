@@ -261,6 +261,7 @@ TPicture ReadBMP(TStream& s, bool notify) {
   TBmpHeader h;
   picture.problem = ReadInfoHeader(s, start, headerSize, h);
   if (!picture.problem.empty()) {
+    // Told here, as the one header the reader refuses by name.
     if (notify && picture.problem.find("BMP header") != std::string::npos) Notify("BMP ERROR: Wrong header size!");
     return picture;
   }
@@ -319,6 +320,7 @@ TPicture ReadBMP(TStream& s, bool notify) {
         picture.problem = kPictureEndsEarly;
         return picture;
       case TRLEResult::Delta:
+        // The reader tells this itself: its callers only learn that it failed.
         if (notify) Notify(kDeltaNotice, true);
         picture.problem = Unsupported("RLE position jumps (delta codes)");
         return picture;

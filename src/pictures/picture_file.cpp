@@ -108,6 +108,7 @@ bool SaveIndexedPicture(const TIndexedImagePtr& image, const std::string& path, 
   if (upper == "BMP")
     return SaveIndexedBMP(image, path, options.bmpBits > 0 || !image ? options.bmpBits : FewestBMPBits(*image), true);
   if (upper == "GIF") return SaveIndexedGIF(image, path, true);
+  // The callers pass any name the user typed; only here is it known to fit no writer.
   ReportMessage("Wrong extension: " + ext, true);
   return false;
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "platform/platform_internal.h"
 
@@ -119,4 +121,39 @@ std::string PrivateTempDir() {
   gTempDir = WithTrailingSeparator(made);
   if (first) std::atexit(RemoveTempDir);
   return gTempDir;
+}
+
+namespace {
+// Every file prepared before any is committed; on a failure the committed
+// ones get their old contents back, the last first.
+bool SaveAll(const std::vector<TSaveFile>& files, TSaveLinks links, std::string* why, int* failed) {
+  std::string reason;
+  std::vector<std::unique_ptr<platform_internal::TPendingSave>> pending;
+  size_t at = 0;  // the file in hand, and on failure the one that failed
+  bool ok = true;
+  for (; ok && at < files.size(); ++at) {
+    pending.push_back(
+        platform_internal::PrepareSave(files[at].path, files[at].writer, links, files.size() > 1, reason));
+    ok = pending.back() != nullptr;
+  }
+  if (ok) {
+    for (at = 0; ok && at < pending.size(); ++at) ok = pending[at]->Commit(reason);
+    if (!ok)
+      for (size_t k = at - 1; k-- > 0;) pending[k]->RollBack();
+  }
+  if (ok)
+    for (const auto& p : pending) p->Finish();
+  if (!ok && failed) *failed = static_cast<int>(at - 1);
+  if (!ok && why) *why = reason;
+  return ok;
+}
+}  // namespace
+
+bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer, std::string* why,
+                        TSaveLinks links) {
+  return SaveAll({TSaveFile{path, writer}}, links, why, nullptr);
+}
+
+bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
+  return SaveAll(files, TSaveLinks::Follow, why, failed);
 }

@@ -127,7 +127,16 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-struct TPendingSave {
+class TPosixSave : public platform_internal::TPendingSave {
+ public:
+  ~TPosixSave() override {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    if (!backup.empty()) ::unlink(backup.c_str());
+  }
+  bool Commit(std::string& why) override;
+  void RollBack() override;
+  void Finish() override { SyncFolder(FolderOf(target)); }
+
   std::string shown;   // as the caller named it, for messages
   std::string target;  // where the data goes, links followed
   std::string temp;    // the new contents, whole and on the disk
@@ -136,17 +145,11 @@ struct TPendingSave {
   bool inPlace = false;
   std::vector<uint8_t> oldBytes;  // in place: what goes back on failure
   std::vector<uint8_t> newBytes;  // in place: what goes in
-  bool committed = false;
 };
-
-void Discard(const TPendingSave& p) {
-  if (!p.temp.empty()) ::unlink(p.temp.c_str());
-  if (!p.backup.empty()) ::unlink(p.backup.c_str());
-}
 
 // What puts the old file back if a later file of the same save fails: its
 // bytes for a file written in place, else a second name for it.
-bool KeepWayBack(TPendingSave& p, bool needBackup, std::string& why) {
+bool KeepWayBack(TPosixSave& p, bool needBackup, std::string& why) {
   if (p.inPlace) {
     if (ReadFileBytes(p.target, p.oldBytes)) return true;
     why = WithReason("cannot read " + p.shown, errno);
@@ -181,7 +184,7 @@ bool KeepWayBack(TPendingSave& p, bool needBackup, std::string& why) {
 // Everything that can fail before the target is touched: the checks, the
 // temporary file with the new data, and for several files a way back.
 bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links, bool needBackup,
-             TPendingSave& p, std::string& why) {
+             TPosixSave& p, std::string& why) {
   p.shown = path;
   p.target = links == TSaveLinks::Follow ? FollowLinks(path) : path;
   if (p.target.empty()) {
@@ -269,78 +272,50 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
   return true;
 }
 
-bool Commit(TPendingSave& p, std::string& why) {
+bool TPosixSave::Commit(std::string& why) {
   int error = 0;
-  if (p.inPlace) {
-    if (!OverwriteInPlace(p.target, p.newBytes, error)) {
+  if (inPlace) {
+    if (!OverwriteInPlace(target, newBytes, error)) {
       int ignored = 0;
-      why = WithReason("could not write " + p.shown, error);
-      if (!OverwriteInPlace(p.target, p.oldBytes, ignored)) {
+      why = WithReason("could not write " + shown, error);
+      if (!OverwriteInPlace(target, oldBytes, ignored)) {
         // The new data stays in the temporary file rather than nowhere.
-        why += "; its old contents could not be put back, the new ones are in " + p.temp;
-        p.temp.clear();
+        why += "; its old contents could not be put back, the new ones are in " + temp;
+        temp.clear();
       }
       return false;
     }
-    ::unlink(p.temp.c_str());
-    p.temp.clear();
+    ::unlink(temp.c_str());
+    temp.clear();
   } else {
-    if (::rename(p.temp.c_str(), p.target.c_str()) != 0) {
-      why = WithReason("could not replace " + p.shown, errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      why = WithReason("could not replace " + shown, errno);
       return false;
     }
-    p.temp.clear();
+    temp.clear();
   }
-  p.committed = true;
   return true;
 }
 
-void Rollback(TPendingSave& p) {
+void TPosixSave::RollBack() {
   int ignored = 0;
-  if (p.inPlace)
-    OverwriteInPlace(p.target, p.oldBytes, ignored);
-  else if (!p.backup.empty() && ::rename(p.backup.c_str(), p.target.c_str()) == 0)
-    p.backup.clear();
-  else if (!p.existed)
-    ::unlink(p.target.c_str());
-  SyncFolder(FolderOf(p.target));
-}
-
-bool SaveAll(const std::vector<TSaveFile>& files, TSaveLinks links, std::string* why, int* failed) {
-  std::string reason;
-  std::vector<TPendingSave> pending(files.size());
-  size_t at = 0;  // the file in hand, and on failure the one that failed
-  bool ok = true;
-  while (ok && at < files.size()) {
-    ok = Prepare(files[at].path, files[at].writer, links, files.size() > 1, pending[at], reason);
-    if (ok) ++at;
-  }
-  if (ok) at = 0;
-  while (ok && at < pending.size()) {
-    ok = Commit(pending[at], reason);
-    if (ok) ++at;
-  }
-  if (!ok && failed) *failed = static_cast<int>(at);
-  if (ok) {
-    for (const TPendingSave& p : pending) SyncFolder(FolderOf(p.target));
-  } else {
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-      if (it->committed) Rollback(*it);
-  }
-  for (const TPendingSave& p : pending) Discard(p);
-  if (!ok && why) *why = reason;
-  return ok;
+  if (inPlace)
+    OverwriteInPlace(target, oldBytes, ignored);
+  else if (!backup.empty() && ::rename(backup.c_str(), target.c_str()) == 0)
+    backup.clear();
+  else if (!existed)
+    ::unlink(target.c_str());
+  SyncFolder(FolderOf(target));
 }
 
 }  // namespace
 
-bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer, std::string* why,
-                        TSaveLinks links) {
-  return SaveAll({TSaveFile{path, writer}}, links, why, nullptr);
-}
-
-bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
-  return SaveAll(files, TSaveLinks::Follow, why, failed);
+std::unique_ptr<platform_internal::TPendingSave> platform_internal::PrepareSave(
+    const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks links, bool severalFiles,
+    std::string& why) {
+  auto save = std::make_unique<TPosixSave>();
+  if (!Prepare(path, writer, links, severalFiles, *save, why)) return nullptr;
+  return save;
 }
 
 bool IsSameFile(const std::string& path, const std::string& other) {

@@ -97,21 +97,23 @@ std::string MakeSibling(const std::string& target, const char* kind) {
   return "";
 }
 
-struct TPendingSave {
+class TWindowsSave : public platform_internal::TPendingSave {
+ public:
+  ~TWindowsSave() override {
+    if (!temp.empty()) DeleteFileA(temp.c_str());
+    if (!backup.empty()) DeleteFileA(backup.c_str());
+  }
+  bool Commit(std::string& why) override;
+  void RollBack() override;
+
   std::string target;    // as the caller named it
   std::string temp;      // the new contents, whole and on the disk
   std::string backup;    // the old file once replaced, to put it back
   DWORD attributes = 0;  // the old file's (hidden, system, ...)
   bool existed = false;
-  bool committed = false;
 };
 
-void Discard(const TPendingSave& p) {
-  if (!p.temp.empty()) DeleteFileA(p.temp.c_str());
-  if (!p.backup.empty()) DeleteFileA(p.backup.c_str());
-}
-
-bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TPendingSave& p, std::string& why) {
+bool Prepare(const std::string& path, const std::function<bool(TStream&)>& writer, TWindowsSave& p, std::string& why) {
   p.target = path;
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -156,73 +158,49 @@ bool Prepare(const std::string& path, const std::function<bool(TStream&)>& write
   return true;
 }
 
-bool Commit(TPendingSave& p, std::string& why) {
+bool TWindowsSave::Commit(std::string& why) {
   // What became of the name while the data was written: a folder now is
   // never moved aside (ReplaceFile would do it on some systems).
-  if (FileType(p.target) == TFileType::Folder) {
-    why = "could not replace " + p.target + " (it is a folder now)";
+  if (FileType(target) == TFileType::Folder) {
+    why = "could not replace " + target + " (it is a folder now)";
     return false;
   }
-  if (!p.existed) {
-    if (!MoveFileExA(p.temp.c_str(), p.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      why = WithReason("could not replace " + p.target, GetLastError());
+  if (!existed) {
+    if (!MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      why = WithReason("could not replace " + target, GetLastError());
       return false;
     }
   } else {
     // The old file goes to a name of its own, so a later failure of the
     // same save can put it back.
-    p.backup = MakeSibling(p.target, ".old");
-    if (p.backup.empty()) {
-      why = WithReason("cannot make a file in the folder " + FolderOf(p.target), GetLastError());
+    backup = MakeSibling(target, ".old");
+    if (backup.empty()) {
+      why = WithReason("cannot make a file in the folder " + FolderOf(target), GetLastError());
       return false;
     }
-    if (!ReplaceFileA(p.target.c_str(), p.temp.c_str(), p.backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    if (!ReplaceFileA(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                       nullptr)) {
       DWORD error = GetLastError();
       // Here the old file has already moved to the backup name.
       if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-          MoveFileExA(p.backup.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        p.backup.clear();
-      why = WithReason("could not replace " + p.target, error);
+          MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        backup.clear();
+      why = WithReason("could not replace " + target, error);
       return false;
     }
     // ReplaceFile should keep them; not every implementation does.
-    SetFileAttributesA(p.target.c_str(), p.attributes);
+    SetFileAttributesA(target.c_str(), attributes);
   }
-  p.temp.clear();
-  p.committed = true;
+  temp.clear();
   return true;
 }
 
-void Rollback(TPendingSave& p) {
-  if (!p.backup.empty() &&
-      MoveFileExA(p.backup.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    p.backup.clear();
-  else if (!p.existed)
-    DeleteFileA(p.target.c_str());
-}
-
-bool SaveAll(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
-  std::string reason;
-  std::vector<TPendingSave> pending(files.size());
-  size_t at = 0;  // the file in hand, and on failure the one that failed
-  bool ok = true;
-  while (ok && at < files.size()) {
-    ok = Prepare(files[at].path, files[at].writer, pending[at], reason);
-    if (ok) ++at;
-  }
-  if (ok) at = 0;
-  while (ok && at < pending.size()) {
-    ok = Commit(pending[at], reason);
-    if (ok) ++at;
-  }
-  if (!ok && failed) *failed = static_cast<int>(at);
-  if (!ok)
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-      if (it->committed) Rollback(*it);
-  for (const TPendingSave& p : pending) Discard(p);
-  if (!ok && why) *why = reason;
-  return ok;
+void TWindowsSave::RollBack() {
+  if (!backup.empty() &&
+      MoveFileExA(backup.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    backup.clear();
+  else if (!existed)
+    DeleteFileA(target.c_str());
 }
 
 // The identity of the file a name reaches; false when it reaches none.
@@ -236,13 +214,13 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 }  // namespace
 
-bool SaveFileAtomically(const std::string& path, const std::function<bool(TStream&)>& writer, std::string* why,
-                        TSaveLinks) {
-  return SaveAll({TSaveFile{path, writer}}, why, nullptr);
-}
-
-bool SaveFilesAtomically(const std::vector<TSaveFile>& files, std::string* why, int* failed) {
-  return SaveAll(files, why, failed);
+std::unique_ptr<platform_internal::TPendingSave> platform_internal::PrepareSave(
+    const std::string& path, const std::function<bool(TStream&)>& writer, TSaveLinks, bool, std::string& why) {
+  // Links are not followed, and the old file gets its second name only when
+  // it is replaced.
+  auto save = std::make_unique<TWindowsSave>();
+  if (!Prepare(path, writer, *save, why)) return nullptr;
+  return save;
 }
 
 bool IsSameFile(const std::string& path, const std::string& other) {

@@ -1,9 +1,13 @@
 // Hooks between the platform's own parts (not for the rest of the program).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/pixmap.h"
+#include "platform/stream.h"
 
 struct SDL_Window;
 
@@ -31,6 +35,22 @@ std::string TempBase();
 // A new folder whose name is prefix and a unique tail; its path, or "" when
 // none could be made.
 std::string CreateUniqueFolder(const std::string& prefix);
+
+// One file of a save as the system writes it; files.cpp runs the save as a
+// whole. PrepareSave does everything that can fail before the target is
+// touched (null, with why, when something does); Commit puts the new file
+// in place; RollBack puts a committed file's old contents back; Finish runs
+// once every file is in place. The destructor removes what is left over.
+class TPendingSave {
+ public:
+  virtual ~TPendingSave() = default;
+  virtual bool Commit(std::string& why) = 0;
+  virtual void RollBack() = 0;
+  virtual void Finish() {}
+};
+// severalFiles: a later file may fail, so the old contents must be kept.
+std::unique_ptr<TPendingSave> PrepareSave(const std::string& path, const std::function<bool(TStream&)>& writer,
+                                          TSaveLinks links, bool severalFiles, std::string& why);
 
 #ifdef _WIN32
 // The system's requesters and message boxes (requesters_windows.cpp).

@@ -147,6 +147,7 @@ TImageInfoPtr LoadSpriteSet(TStream* infoStream, TStream* data) {
   LogText(std::string("Opening ") + kActorDataFile + " ... ");
   if (!data) {
     LogLine("ERROR");
+    // The table loaded: the user is told which of the two files is missing.
     ReportMessage("ERROR: could not read ACTORS.MNI", true);
     return nullptr;
   }

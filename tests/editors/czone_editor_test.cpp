@@ -624,9 +624,9 @@ TEST_F(CZoneEditorTest, SavingTheLevelsTilesetReloadsTheLevelGraphics) {
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_FALSE(lastRun.timedOut) << c.what;
     EXPECT_EQ(lastRun.frames, Passes(steps)) << c.what;
-    ASSERT_TRUE(LevelEditor().tileset) << c.what;
+    ASSERT_TRUE(LevelEditor().graphics.tileset) << c.what;
     EXPECT_FALSE(CZoneEditor().changed) << c.what;
-    EXPECT_EQ(LevelEditor().tileset->GetAttributes(5), c.reloaded ? 0 : 1) << c.what;
+    EXPECT_EQ(LevelEditor().graphics.tileset->GetAttributes(5), c.reloaded ? 0 : 1) << c.what;
   }
 }
 

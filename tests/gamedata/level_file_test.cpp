@@ -481,6 +481,50 @@ TEST_F(LevelFileTest, RefusedFiles) {
   EXPECT_FALSE(IsValidMapFile(dir + "missing.mni"));
 }
 
+TEST(ParseLevelHeader, ReadsTheHeaderOrSaysWhyTheFileIsNoLevel) {
+  TRawLevel raw;
+  raw.actors = {{5, 1, 2}};
+  raw.padding = 4;
+  std::vector<uint8_t> good = raw.Bytes();
+  TBytesStream stream(good);
+  stream.Seek(100);
+  const TLevelHeaderParse parsed = ParseLevelHeader(stream);
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(stream.Pos(), 100);  // the caller's position is kept
+  const TLevelHeader& h = parsed.header;
+  EXPECT_EQ(h.CZoneName, "CZONE1.MNI");
+  EXPECT_EQ(h.BackdropName, "DROP1.MNI");
+  EXPECT_EQ(h.MusicName, "NKSONG1.IMF");
+  EXPECT_EQ(h.Flags, 0x61);
+  EXPECT_EQ(h.AltBackdrop, 2);
+  EXPECT_EQ(h.unknown2, 0x1234);
+  EXPECT_EQ(h.Width, 64);
+  EXPECT_EQ(h.Height, kMapCells / 64);
+  EXPECT_EQ(parsed.tileOffset, 47 + 6 + 4);
+  EXPECT_EQ(parsed.actorWords, 3);
+
+  std::vector<uint8_t> tBeyond(good.begin(), good.begin() + 65520);
+  tBeyond[0] = 0xF1, tBeyond[1] = 0xFF;  // T = 65521
+  std::vector<uint8_t> actorsBeyond = good;
+  actorsBeyond[45] = 7;  // 7 words + 45 = 59 > T = 57
+  TRawLevel zeroWidth;
+  zeroWidth.width = 0;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string error;
+  } cases[] = {
+      {"65499 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 65499), "the file is shorter than 65500 bytes"},
+      {"width word beyond the file", tBeyond, "the tiles would start beyond the end of the file"},
+      {"actor words beyond the width word", actorsBeyond, "the actor list runs into the tiles"},
+      {"width 0: a header, which the reader refuses", zeroWidth.Bytes(), ""},
+  };
+  for (const auto& c : cases) {
+    TBytesStream in(c.bytes);
+    EXPECT_EQ(ParseLevelHeader(in).error, c.error) << c.what;
+  }
+}
+
 TEST_F(LevelFileTest, TruncatedFilesLoadWithWhatIsThere) {
   std::vector<uint8_t> good = TRawLevel().Bytes();
   // 65500 bytes pass the quick check although the tile words run past the end.

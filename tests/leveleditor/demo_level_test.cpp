@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "gamedata/game_files.h"
+#include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_mode.h"
-#include "leveleditor/level_check.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
 #include "sprites/sprite_file.h"

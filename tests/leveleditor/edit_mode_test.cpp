@@ -50,10 +50,10 @@ TEST_F(EditModeTest, LoadingSetsUpTheLevelAndItsGraphics) {
   auto& s = LevelEditor();
   ASSERT_TRUE(s.level);
   EXPECT_EQ(s.level->CZoneName, "TILES.MNI");
-  EXPECT_TRUE(s.tileImage);
-  EXPECT_EQ(s.tileImage->Frames(), 1160);
-  EXPECT_TRUE(s.attributeImage);
-  EXPECT_TRUE(s.backdropImage);
+  EXPECT_TRUE(s.graphics.tileImage);
+  EXPECT_EQ(s.graphics.tileImage->Frames(), 1160);
+  EXPECT_TRUE(s.graphics.attributeImage);
+  EXPECT_TRUE(s.graphics.backdropImage);
   EXPECT_FALSE(s.modified);
   EXPECT_EQ(CurrentLevelPath(), levelPath);
   EXPECT_TRUE(s.spritesLoaded);

@@ -10,7 +10,7 @@ class EditViewTest : public LevelEditorTest {
  protected:
   // The colour of a tile's pixel in the level's tile image.
   uint32_t TilePixel(int tile, int x, int y) {
-    return LevelEditor().tileImage->FramePixmap(tile)->ReadPixel(x, y) & 0xFFFFFF;
+    return LevelEditor().graphics.tileImage->FramePixmap(tile)->ReadPixel(x, y) & 0xFFFFFF;
   }
   uint32_t ScreenPixel(int x, int y) { return GrabPixmap(x, y, 1, 1)->ReadPixel(0, 0) & 0xFFFFFF; }
   void Draw() {

@@ -74,7 +74,7 @@ TEST_F(LevelEditorScreenTest, NewLevelAsksForTheMissingValuesThenTakesThePicks) 
   EXPECT_EQ(s.level->Width, 256);
   EXPECT_TRUE(s.modified);
   EXPECT_TRUE(CurrentLevelPath().empty());
-  EXPECT_TRUE(s.tileImage);
+  EXPECT_TRUE(s.graphics.tileImage);
   EXPECT_EQ(s.undo.Size, 0);  // a new level has nothing to undo
   EXPECT_EQ(TopOfBox(Shot("missing_all"), 320), ExpectedBoxTop(kMissingIntro + "\n- Tileset\n- Backdrop\n- Music"));
   EXPECT_EQ(TopOfBox(Shot("missing_music"), 320), ExpectedBoxTop(kMissingIntro + "\n- Music"));
@@ -319,11 +319,11 @@ TEST_F(LevelEditorScreenTest, UndoAfterATilesetChangeReloadsTheOldTileset) {
   uint32_t oldColour = 0, newColour = 0, undoneColour = 0;
   Run("key Down\nkey Return\nkey Return\n" + Keys("Down", 7) + "key Return\n", [&] {
     ASSERT_TRUE(OpenWithLevel());
-    oldColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+    oldColour = LevelEditor().graphics.tileImage->FramePixmap(5)->ReadPixel(2, 2);
     ASSERT_TRUE(MapSettingsDialog(false));  // picks CZONE2.MNI, the first in the list
-    newColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+    newColour = LevelEditor().graphics.tileImage->FramePixmap(5)->ReadPixel(2, 2);
     Undo();
-    undoneColour = LevelEditor().tileImage->FramePixmap(5)->ReadPixel(2, 2);
+    undoneColour = LevelEditor().graphics.tileImage->FramePixmap(5)->ReadPixel(2, 2);
   });
   EXPECT_NE(oldColour, newColour);
   EXPECT_EQ(undoneColour, oldColour);
@@ -367,7 +367,7 @@ TEST_F(LevelEditorScreenTest, LoadingRefusesBadFilesAndKeepsTheLevel) {
   EXPECT_FALSE(junk);
   EXPECT_FALSE(missing);
   EXPECT_EQ(LevelEditor().level->CZoneName, "TILES.MNI");
-  EXPECT_TRUE(LevelEditor().tileImage);
+  EXPECT_TRUE(LevelEditor().graphics.tileImage);
   EXPECT_EQ(CurrentLevelPath(), levelPath);
 }
 

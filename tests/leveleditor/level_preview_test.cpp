@@ -134,7 +134,7 @@ class PreviewTest : public LevelEditorTest {
     return ActorImages().layers[static_cast<size_t>(type)].at(0)->FramePixmap(0);
   }
   uint32_t TilePixel(int tile, int x, int y) {
-    return LevelEditor().tileImage->FramePixmap(tile)->ReadPixel(x, y) & 0xFFFFFF;
+    return LevelEditor().graphics.tileImage->FramePixmap(tile)->ReadPixel(x, y) & 0xFFFFFF;
   }
 
   // Pixels of the window (or the given part of it) where the shot does not
@@ -150,7 +150,7 @@ class PreviewTest : public LevelEditorTest {
     return bad;
   }
   int BackdropMismatches(const TPixmap& shot, int x, int y) {
-    return BackdropMismatches(shot, *LevelEditor().backdropImage->FramePixmap(0), x, y);
+    return BackdropMismatches(shot, *LevelEditor().graphics.backdropImage->FramePixmap(0), x, y);
   }
 
   // Opaque pixels of an image that the shot does not show with their
@@ -278,7 +278,7 @@ TEST_F(PreviewTest, AnimatedTilesStepEveryFourthPassSlowOnesEveryEighth) {
   std::string steps = "wait 1\n";
   for (int step = 0; step < 6; ++step) steps += "shot step" + std::to_string(step) + "\nwait 3\n";
   Preview(map, steps, [] {
-    auto& tiles = *LevelEditor().tileset;
+    auto& tiles = *LevelEditor().graphics.tileset;
     tiles.SetAttributes(500, 0x10);
     tiles.SetAttributes(600, 0x410);
     tiles.SetAttributes(1010, 0x10);
@@ -320,7 +320,7 @@ TEST_F(PreviewTest, EachActorTypeGoesToItsDrawListOrNowhere) {
         static_cast<uint16_t>(cases[i].type));
   Preview(map, "wait 1\nshot lists\n");
   auto shot = Picture("lists");
-  const TPixmapPtr backdrop = LevelEditor().backdropImage->FramePixmap(0);
+  const TPixmapPtr backdrop = LevelEditor().graphics.backdropImage->FramePixmap(0);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].type);
     const int column = 1 + 5 * static_cast<int>(i % 6), row = 4 + 8 * static_cast<int>(i / 6);
@@ -367,7 +367,7 @@ TEST_F(PreviewTest, ListsDrawInOrderUnderForegroundTilesUnderListSeven) {
   // List 7 over a foreground tile.
   Put(*map, kPlaneActors, 20, 4, 117);
   Put(*map, kPlaneSolid, 20, 4, 300);
-  Preview(map, "wait 1\nshot layers\n", [] { LevelEditor().tileset->SetAttributes(300, 0x20); });
+  Preview(map, "wait 1\nshot layers\n", [] { LevelEditor().graphics.tileset->SetAttributes(300, 0x20); });
   auto shot = Picture("layers");
   auto cell = [&](int column, int row, int x, int y) { return At(*shot, 8 * (column + 1) + x, 8 * (row + 1) + y); };
   const uint32_t list0 = FirstLayer(10)->ReadPixel(0, 0) & 0xFFFFFF, list5 = FirstLayer(12)->ReadPixel(0, 0) & 0xFFFFFF;
@@ -424,7 +424,7 @@ TEST_F(PreviewTest, TabSwapsToTheAlternativeBackdropAndBack) {
   auto map = EmptyLevel(64);
   map->AltBackdrop = 2;  // DROP2.MNI
   Preview(map, "wait 1\nshot own\nkey Tab\nshot other\nkey Tab\nshot back\n");
-  auto alternative = LevelEditor().altBackdropImage->FramePixmap(0);
+  auto alternative = LevelEditor().graphics.altBackdropImage->FramePixmap(0);
   EXPECT_EQ(BackdropMismatches(*Picture("own"), 0, 0), 0);
   EXPECT_EQ(BackdropMismatches(*Picture("other"), *alternative, 0, 0), 0);
   EXPECT_EQ(BackdropMismatches(*Picture("back"), 0, 0), 0);
@@ -461,7 +461,7 @@ TEST_F(PreviewTest, AClickMovesThePlayerOnTheStretchedScreenNotInTheLevel) {
   // The stretched frame reaches the window's last row and column.
   EXPECT_EQ(shot->ReadPixel(639, 240) & 0xFFFFFF, 0u);
   EXPECT_EQ(shot->ReadPixel(2 * 240, 479) & 0xFFFFFF,
-            LevelEditor().backdropImage->FramePixmap(0)->ReadPixel(240 - 8, 199 - 8) & 0xFFFFFF);
+            LevelEditor().graphics.backdropImage->FramePixmap(0)->ReadPixel(240 - 8, 199 - 8) & 0xFFFFFF);
   // A click outside the window leaves the player where it was.
   auto panel = LoadPixmap(Shot("panel"));
   ASSERT_TRUE(panel);

@@ -24,7 +24,7 @@ TEST_F(LevelEditorTest, MapshotShowsTilesAndWholeActorsAcrossBlocks) {
   // A cell without tiles shows the clear colour 1, 2, 3.
   EXPECT_EQ(Rgb(*shot, 8 * 12 + 3, 8 * 7 + 3), 0x010203u);
   // A solid tile shows its own pixels.
-  TPixmapPtr tile = LevelEditor().tileImage->FramePixmap(5);
+  TPixmapPtr tile = LevelEditor().graphics.tileImage->FramePixmap(5);
   EXPECT_EQ(Rgb(*shot, 8 * kBoxLeft + 3, 8 * kBoxTop + 3), tile->ReadPixel(3, 3) & 0xFFFFFF);
   // Both halves of the actor, one in each block, in the sprite's colour.
   const uint32_t left = Rgb(*shot, 8 * 79 + 4, 8 * 20 + 4), right = Rgb(*shot, 8 * 80 + 4, 8 * 20 + 4);

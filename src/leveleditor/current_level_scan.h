@@ -1,5 +1,5 @@
-// The level editor's link to the level check: the current level with its
-// tileset; the latest lines stay for F2 in edit mode.
+// The level check of the level editor's current level, with its tileset;
+// the latest lines stay for F2 in edit mode.
 #pragma once
 
 #include "leveleditor/level_scan.h"

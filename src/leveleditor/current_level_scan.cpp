@@ -1,4 +1,4 @@
-#include "leveleditor/level_check.h"
+#include "leveleditor/current_level_scan.h"
 
 #include "leveleditor/level_document.h"
 #include "ui/dialogs.h"
@@ -7,7 +7,7 @@
 TLevelScanReport RunLevelScan() {
   auto& s = LevelEditor();
   if (!s.level) return {};
-  TLevelScanReport report = ScanLevel(*s.level, s.tileset.get(), CurrentLevelPath());
+  TLevelScanReport report = ScanLevel(*s.level, s.graphics.tileset.get(), CurrentLevelPath());
   s.scanResults = report.lines;
   return report;
 }
