@@ -3,10 +3,10 @@
 // the level that comes back.
 #include <gtest/gtest.h>
 
-#include "leveleditor/level_editor_fixture.h"
 #include "leveleditor/level_files.h"
 #include "leveleditor/tiled_files.h"
 #include "platform/files.h"
+#include "support/small_game_fixture.h"
 #include "support/test_support.h"
 
 namespace {
