@@ -49,8 +49,14 @@ void SavePNG(const TIndexedImage& i, TStream& s) { SaveIndexedPNG(i, s, false); 
 void SaveBMP(const TIndexedImage& i, TStream& s) { SaveIndexedBMP(i, s, 8, true); }
 void SaveGIF(const TIndexedImage& i, TStream& s) { SaveIndexedGIF(i, s, true); }
 
+// state.range(0): the side of a square picture, 0 for the 320x232 tile sheet.
+TIndexedImagePtr Sized(const benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  return side == 0 ? Picture(320, 232) : Picture(side, side);
+}
+
 void BM_PictureEncodePNG(benchmark::State& state) {
-  auto image = Picture(320, 232);
+  auto image = Sized(state);
   for (auto _ : state) benchmark::DoNotOptimize(Encoded(*image, SavePNG));
   state.counters["bytes"] = static_cast<double>(Encoded(*image, SavePNG).size());
 }
@@ -78,7 +84,7 @@ void BM_PictureEncodeGIF(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(Encoded(*image, SaveGIF).size());
 }
 void BM_PictureDecodeGIF(benchmark::State& state) {
-  const auto bytes = Encoded(*Picture(320, 232), SaveGIF);
+  const auto bytes = Encoded(*Sized(state), SaveGIF);
   for (auto _ : state) {
     TBytesStream in(bytes);
     benchmark::DoNotOptimize(LoadIndexedGIF(in, 0));
@@ -107,12 +113,12 @@ void BM_PictureDecodeGIFAnimation(benchmark::State& state) {
   close(null);
 }
 
-BENCHMARK(BM_PictureEncodePNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEncodePNG)->Arg(0)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureDecodePNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureEncodeBMP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureDecodeBMP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureEncodeGIF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureDecodeGIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureDecodeGIF)->Arg(0)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureEncodeGIFAnimation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureDecodeGIFAnimation)->Unit(benchmark::kMillisecond);
 

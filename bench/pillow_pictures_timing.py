@@ -16,8 +16,7 @@ for i in range(256):
 def picture(w, h, frame=0):
     data = bytearray(w * h)
     for y in range(h):
-        for x in range(w):
-            data[y * w + x] = (((x // 8) ^ (y // 8)) * 7 + (x * y) % 5 + (y // 3) % 4) & 255
+        data[y * w:(y + 1) * w] = bytes((((x // 8) ^ (y // 8)) * 7 + (x * y) % 5 + (y // 3) % 4) & 255 for x in range(w))
     if frame > 0:
         bx, by = (frame * 3) % (w - 32), (frame * 2) % (h - 32)
         for y in range(by, by + 32):
@@ -58,11 +57,15 @@ bmp = encode(pic, "BMP")
 gif = encode(pic, "GIF", interlace=False)
 agif = encode(anim[0], "GIF", save_all=True, append_images=anim[1:], interlace=False)
 print(f"sizes: png {len(png)}, bmp {len(bmp)}, gif {len(gif)}, animation {len(agif)} bytes")
-timed("BM_PictureEncodePNG", lambda: encode(pic, "PNG"), 50)
+timed("BM_PictureEncodePNG/0", lambda: encode(pic, "PNG"), 50)
 timed("BM_PictureDecodePNG", lambda: decode(png), 50)
 timed("BM_PictureEncodeBMP", lambda: encode(pic, "BMP"), 50)
 timed("BM_PictureDecodeBMP", lambda: decode(bmp), 50)
 timed("BM_PictureEncodeGIF", lambda: encode(pic, "GIF", interlace=False), 50)
-timed("BM_PictureDecodeGIF", lambda: decode(gif), 50)
+timed("BM_PictureDecodeGIF/0", lambda: decode(gif), 50)
+big = picture(2048, 2048)
+big_gif = encode(big, "GIF", interlace=False)
+timed("BM_PictureEncodePNG/2048", lambda: encode(big, "PNG"), 5)
+timed("BM_PictureDecodeGIF/2048", lambda: decode(big_gif), 5)
 timed("BM_PictureEncodeGIFAnimation", lambda: encode(anim[0], "GIF", save_all=True, append_images=anim[1:], interlace=False), 3)
 timed("BM_PictureDecodeGIFAnimation", lambda: decode(agif, frames=True), 3)

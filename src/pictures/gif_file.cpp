@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/console.h"
 #include "pictures/picture_limits.h"
@@ -358,26 +359,23 @@ TRect Clip(const TRect& r, int width, int height) {
   return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
-// The frame's decoded pixels (r.w x r.h, rows in file order) drawn at r,
-// through map when it is not empty, leaving out the transparent index (-1:
-// none), where the picture below shows through. Pixels outside the picture
-// are dropped.
-void DrawFrame(TIndexedImage& image, const std::vector<uint8_t>& pixels, const std::vector<int>& rowOrder,
-               const std::vector<uint8_t>& map, int transparent, const TRect& r) {
-  const TRect c = Clip(r, image.fWidth, image.fHeight);
-  if (c.w == 0) return;
-  for (int i = 0; i < r.h; ++i) {
-    const int y = r.y + (rowOrder.empty() ? i : rowOrder[static_cast<size_t>(i)]);
-    if (y < c.y || y >= c.y + c.h) continue;
-    const uint8_t* in = pixels.data() + static_cast<size_t>(i) * r.w + (c.x - r.x);
-    uint8_t* out = image.fPixels.data() + static_cast<size_t>(y) * image.fWidth + c.x;
-    if (map.empty() && transparent < 0) {
-      std::copy(in, in + c.w, out);
-      continue;
-    }
-    for (int x = 0; x < c.w; ++x)
-      if (in[x] != transparent) out[x] = map.empty() ? in[x] : map[in[x]];
+// One decoded row of a frame drawn at row y, columns from r.x, through map
+// when it is not empty, leaving out the transparent index (-1: none), where
+// the picture below shows through. Pixels outside the picture are dropped.
+void DrawRow(TIndexedImage& image, const uint8_t* row, int y, const std::vector<uint8_t>& map, int transparent,
+             const TRect& r) {
+  if (y < 0 || y >= image.fHeight) return;
+  const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, image.fWidth);
+  if (x1 <= x0) return;
+  const uint8_t* in = row + (x0 - r.x);
+  uint8_t* out = image.fPixels.data() + static_cast<size_t>(y) * image.fWidth + x0;
+  const int n = x1 - x0;
+  if (map.empty() && transparent < 0) {
+    std::copy_n(in, n, out);
+    return;
   }
+  for (int x = 0; x < n; ++x)
+    if (in[x] != transparent) out[x] = map.empty() ? in[x] : map[in[x]];
 }
 
 void FillRectangle(TIndexedImage& image, uint8_t index, const TRect& r) {
@@ -405,12 +403,13 @@ void RestoreRectangle(TIndexedImage& image, const std::vector<uint8_t>& saved, c
                 image.fPixels.begin() + static_cast<int64_t>(c.y + y) * image.fWidth + c.x);
 }
 
-enum class TLZWResult { Whole, EndsEarly, Invalid, BadCodeSize };
+enum class TLZWResult { Whole, EndsEarly, Invalid };
 
 // The LZW data of one image, sub-blocks joined; false when the file ends
 // before the zero-length terminator.
 bool ReadImageData(TStream& s, std::vector<uint8_t>& data) {
   data.clear();
+  data.reserve(static_cast<size_t>(std::min<int64_t>(s.Remaining(), int64_t{1} << 24)));
   for (;;) {
     const uint8_t n = s.ReadByte();
     if (s.ReadFailed()) return false;
@@ -425,92 +424,243 @@ bool ReadImageData(TStream& s, std::vector<uint8_t>& data) {
   }
 }
 
-// Decodes exactly out.size() pixels, as TLZWStream would hand them out, but
-// writing each string straight into place. Codes after the last pixel are
-// not looked at.
-TLZWResult DecodeLZW(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>& out) {
-  if (minCodeSize < 1 || minCodeSize > 8) return TLZWResult::BadCodeSize;
-  const int clearCode = 1 << minCodeSize, endCode = clearCode + 1;
-  // Per code: its prefix code, last byte, first byte and length.
-  static thread_local std::array<uint16_t, kTableSize> prefix;
-  static thread_local std::array<uint8_t, kTableSize> suffix, first;
-  static thread_local std::array<uint16_t, kTableSize> length;
-  for (int i = 0; i < clearCode; ++i) {
-    prefix[i] = kNone;
-    suffix[i] = first[i] = static_cast<uint8_t>(i);
-    length[i] = 1;
+// Decodes pixels as TLZWStream would hand them out, but writing each string
+// straight into place, as many at a time as asked for: a row at a time, so
+// a frame costs one row of memory whatever its size. Codes after the last
+// pixel asked for are not looked at.
+class TFastLZW {
+ public:
+  // False when the minimum code size cannot be.
+  bool Init(const std::vector<uint8_t>& data, int minCodeSize) {
+    if (minCodeSize < 1 || minCodeSize > 8) return false;
+    fIn = data.data();
+    fInSize = data.size();
+    fMinCodeSize = minCodeSize;
+    fClearCode = 1 << minCodeSize;
+    fEndCode = fClearCode + 1;
+    for (int i = 0; i < fClearCode; ++i) {
+      fPrefix[i] = kNone;
+      fSuffix[i] = fFirst[i] = static_cast<uint8_t>(i);
+      fLength[i] = 1;
+    }
+    Reset();
+    return true;
   }
-  int codeSize = minCodeSize + 1, nextCode = clearCode + 2, last = -1;
-  const size_t total = out.size();
-  size_t pos = 0;
-  const uint8_t* in = data.data();
-  const size_t inSize = data.size();
-  size_t inPos = 0;
-  uint64_t bits = 0;
-  int bitCount = 0;
-  uint8_t* o = out.data();
-  while (pos < total) {
-    if (bitCount < codeSize) {
-      // Top up the bit buffer a byte at a time, least significant first.
-      while (bitCount <= 56 && inPos < inSize) {
-        bits |= uint64_t{in[inPos++]} << bitCount;
-        bitCount += 8;
-      }
-      if (bitCount < codeSize) return TLZWResult::EndsEarly;
+
+  TLZWResult Read(uint8_t* out, size_t count) {
+    size_t pos = 0;
+    if (fPendingLeft > 0) {
+      const size_t n = std::min<size_t>(count, static_cast<size_t>(fPendingLeft));
+      std::copy_n(fPending.data() + fPendingAt, n, out);
+      fPendingAt += static_cast<int>(n);
+      fPendingLeft -= static_cast<int>(n);
+      pos = n;
     }
-    const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
-    bits >>= codeSize;
-    bitCount -= codeSize;
-    if (code == clearCode) {
-      codeSize = minCodeSize + 1;
-      nextCode = clearCode + 2;
-      last = -1;
-      continue;
-    }
-    if (code == endCode) return TLZWResult::EndsEarly;
-    int written;
-    if (code < clearCode || (code > endCode && code < nextCode)) {
-      // Written backwards from its end; a string longer than what is left
-      // is cut at the last pixel.
-      const int len = length[code];
-      int c = code;
-      const size_t room = total - pos;
-      for (int k = len - 1; k >= 0; --k) {
-        if (static_cast<size_t>(k) < room) o[pos + k] = suffix[c];
-        c = prefix[c];
+    // The state in locals: the pixel stores could alias the members and
+    // would make the compiler reload them after every byte.
+    uint64_t bits = fBits;
+    int bitCount = fBitCount, codeSize = fCodeSize, nextCode = fNextCode, last = fLast;
+    uint64_t mask = (uint64_t{1} << codeSize) - 1;
+    size_t inPos = fInPos;
+    const uint8_t* const in = fIn;
+    const size_t inSize = fInSize;
+    const int clearCode = fClearCode, endCode = fEndCode;
+    uint16_t* const prefix = fPrefix.data();
+    uint16_t* const length = fLength.data();
+    uint8_t* const suffix = fSuffix.data();
+    uint8_t* const first = fFirst.data();
+    TLZWResult result = TLZWResult::Whole;
+    while (pos < count) {
+      if (bitCount < codeSize) {
+        // Top up the bit buffer a byte at a time, least significant first.
+        while (bitCount <= 56 && inPos < inSize) {
+          bits |= uint64_t{in[inPos++]} << bitCount;
+          bitCount += 8;
+        }
+        if (bitCount < codeSize) {
+          result = TLZWResult::EndsEarly;
+          break;
+        }
       }
-      written = std::min<int>(len, static_cast<int>(room));
-      if (nextCode < kTableSize && last >= 0) {
+      const int code = static_cast<int>(bits & mask);
+      bits >>= codeSize;
+      bitCount -= codeSize;
+      if (code == clearCode) {
+        codeSize = fMinCodeSize + 1;
+        mask = (uint64_t{1} << codeSize) - 1;
+        nextCode = clearCode + 2;
+        last = -1;
+        continue;
+      }
+      if (code == endCode) {
+        result = TLZWResult::EndsEarly;
+        break;
+      }
+      int added = -1;  // the first byte of the entry to add
+      if (code < clearCode || (code > endCode && code < nextCode)) {
+        if (nextCode < kTableSize && last >= 0) added = first[code];
+      } else if (code == nextCode && last >= 0 && nextCode < kTableSize) {
+        // The string of the previous code plus its own first byte.
+        added = first[last];
+      } else {
+        std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
+        result = TLZWResult::Invalid;
+        break;
+      }
+      if (added >= 0) {
         prefix[nextCode] = static_cast<uint16_t>(last);
-        suffix[nextCode] = first[code];
+        suffix[nextCode] = static_cast<uint8_t>(added);
         first[nextCode] = first[last];
         length[nextCode] = static_cast<uint16_t>(length[last] + 1);
         ++nextCode;
       }
-    } else if (code == nextCode && last >= 0 && nextCode < kTableSize) {
-      // The string of the previous code plus its own first byte.
-      prefix[nextCode] = static_cast<uint16_t>(last);
-      suffix[nextCode] = first[last];
-      first[nextCode] = first[last];
-      length[nextCode] = static_cast<uint16_t>(length[last] + 1);
-      ++nextCode;
+      // The string written backwards from its end; what does not fit waits
+      // for the next Read.
       const int len = length[code];
-      const size_t room = total - pos;
+      const size_t room = count - pos;
+      uint8_t* const to = static_cast<size_t>(len) <= room ? out + pos : fPending.data();
       int c = code;
-      for (int k = len - 1; k >= 0; --k) {
-        if (static_cast<size_t>(k) < room) o[pos + k] = suffix[c];
+      for (int k = len - 1; k > 0; --k) {
+        to[k] = suffix[c];
         c = prefix[c];
       }
-      written = std::min<int>(len, static_cast<int>(room));
-    } else {
-      std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
-      return TLZWResult::Invalid;
+      to[0] = suffix[c];
+      if (to == out + pos) {
+        pos += static_cast<size_t>(len);
+      } else {
+        std::copy_n(fPending.data(), room, out + pos);
+        fPendingAt = static_cast<int>(room);
+        fPendingLeft = len - static_cast<int>(room);
+        pos = count;
+      }
+      if (nextCode == (1 << codeSize) && codeSize < 12) {
+        ++codeSize;
+        mask = (uint64_t{1} << codeSize) - 1;
+      }
+      last = code;
     }
-    pos += static_cast<size_t>(written);
-    if (nextCode == (1 << codeSize) && codeSize < 12) ++codeSize;
-    last = code;
+    fBits = bits;
+    fBitCount = bitCount;
+    fCodeSize = codeSize;
+    fNextCode = nextCode;
+    fLast = last;
+    fInPos = inPos;
+    return result;
   }
-  return TLZWResult::Whole;
+
+  // The whole frame at once into out (count pixels, nothing read before):
+  // each string is copied from where it was last written instead of being
+  // followed link by link, since an entry's string is always the previous
+  // string plus the first byte written after it.
+  TLZWResult ReadWhole(uint8_t* out, size_t count) {
+    uint64_t bits = 0;
+    int bitCount = 0, codeSize = fMinCodeSize + 1, nextCode = fClearCode + 2, last = -1;
+    uint64_t mask = (uint64_t{1} << codeSize) - 1;
+    size_t inPos = 0, pos = 0, lastPos = 0;
+    const uint8_t* const in = fIn;
+    const size_t inSize = fInSize;
+    const int clearCode = fClearCode, endCode = fEndCode;
+    uint16_t* const length = fLength.data();
+    // Where each entry's string was written (fPrefix is not needed here).
+    std::array<uint32_t, kTableSize>& where = fWhere;
+    while (pos < count) {
+      if (bitCount < codeSize) {
+        if (inPos + 8 <= inSize) {
+          // Eight bytes at once, least significant first, as many kept as fit.
+          uint64_t word = 0;
+          for (int k = 7; k >= 0; --k) word = (word << 8) | in[inPos + k];
+          bits |= word << bitCount;
+          inPos += static_cast<size_t>((63 - bitCount) >> 3);
+          bitCount |= 56;
+        } else {
+          while (bitCount <= 56 && inPos < inSize) {
+            bits |= uint64_t{in[inPos++]} << bitCount;
+            bitCount += 8;
+          }
+          if (bitCount < codeSize) return TLZWResult::EndsEarly;
+        }
+      }
+      const int code = static_cast<int>(bits & mask);
+      bits >>= codeSize;
+      bitCount -= codeSize;
+      if (code == clearCode) {
+        codeSize = fMinCodeSize + 1;
+        mask = (uint64_t{1} << codeSize) - 1;
+        nextCode = clearCode + 2;
+        last = -1;
+        continue;
+      }
+      if (code == endCode) return TLZWResult::EndsEarly;
+      const size_t room = count - pos;
+      size_t len;
+      if (code < clearCode) {
+        out[pos] = static_cast<uint8_t>(code);
+        len = 1;
+      } else if (code > endCode && code < nextCode) {
+        len = std::min<size_t>(length[code], room);
+        CopyString(out, where[code], pos, len, count);
+      } else if (code == nextCode && last >= 0 && nextCode < kTableSize) {
+        // The previous string and its own first byte.
+        const size_t previous = length[last];
+        len = std::min(previous + 1, room);
+        CopyString(out, lastPos, pos, std::min(len, previous), count);
+        if (len > previous) out[pos + previous] = out[lastPos];
+      } else {
+        std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
+        return TLZWResult::Invalid;
+      }
+      if (last >= 0 && nextCode < kTableSize) {
+        // The previous string followed by this one's first byte, as written.
+        where[nextCode] = static_cast<uint32_t>(lastPos);
+        length[nextCode] = static_cast<uint16_t>(length[last] + 1);
+        ++nextCode;
+      }
+      lastPos = pos;
+      pos += len;
+      if (nextCode == (1 << codeSize) && codeSize < 12) {
+        ++codeSize;
+        mask = (uint64_t{1} << codeSize) - 1;
+      }
+      last = code;
+    }
+    return TLZWResult::Whole;
+  }
+
+ private:
+  // len bytes written earlier at from copied to to (from + len <= to). A
+  // short string is moved as one 8-byte word: the bytes past it are
+  // overwritten by the strings that follow.
+  static void CopyString(uint8_t* out, size_t from, size_t to, size_t len, size_t count) {
+    if (len <= 8 && to + 8 <= count) {
+      uint64_t word;
+      std::memcpy(&word, out + from, 8);
+      std::memcpy(out + to, &word, 8);
+    } else {
+      std::memcpy(out + to, out + from, len);
+    }
+  }
+
+  void Reset() {
+    fCodeSize = fMinCodeSize + 1;
+    fNextCode = fClearCode + 2;
+    fLast = -1;
+  }
+  const uint8_t* fIn = nullptr;
+  size_t fInSize = 0, fInPos = 0;
+  uint64_t fBits = 0;
+  int fBitCount = 0;
+  int fMinCodeSize = 0, fClearCode = 0, fEndCode = 0, fCodeSize = 0, fNextCode = 0, fLast = -1;
+  int fPendingAt = 0, fPendingLeft = 0;
+  std::array<uint16_t, kTableSize> fPrefix, fLength;
+  std::array<uint8_t, kTableSize> fSuffix, fFirst, fPending;
+  std::array<uint32_t, kTableSize> fWhere;
+};
+
+// What a frame's data that did not give every pixel says of the file;
+// blocksWhole: its sub-blocks ended with their terminator.
+std::string LZWProblem(TLZWResult result, bool blocksWhole) {
+  if (result == TLZWResult::Invalid) return kPictureDamaged;
+  return blocksWhole ? "is damaged: an image's data ends before its last pixel" : kPictureEndsEarly;
 }
 
 // Where each colour of local goes in table: the index of the same colour;
@@ -592,7 +742,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
   TRect lastRect;
   uint8_t lastFill = 0;
   std::vector<uint8_t> below;
-  std::vector<uint8_t> data, pixels;
+  std::vector<uint8_t> data, row;
   std::vector<int> rowOrder;
   while (!reached) {
     const int64_t at = s.Pos();
@@ -608,24 +758,15 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
       if (s.ReadFailed()) return fail(kPictureEndsEarly);
       if (tooMuch(int64_t{std::max(w, 1)} * std::max(h, 1))) return fail(kPictureTooLarge);
       const bool whole = ReadImageData(s, data);
-      pixels.resize(static_cast<size_t>(w) * h);
-      switch (DecodeLZW(data, minCodeSize, pixels)) {
-        case TLZWResult::Whole:
-          break;
-        case TLZWResult::EndsEarly:
-          return fail(whole ? "is damaged: an image's data ends before its last pixel" : kPictureEndsEarly);
-        case TLZWResult::Invalid:
-          return fail(kPictureDamaged);
-        case TLZWResult::BadCodeSize:
-          return fail("is damaged: an image's LZW minimum code size is " + std::to_string(minCodeSize));
-      }
+      TFastLZW lzw;
+      if (!lzw.Init(data, minCodeSize))
+        return fail("is damaged: an image's LZW minimum code size is " + std::to_string(minCodeSize));
       rowOrder.clear();
       if (imageFlags & 0x40) {
         static const int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
           for (int y = kPassStart[pass]; y < h; y += kPassStep[pass]) rowOrder.push_back(y);
       }
-
       if (count > 0 && lastDisposal == 2) FillRectangle(*canvas, lastFill, lastRect);
       if (count > 0 && lastDisposal == 3) RestoreRectangle(*canvas, below, lastRect);
       below.clear();
@@ -651,7 +792,29 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
       const int transparent = count > 0 ? control.transparent : -1;
       std::vector<uint8_t> map;
       if (mapped) map = ColourMapInto(canvas->fColorTable, *frameColours);
-      DrawFrame(*canvas, pixels, rowOrder, map, transparent, rect);
+      // A frame inside the picture is decoded whole, the fastest way; a
+      // larger one a row at a time, so it costs no more than one row.
+      // A first frame that covers the picture is decoded straight into it.
+      const bool inPlace = count == 0 && left == 0 && top == 0 && w == width && h == height && rowOrder.empty();
+      if (w <= width && h <= height) {
+        if (!inPlace) row.resize(static_cast<size_t>(w) * h);
+        const TLZWResult read =
+            lzw.ReadWhole(inPlace ? canvas->fPixels.data() : row.data(), static_cast<size_t>(w) * h);
+        if (read != TLZWResult::Whole) return fail(LZWProblem(read, whole));
+      } else {
+        row.resize(static_cast<size_t>(w));
+      }
+      for (int i = 0; i < h && !inPlace; ++i) {
+        if (w <= width && h <= height) {
+          DrawRow(*canvas, row.data() + static_cast<size_t>(i) * w,
+                  top + (rowOrder.empty() ? i : rowOrder[static_cast<size_t>(i)]), map, transparent, rect);
+          continue;
+        }
+        const TLZWResult read = lzw.Read(row.data(), row.size());
+        if (read != TLZWResult::Whole) return fail(LZWProblem(read, whole));
+        DrawRow(*canvas, row.data(), top + (rowOrder.empty() ? i : rowOrder[static_cast<size_t>(i)]), map, transparent,
+                rect);
+      }
       canvas->fDelayHundredths = control.delay;
       // Cleared to the transparent colour where there is one, as viewers
       // do, else to the background.

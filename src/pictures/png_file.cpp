@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/crc32.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
 #include "platform/pixmap_io.h"
@@ -244,12 +243,59 @@ TIndexedImagePtr LoadIndexedPNG(TStream& s) { return ReadPNG(s, false).indexed; 
 TPicture ReadPNGPicture(TStream& s) { return ReadPNG(s, true); }
 
 namespace {
-void WriteChunk(TStream& s, const char* type, const std::vector<uint8_t>& data) {
-  s.WriteIntBE(static_cast<uint32_t>(data.size()));
+// zlib's CRC-32 is the PNG one, and several times faster than a byte table.
+void WriteChunk(TStream& s, const char* type, const uint8_t* data, size_t size) {
+  s.WriteIntBE(static_cast<uint32_t>(size));
   s.WriteBytes(type, 4);
-  s.WriteVector(data);
-  const uint32_t crc = UpdateCRC32(UpdateCRC32(0xFFFFFFFFu, type, 4), data.data(), data.size()) ^ 0xFFFFFFFFu;
-  s.WriteIntBE(crc);
+  s.WriteBytes(data, static_cast<int64_t>(size));
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  // (crc32 with no buffer would answer its initial value instead.)
+  if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+  s.WriteIntBE(static_cast<uint32_t>(crc));
+}
+void WriteChunk(TStream& s, const char* type, const std::vector<uint8_t>& data) {
+  WriteChunk(s, type, data.data(), data.size());
+}
+
+// compress() at the default level of the rows, each after its filter byte
+// 0, but fed to deflate row by row from the image (no copy of the picture)
+// and with one deflate state kept between pictures (reset, not rebuilt):
+// the bytes are the same as compress() writes.
+bool DeflateRows(const TIndexedImage& image, std::vector<uint8_t>& packed, size_t& packedSize) {
+  struct TDeflater {
+    z_stream stream{};
+    bool ready = false;
+    ~TDeflater() {
+      if (ready) deflateEnd(&stream);
+    }
+  };
+  static thread_local TDeflater deflater;
+  if (!deflater.ready) {
+    if (deflateInit(&deflater.stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    deflater.ready = true;
+  } else if (deflateReset(&deflater.stream) != Z_OK) {
+    return false;
+  }
+  z_stream& z = deflater.stream;
+  const size_t w = static_cast<size_t>(image.fWidth), h = static_cast<size_t>(image.fHeight);
+  const uLong bound = deflateBound(&z, static_cast<uLong>(h * (w + 1)));
+  if (packed.size() < bound) packed.resize(bound);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  Bytef filter = 0;
+  int rc = Z_OK;
+  for (size_t y = 0; y < h; ++y) {
+    z.next_in = &filter;
+    z.avail_in = 1;
+    if (deflate(&z, Z_NO_FLUSH) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(image.fPixels.data() + y * w);
+    z.avail_in = static_cast<uInt>(w);
+    rc = deflate(&z, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
+  }
+  if (h == 0) rc = deflate(&z, Z_FINISH);
+  if (rc != Z_STREAM_END) return false;
+  packedSize = packed.size() - z.avail_out;
+  return true;
 }
 }  // namespace
 
@@ -274,18 +320,12 @@ bool SaveIndexedPNG(const TIndexedImage& image, TStream& s, bool transparency) {
   WriteChunk(s, "PLTE", plte);
   if (transparency) WriteChunk(s, "tRNS", trns);
 
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) + 1));
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    const uint8_t* row = image.fPixels.data() + static_cast<size_t>(y) * w;
-    raw.insert(raw.end(), row, row + w);
-  }
-  uLongf packedLen = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedLen);
-  if (compress(packed.data(), &packedLen, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return false;
-  packed.resize(packedLen);
-  WriteChunk(s, "IDAT", packed);
+  static thread_local std::vector<uint8_t> packed;
+  size_t packedSize = 0;
+  if (!DeflateRows(image, packed, packedSize)) return false;
+  WriteChunk(s, "IDAT", packed.data(), packedSize);
+  // The buffer stays for the next picture, unless this one was huge.
+  if (packed.capacity() > (size_t{16} << 20)) std::vector<uint8_t>().swap(packed);
   WriteChunk(s, "IEND", {});
   return !s.WriteFailed();
 }

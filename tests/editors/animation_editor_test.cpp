@@ -133,12 +133,12 @@ class AnimationEditorTest : public ShellScreenTest {
   }
   TPixmapPtr Shot(const std::string& name) const { return LoadPixmap(dir + "shots/" + name + ".png"); }
   // The frame the OK box shows for the text on its own.
-  TPixmapPtr BoxAlone(const std::string& text) {
+  TPixmapPtr BoxAlone(const std::string& text, bool error = true) {
     Run(
         "wait 1\nshot alone\nkey Return\n",
         [&] {
           OpenScreen();
-          OkBox(text, true);
+          OkBox(text, error);
         },
         dir + "shots");
     return Shot("alone");
@@ -262,6 +262,31 @@ TEST_F(AnimationEditorTest, NewAnimationFromEachKindOfPicture) {
       EXPECT_EQ(s.frameNames[99], std::string(c.name) + ":099");
     }
   }
+}
+
+TEST_F(AnimationEditorTest, NewAnimationFromTrueColourGetsItsOwnPalette) {
+  // 256 colours a few hundred times each, and 44 that appear once, each a
+  // step of blue from one of them: those are matched, and said so.
+  auto base = [](int k) {
+    return 0xFF000040u | (static_cast<uint32_t>(k) << 16) | (static_cast<uint32_t>(255 - k) << 8);
+  };
+  auto rgb = TPixmap::Create(320, 200, TPixelFormat::RGB24);
+  std::vector<uint8_t> expected(64000);
+  for (int i = 0; i < 64000; ++i) {
+    const int k = i < 44 ? i : (i - 44) % 256;
+    rgb->WritePixel(i % 320, i / 320, i < 44 ? base(k) ^ 1 : base(k));
+    expected[static_cast<size_t>(i)] = static_cast<uint8_t>(k);
+  }
+  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "photo.png"));
+  const auto run =
+      Edit("answer-file photo.png\n" + Entry(kNew) + "wait 1\nshot box\nkey Return\nkey Escape\n" + Entry(kBack) + kNo);
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(
+      SameFrame(Shot("box"), BoxAlone("44 pixels were matched to the nearest colour of the new palette", false)));
+  ASSERT_TRUE(State().animation);
+  EXPECT_EQ(State().animation->Frames[0], expected);
+  for (int k = 0; k < 256; ++k)
+    EXPECT_EQ(State().animation->Colors[static_cast<size_t>(k)] & 0xFFFFFF, base(k) & 0xFFFFFF);
 }
 
 TEST_F(AnimationEditorTest, RefusalsShowTheirBoxAndKeepTheAnimation) {

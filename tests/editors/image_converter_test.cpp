@@ -186,6 +186,27 @@ TEST_F(ImageConverterTest, ImportAndMenuFailuresShowTheirBoxes) {
   }
 }
 
+TEST_F(ImageConverterTest, TrueColourPicturesAreMatchedToTheGameColours) {
+  // Game colours, half of them a little off: those are the inexact pixels.
+  const TColorTable game = GetGamePalette();
+  auto rgb = TPixmap::Create(320, 200, TPixelFormat::RGB24);
+  std::vector<uint8_t> expected(64000);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int index = (x / 20) % 16;
+      const uint32_t off = (x + y) % 2 ? 0x030000 : 0;
+      rgb->WritePixel(x, y, (game[static_cast<size_t>(index)] | 0xFF000000u) ^ off);
+      expected[static_cast<size_t>(y) * 320 + x] = static_cast<uint8_t>(index);
+    }
+  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "rgb.png"));
+  const auto run = Convert(Import("rgb.png") + "wait 1\nshot box\nkey Return\nkey Escape\n");
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(SameFrame(Shot("box"), BoxAlone("32000 pixels were matched to the nearest game colour", false)));
+  ASSERT_TRUE(Current());
+  EXPECT_EQ(Current()->fPixels, expected);
+  EXPECT_EQ(Current()->fColorTable, game);
+}
+
 TEST_F(ImageConverterTest, SixteenAndTwoHundredFiftySixColourImages) {
   const auto vga = Picture(256, 6, true);
   ASSERT_TRUE(SaveVGAPicture(*vga, dir + "vga.mni"));

@@ -255,6 +255,31 @@ TEST_F(SpriteEditorTest, DrawIndexHandlesAndUnknownValueInPlace) {
   }
 }
 
+TEST_F(SpriteEditorTest, TrueColourPicturesAreMatchedToTheSpriteColours) {
+  // Sprite colours, some a little off, and hidden pixels (alpha below 128)
+  // that become the transparent copies.
+  const TColorTable palette = SpritePalette(0);
+  auto rgba = TPixmap::Create(16, 8, TPixelFormat::RGBA32);
+  auto expected = std::make_shared<TIndexedImage>();
+  expected->Init(16, 8);
+  int off = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int index = (x + y) % 16;
+      const bool hidden = x == y, shifted = !hidden && x % 3 == 0;
+      off += shifted;
+      const uint32_t colour = (palette[static_cast<size_t>(index)] & 0xFFFFFF) ^ (shifted ? 0x000202u : 0);
+      rgba->WritePixel(x, y, colour | (hidden ? 0x7F000000u : 0xFF000000u));
+      expected->SetPixel(x, y, static_cast<uint8_t>(index + (hidden ? 16 : 0)));
+    }
+  ASSERT_TRUE(SavePixmapPNG(*rgba, dir + "rgba.png"));
+  Edit(ToProperty(0, 0, kImport) + "answer-file rgba.png\nkey Return\n" + kShot + "key Return\n" + Keys("Escape", 3));
+  EXPECT_TRUE(
+      SameFrame(Shot(), OkAlone(std::to_string(off) + " pixels were matched to the nearest game colour", false)));
+  EXPECT_EQ(Frame(0, 0).FRawData, SE_ImageToSprite(expected, false)->FRawData);
+  EXPECT_TRUE(SpriteState().spritesModified);
+}
+
 TEST_F(SpriteEditorTest, DrawIndexOutsideWhatTheGameSpawnsShowsTheNote) {
   // The note's first letter at (72, 56) of the box, in yellow.
   auto noteShown = [&](const std::string& shot) {
