@@ -3,9 +3,12 @@
 // the level that comes back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "leveleditor/level_files.h"
 #include "leveleditor/tiled_files.h"
 #include "platform/files.h"
+#include "platform/pixmap_io.h"
 #include "support/small_game_fixture.h"
 #include "support/test_support.h"
 
@@ -103,6 +106,46 @@ TEST_F(TiledMenuTest, ACancelledOrRefusedImportKeepsTheLevel) {
             std::string::npos)
       << Log();
   EXPECT_NE(Log().find("(not a file)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TiledMenuReplay, ExportRefusalImportAndTheCloseQuestion) {
+  std::string dir = MakeTempDir();
+  WriteGameFolder(dir + "game/");
+  WriteTextFile(dir + "Krantel.ini", "[GAME]\ndir=" + dir + "game/\n[DOSBOX]\npath=*none*\n");
+  // The refused map: the level's own, with an actor tile in a solid cell.
+  auto r = RunCommand(std::string(KRANTEL_CLI_PATH) + " level export-tmx " + ShellQuote(dir + "game/L1.MNI") + " " +
+                      ShellQuote(dir + "pre/l1.tmx") + " --game " + ShellQuote(dir + "game"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<uint8_t> bytes = ReadFile(dir + "pre/l1.tmx");
+  std::string text(bytes.begin(), bytes.end());
+  const size_t data = text.find("<data encoding=\"csv\">\n") + 22;
+  text.replace(data, text.find(',', data) - data, "1161");
+  WriteTextFile(dir + "bad.tmx", text);
+
+  // Answered file names are relative to the script: it runs beside the files.
+  const std::string script = dir + "tiled_menu.replay";
+  WriteFile(script, ReadFile(SourceDir() + "/tests/scripts/tiled_menu.replay"));
+  r = RunCommand("cd " + ShellQuote(dir) + " && env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) + " " +
+                 ShellQuote(script) + " --shots shots --frames 800 -- game/L1.MNI");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("result: ended with status 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ERROR: layer solid, cell (0, 0): tile id 1161"), std::string::npos) << r.output;
+  if (const char* keep = std::getenv("KRANTEL_KEEP_SHOTS"))
+    RunCommand("cp -r " + ShellQuote(dir + "shots/.") + " " + ShellQuote(keep));
+  // The export wrote the map its import read back.
+  EXPECT_EQ(FileType(dir + "out/l1-tiles.png"), TFileType::File);
+  EXPECT_EQ(ReadFile(dir + "out/l1.tmx"), ReadFile(dir + "pre/l1.tmx"));
+  // The question was on screen over the menu and gone after Abort.
+  auto question = LoadPixmap(dir + "shots/close_question.png"), after = LoadPixmap(dir + "shots/after_abort.png");
+  ASSERT_TRUE(question && after);
+  int differ = 0;
+  for (int y = 0; y < question->Height(); ++y)
+    for (int x = 0; x < question->Width(); ++x) differ += question->ReadPixel(x, y) != after->ReadPixel(x, y);
+  EXPECT_GT(differ, 1000);
 }
 
 }  // namespace
