@@ -125,14 +125,14 @@ bool LoadLevel(const std::string& requested) {
 
 bool ExportTiledLevel() {
   auto& s = LevelEditor();
-  if (!s.level || !s.tileset) return false;
+  if (!s.level || !s.graphics.tileset) return false;
   const std::string path = AskFile("Export to Tiled...", kTiledFilter, true, "");
   if (path.empty()) return false;
   MessageStrip("Exporting to Tiled...");
   LogLine("Exporting level to " + path);
   LoadActorImagesOnce();
   std::string why;
-  if (!ExportTiledMap(*s.level, *s.tileset, path, &why)) {
+  if (!ExportTiledMap(*s.level, *s.graphics.tileset, path, &why)) {
     if (!why.empty()) LogLine("ERROR: " + why);
     OkBox("An error occured while writing " + StripDir(path) + "\n\nThe map was NOT exported!", true);
     return false;

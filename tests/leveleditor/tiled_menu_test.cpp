@@ -66,7 +66,7 @@ TEST_F(TiledMenuTest, ImportAsksAboutChangesAndTakesTheMapAsANewUnsavedLevel) {
   edited->Planes[kPlaneActors][size_t(3 * 256 + 3)] = kNoActor;
   edited->Planes[kPlaneActors][size_t(3 * 256 + 40)] = 5;
   std::string why;
-  ASSERT_TRUE(ExportTiledMap(*edited, *LevelEditor().tileset, dir + "edited.tmx", &why)) << why;
+  ASSERT_TRUE(ExportTiledMap(*edited, *LevelEditor().graphics.tileset, dir + "edited.tmx", &why)) << why;
   CloseGraphics();
 
   // A change, then Import: the question with Abort keeps it; again with
@@ -88,7 +88,7 @@ TEST_F(TiledMenuTest, ACancelledOrRefusedImportKeepsTheLevel) {
   // A map whose first solid cell holds an actor tile.
   ASSERT_TRUE(OpenWithLevel());
   std::string why;
-  ASSERT_TRUE(ExportTiledMap(Level(), *LevelEditor().tileset, dir + "bad.tmx", &why)) << why;
+  ASSERT_TRUE(ExportTiledMap(Level(), *LevelEditor().graphics.tileset, dir + "bad.tmx", &why)) << why;
   CloseGraphics();
   std::vector<uint8_t> bytes = ReadFile(dir + "bad.tmx");
   std::string text(bytes.begin(), bytes.end());
