@@ -17,6 +17,14 @@ enum class TEnvelopeState : uint8_t { Off = 0, Release = 1, Sustain = 2, Decay =
 constexpr uint8_t kKeyMelodic = 1;
 constexpr uint8_t kKeyRhythm = 2;
 
+// One envelope state's rate: the state moves when the envelope counter has
+// none of mask's bits set, by the increment row select at (counter >> shift).
+struct TEnvelopeStep {
+  uint32_t mask = ~0u;
+  uint8_t shift = 0;
+  uint8_t select = 0;
+};
+
 struct TOpl2Operator {
   // Phase generator (16.16 fixed point over the 1024-entry sine table).
   uint32_t pgCounter = 0;
@@ -42,8 +50,9 @@ struct TOpl2Operator {
   uint8_t egShiftAttack = 0, egShiftDecay = 0, egShiftRelease = 0;
   uint8_t egSelectAttack = 0, egSelectDecay = 0, egSelectRelease = 0;  // row x 8
   TEnvelopeState egState = TEnvelopeState::Off;
-  int32_t egVolume = 511;  // 0 loudest, 511 silent
-  uint8_t key = 0;         // kKeyMelodic | kKeyRhythm
+  std::array<TEnvelopeStep, 5> egStep{};  // by state, from the rates above (set for each Render)
+  int32_t egVolume = 511;                 // 0 loudest, 511 silent
+  uint8_t key = 0;                        // kKeyMelodic | kKeyRhythm
 
   // Modulator only: feedback and connection.
   uint8_t feedbackShift = 0;         // 0 none, else 8..14
@@ -93,6 +102,10 @@ class TOpl2 {
   void UpdateFrequency(TOpl2Channel& ch, TOpl2Operator& op);
   void UpdateAttackRate(TOpl2Operator& op);
 
+  // The work one Render call does, listed at its start (register writes
+  // come only between calls).
+  void PlanRender();
+
   // Per-sample steps, in this order.
   void AdvanceLfo();
   int32_t MelodicChannel(TOpl2Channel& ch);
@@ -102,6 +115,16 @@ class TOpl2 {
   void AdvanceNoise();
 
   const TOpl2Tables* fTables = nullptr;
+
+  // Made by PlanRender: the channels summed as melodic channels, the
+  // operators whose envelope can move and those whose phase is ever heard,
+  // without and with vibrato.
+  std::array<TOpl2Channel*, 9> fPlayingChannels{};
+  std::array<TOpl2Operator*, 18> fMovingEnvelopes{};
+  std::array<TOpl2Operator*, 18> fPlainPhases{};
+  std::array<TOpl2Operator*, 18> fVibratoPhases{};
+  std::array<std::array<uint32_t, 16>, 18> fVibratoSteps{};  // by vibrato position
+  size_t fPlayingCount = 0, fMovingCount = 0, fPlainCount = 0, fVibratoCount = 0;
   std::array<TOpl2Channel, 9> fChannels;
 
   // Rates derived from the sample rate.
