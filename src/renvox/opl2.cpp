@@ -180,6 +180,25 @@ inline int32_t StepModulator(const TOpl2Tables& t, TOpl2Operator& mod, uint32_t 
   return mod.lastOut[0];
 }
 
+// One two-operator channel; returns what it adds to the output.
+inline int32_t MelodicChannel(const TOpl2Tables& t, TOpl2Channel& ch, uint32_t am) {
+  TOpl2Operator& mod = ch.op[0];
+  TOpl2Operator& car = ch.op[1];
+  int32_t output = 0;
+  int32_t phaseMod = 0;
+
+  const int32_t older = StepModulator(t, mod, am);
+  if (mod.additive)
+    output += older;
+  else
+    phaseMod += older;
+
+  uint32_t att = Attenuation(car, am);
+  if (att < kEnvQuiet)
+    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
+  return output;
+}
+
 void KeyOn(TOpl2Operator& op, uint8_t source) {
   if (!op.key) {
     op.pgCounter = 0;
@@ -432,26 +451,6 @@ void TOpl2::AdvanceLfo() {
   fVibPosition = ((fVibCounter >> kLfoShift) & 7) | fVibDepth;
 }
 
-// One two-operator channel; returns what it adds to the output.
-int32_t TOpl2::MelodicChannel(TOpl2Channel& ch) {
-  const TOpl2Tables& t = *fTables;
-  TOpl2Operator& mod = ch.op[0];
-  TOpl2Operator& car = ch.op[1];
-  int32_t output = 0;
-  int32_t phaseMod = 0;
-
-  const int32_t older = StepModulator(t, mod, fAmValue);
-  if (mod.additive)
-    output += older;
-  else
-    phaseMod += older;
-
-  uint32_t att = Attenuation(car, fAmValue);
-  if (att < kEnvQuiet)
-    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
-  return output;
-}
-
 int32_t TOpl2::RhythmChannels() {
   const TOpl2Tables& t = *fTables;
   const uint32_t noise = fNoiseRegister & 1;
@@ -500,6 +499,7 @@ void TOpl2::AdvanceEnvelopes() {
     fEgTimer -= fEgTimerOverflow;
     ++fEgCounter;
     const uint32_t cnt = fEgCounter;
+    if (cnt & fEgDueMask) continue;  // no envelope's turn
     for (size_t i = 0; i < fMovingCount; ++i) {
       TOpl2Operator& op = *fMovingEnvelopes[i];
       const TEnvelopeStep& step = op.egStep[static_cast<size_t>(op.egState)];
@@ -511,11 +511,15 @@ void TOpl2::AdvanceEnvelopes() {
           if (op.egVolume <= 0) {
             op.egVolume = 0;
             op.egState = TEnvelopeState::Decay;
+            fEgDueMask &= op.egStep[static_cast<size_t>(TEnvelopeState::Decay)].mask;
           }
           break;
         case TEnvelopeState::Decay:
           op.egVolume += inc;
-          if (op.egVolume >= op.sustainLevel) op.egState = TEnvelopeState::Sustain;
+          if (op.egVolume >= op.sustainLevel) {
+            op.egState = TEnvelopeState::Sustain;
+            fEgDueMask &= op.egStep[static_cast<size_t>(TEnvelopeState::Sustain)].mask;
+          }
           break;
         case TEnvelopeState::Sustain:
           // A percussive envelope keeps releasing while it sustains.
@@ -562,8 +566,7 @@ bool SilentUntilKeyOn(const TOpl2Operator& op) {
 }
 
 // The step of each envelope state at the operator's current rates; a state
-// that never moves waits for a counter that never comes (or, after the
-// counter wraps, adds nothing).
+// that holds is let through once in 2^31 counts and then changes nothing.
 void PlanEnvelope(TOpl2Operator& op) {
   auto set = [&op](TEnvelopeState state, uint8_t shift, uint8_t select) {
     op.egStep[static_cast<size_t>(state)] = TEnvelopeStep{(1u << shift) - 1, shift, select};
@@ -587,6 +590,7 @@ void PlanEnvelope(TOpl2Operator& op) {
 // envelopes do, so those two always run.
 void TOpl2::PlanRender() {
   fPlayingCount = fMovingCount = fPlainCount = fVibratoCount = 0;
+  fEgDueMask = ~0u;
   const int melodic = (fRhythm & 0x20) ? 6 : 9;
   for (int c = 0; c < 9; ++c) {
     TOpl2Channel& ch = fChannels[c];
@@ -598,6 +602,7 @@ void TOpl2::PlanRender() {
       if (!silent && !(op.egState == TEnvelopeState::Sustain && op.sustained)) {
         PlanEnvelope(op);
         fMovingEnvelopes[fMovingCount++] = &op;
+        fEgDueMask &= op.egStep[static_cast<size_t>(op.egState)].mask;
       }
       const bool rhythmPhase = (c == 7 && o == 0) || (c == 8 && o == 1);
       if (silent && !rhythmPhase) continue;
@@ -626,11 +631,13 @@ void TOpl2::PlanRender() {
 
 void TOpl2::Render(int16_t* buffer, size_t count) {
   PlanRender();
+  const TOpl2Tables& t = *fTables;
   const bool rhythm = (fRhythm & 0x20) != 0;
   for (size_t i = 0; i < count; ++i) {
     AdvanceLfo();
     int32_t output = 0;
-    for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(*fPlayingChannels[c]);
+    const uint32_t am = fAmValue;
+    for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(t, *fPlayingChannels[c], am);
     if (rhythm) output += RhythmChannels();
     buffer[i] = static_cast<int16_t>(std::clamp(output * 4, -32768, 32767));
     AdvanceEnvelopes();

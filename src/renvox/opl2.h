@@ -108,7 +108,6 @@ class TOpl2 {
 
   // Per-sample steps, in this order.
   void AdvanceLfo();
-  int32_t MelodicChannel(TOpl2Channel& ch);
   int32_t RhythmChannels();
   void AdvanceEnvelopes();
   void AdvancePhases();
@@ -124,6 +123,9 @@ class TOpl2 {
   std::array<TOpl2Operator*, 18> fPlainPhases{};
   std::array<TOpl2Operator*, 18> fVibratoPhases{};
   std::array<std::array<uint32_t, 16>, 18> fVibratoSteps{};  // by vibrato position
+  // The bits of the envelope counter that are clear whenever any listed
+  // envelope moves (the common part of their masks).
+  uint32_t fEgDueMask = ~0u;
   size_t fPlayingCount = 0, fMovingCount = 0, fPlainCount = 0, fVibratoCount = 0;
   std::array<TOpl2Channel, 9> fChannels;
 
