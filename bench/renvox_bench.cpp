@@ -82,6 +82,7 @@ void RenderSongBytes(benchmark::State& state, const std::string& song) {
     hooks.onTick = [&](std::span<const int16_t> t) {
       samples += t.size();
       checksum += t[t.size() / 2];
+      return true;
     };
     PlayImf(reader, *opl, tick, hooks);
     benchmark::DoNotOptimize(checksum);

@@ -633,13 +633,19 @@ void TOpl2::Render(int16_t* buffer, size_t count) {
   PlanRender();
   const TOpl2Tables& t = *fTables;
   const bool rhythm = (fRhythm & 0x20) != 0;
+  const int64_t wholeGain = fGainThousandths % 1000 == 0 ? fGainThousandths / 1000 : 0;
   for (size_t i = 0; i < count; ++i) {
     AdvanceLfo();
     int32_t output = 0;
     const uint32_t am = fAmValue;
     for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(t, *fPlayingChannels[c], am);
     if (rhythm) output += RhythmChannels();
-    buffer[i] = static_cast<int16_t>(std::clamp(output * 4, -32768, 32767));
+    int64_t sample = wholeGain ? int64_t{output} * wholeGain : int64_t{output} * fGainThousandths / 1000;
+    if (sample > 32767 || sample < -32768) {
+      sample = std::clamp<int64_t>(sample, -32768, 32767);
+      ++fClipped;
+    }
+    buffer[i] = static_cast<int16_t>(sample);
     AdvanceEnvelopes();
     AdvancePhases();
     AdvanceNoise();

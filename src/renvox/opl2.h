@@ -79,8 +79,15 @@ class TOpl2 {
   // Direct register write; registers outside the map are ignored.
   void Write(uint8_t reg, uint8_t value);
 
-  // Renders count samples.
+  // Renders count samples: the chip's sum times the gain, clipped to 16 bits.
   void Render(int16_t* buffer, size_t count);
+
+  // The output gain in thousandths (1..64000); 4000, four times the sum, is
+  // the chip's own.
+  static constexpr uint32_t kDefaultGainThousandths = 4000;
+  void SetGain(uint32_t thousandths) { fGainThousandths = thousandths; }
+  // Samples clipped to 16 bits since the chip was made.
+  uint64_t ClippedSamples() const { return fClipped; }
 
   const TOpl2Channel& Channel(int index) const { return fChannels[index]; }
 
@@ -114,6 +121,8 @@ class TOpl2 {
   void AdvanceNoise();
 
   const TOpl2Tables* fTables = nullptr;
+  uint32_t fGainThousandths = kDefaultGainThousandths;
+  uint64_t fClipped = 0;
 
   // Made by PlanRender: the channels summed as melodic channels, the
   // operators whose envelope can move and those whose phase is ever heard,
