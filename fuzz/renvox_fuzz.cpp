@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t maxTicks = std::max<uint64_t>(1, kMaxSamples / tick.size());
   uint64_t rendered = 0;
   TImfPlayHooks hooks;
-  hooks.onTick = [&rendered](std::span<const int16_t> t) { rendered += t.size(); };
+  hooks.onTick = [&rendered](std::span<const int16_t> t) {
+    rendered += t.size();
+    return true;
+  };
   uint64_t ticks = PlayImf(reader, *opl, tick, hooks, maxTicks);
   if (rendered != ticks * tick.size()) __builtin_trap();
 

@@ -26,7 +26,8 @@ TAudioSamplePtr RenderInProcess(const TAudioMusic& song, int rate) {
   }
   std::ostringstream messages, errors;
   int status = RenvoxRun({imf, wav, std::to_string(rate)}, messages, errors);
-  TAudioSamplePtr sample = status == 0 && errors.str().empty() ? LoadAudioSample(wav) : nullptr;
+  // Its error stream also tells of clipped samples, which is no failure.
+  TAudioSamplePtr sample = status == 0 ? LoadAudioSample(wav) : nullptr;
   if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
   DeleteFile(imf);
   DeleteFile(wav);

@@ -84,7 +84,7 @@ uint64_t PlayImf(TImfReader& reader, TOpl2& opl, std::span<int16_t> tickBuffer, 
       if (maxTicks && ticks >= maxTicks) return ticks;
       opl.Render(tickBuffer.data(), tickBuffer.size());
       ++ticks;
-      if (hooks.onTick) hooks.onTick(tickBuffer);
+      if (hooks.onTick && !hooks.onTick(tickBuffer)) return ticks;
     }
   }
   return ticks;
@@ -107,7 +107,10 @@ std::vector<int16_t> RenderImfBytes(const std::vector<uint8_t>& song, uint32_t i
   TImfReader reader(in, layout);
   std::vector<int16_t> tick(hertz / imfRate);
   TImfPlayHooks hooks;
-  hooks.onTick = [&samples](std::span<const int16_t> t) { samples.insert(samples.end(), t.begin(), t.end()); };
+  hooks.onTick = [&samples](std::span<const int16_t> t) {
+    samples.insert(samples.end(), t.begin(), t.end());
+    return true;
+  };
   PlayImf(reader, *opl, tick, hooks, maxTicks);
   return samples;
 }

@@ -49,12 +49,13 @@ class TImfReader {
 uint64_t SumImfDelays(std::istream& in, const TImfLayout& layout, uint64_t stopAbove);
 
 // Plays a song into the chip: each command's register write, then one tick of
-// tickBuffer.size() samples per delay tick, handed to onTick. onCommand (may
-// be empty) is called before each command with its index. Stops after maxTicks
-// ticks when maxTicks is not 0. Returns the number of ticks rendered.
+// tickBuffer.size() samples per delay tick, handed to onTick, which returns
+// false to stop the song there. onCommand (may be empty) is called before each
+// command with its index. Stops after maxTicks ticks when maxTicks is not 0.
+// Returns the number of ticks rendered.
 struct TImfPlayHooks {
   std::function<void(uint32_t commandIndex)> onCommand;
-  std::function<void(std::span<const int16_t> tick)> onTick;
+  std::function<bool(std::span<const int16_t> tick)> onTick;
 };
 uint64_t PlayImf(TImfReader& reader, TOpl2& opl, std::span<int16_t> tickBuffer, const TImfPlayHooks& hooks,
                  uint64_t maxTicks = 0);

@@ -180,6 +180,25 @@ inline int32_t StepModulator(const TOpl2Tables& t, TOpl2Operator& mod, uint32_t 
   return mod.lastOut[0];
 }
 
+// One two-operator channel; returns what it adds to the output.
+inline int32_t MelodicChannel(const TOpl2Tables& t, TOpl2Channel& ch, uint32_t am) {
+  TOpl2Operator& mod = ch.op[0];
+  TOpl2Operator& car = ch.op[1];
+  int32_t output = 0;
+  int32_t phaseMod = 0;
+
+  const int32_t older = StepModulator(t, mod, am);
+  if (mod.additive)
+    output += older;
+  else
+    phaseMod += older;
+
+  uint32_t att = Attenuation(car, am);
+  if (att < kEnvQuiet)
+    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
+  return output;
+}
+
 void KeyOn(TOpl2Operator& op, uint8_t source) {
   if (!op.key) {
     op.pgCounter = 0;
@@ -432,26 +451,6 @@ void TOpl2::AdvanceLfo() {
   fVibPosition = ((fVibCounter >> kLfoShift) & 7) | fVibDepth;
 }
 
-// One two-operator channel; returns what it adds to the output.
-int32_t TOpl2::MelodicChannel(TOpl2Channel& ch) {
-  const TOpl2Tables& t = *fTables;
-  TOpl2Operator& mod = ch.op[0];
-  TOpl2Operator& car = ch.op[1];
-  int32_t output = 0;
-  int32_t phaseMod = 0;
-
-  const int32_t older = StepModulator(t, mod, fAmValue);
-  if (mod.additive)
-    output += older;
-  else
-    phaseMod += older;
-
-  uint32_t att = Attenuation(car, fAmValue);
-  if (att < kEnvQuiet)
-    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
-  return output;
-}
-
 int32_t TOpl2::RhythmChannels() {
   const TOpl2Tables& t = *fTables;
   const uint32_t noise = fNoiseRegister & 1;
@@ -500,65 +499,52 @@ void TOpl2::AdvanceEnvelopes() {
     fEgTimer -= fEgTimerOverflow;
     ++fEgCounter;
     const uint32_t cnt = fEgCounter;
-    for (auto& ch : fChannels) {
-      for (auto& op : ch.op) {
-        switch (op.egState) {
-          case TEnvelopeState::Attack:
-            if (!(cnt & ((1u << op.egShiftAttack) - 1))) {
-              int32_t inc = kEgIncrement[op.egSelectAttack + ((cnt >> op.egShiftAttack) & 7)];
-              op.egVolume += (~op.egVolume * inc) >> 3;
-              if (op.egVolume <= 0) {
-                op.egVolume = 0;
-                op.egState = TEnvelopeState::Decay;
-              }
-            }
-            break;
-          case TEnvelopeState::Decay:
-            if (!(cnt & ((1u << op.egShiftDecay) - 1))) {
-              op.egVolume += kEgIncrement[op.egSelectDecay + ((cnt >> op.egShiftDecay) & 7)];
-              if (op.egVolume >= op.sustainLevel) op.egState = TEnvelopeState::Sustain;
-            }
-            break;
-          case TEnvelopeState::Sustain:
-            // A percussive envelope keeps releasing while it sustains.
-            if (!op.sustained && !(cnt & ((1u << op.egShiftRelease) - 1))) {
-              op.egVolume += kEgIncrement[op.egSelectRelease + ((cnt >> op.egShiftRelease) & 7)];
-              if (op.egVolume >= kMaxAttenuation) op.egVolume = kMaxAttenuation;
-            }
-            break;
-          case TEnvelopeState::Release:
-            if (!(cnt & ((1u << op.egShiftRelease) - 1))) {
-              op.egVolume += kEgIncrement[op.egSelectRelease + ((cnt >> op.egShiftRelease) & 7)];
-              if (op.egVolume >= kMaxAttenuation) {
-                op.egVolume = kMaxAttenuation;
-                op.egState = TEnvelopeState::Off;
-              }
-            }
-            break;
-          case TEnvelopeState::Off:
-            break;
-        }
+    if (cnt & fEgDueMask) continue;  // no envelope's turn
+    for (size_t i = 0; i < fMovingCount; ++i) {
+      TOpl2Operator& op = *fMovingEnvelopes[i];
+      const TEnvelopeStep& step = op.egStep[static_cast<size_t>(op.egState)];
+      if (cnt & step.mask) continue;  // not this rate's turn
+      const int32_t inc = kEgIncrement[step.select + ((cnt >> step.shift) & 7)];
+      switch (op.egState) {
+        case TEnvelopeState::Attack:
+          op.egVolume += (~op.egVolume * inc) >> 3;
+          if (op.egVolume <= 0) {
+            op.egVolume = 0;
+            op.egState = TEnvelopeState::Decay;
+            fEgDueMask &= op.egStep[static_cast<size_t>(TEnvelopeState::Decay)].mask;
+          }
+          break;
+        case TEnvelopeState::Decay:
+          op.egVolume += inc;
+          if (op.egVolume >= op.sustainLevel) {
+            op.egState = TEnvelopeState::Sustain;
+            fEgDueMask &= op.egStep[static_cast<size_t>(TEnvelopeState::Sustain)].mask;
+          }
+          break;
+        case TEnvelopeState::Sustain:
+          // A percussive envelope keeps releasing while it sustains.
+          if (!op.sustained) {
+            op.egVolume += inc;
+            if (op.egVolume >= kMaxAttenuation) op.egVolume = kMaxAttenuation;
+          }
+          break;
+        case TEnvelopeState::Release:
+          op.egVolume += inc;
+          if (op.egVolume >= kMaxAttenuation) {
+            op.egVolume = kMaxAttenuation;
+            op.egState = TEnvelopeState::Off;
+          }
+          break;
+        case TEnvelopeState::Off:
+          break;
       }
     }
   }
 }
 
 void TOpl2::AdvancePhases() {
-  for (auto& ch : fChannels) {
-    for (auto& op : ch.op) {
-      if (op.vibrato) {
-        uint32_t blockFnum = ch.blockFnum;
-        int32_t offset = kVibTable[fVibPosition + 16 * ((blockFnum & 0x0380) >> 7)];
-        if (offset) {
-          blockFnum += static_cast<uint32_t>(offset);
-          uint32_t block = (blockFnum & 0x1C00) >> 10;
-          op.pgCounter += (fFreqTable[blockFnum & 0x03FF] >> (7 - block)) * op.multiplier;
-          continue;
-        }
-      }
-      op.pgCounter += op.pgStep;
-    }
-  }
+  for (size_t i = 0; i < fPlainCount; ++i) fPlainPhases[i]->pgCounter += fPlainPhases[i]->pgStep;
+  for (size_t i = 0; i < fVibratoCount; ++i) fVibratoPhases[i]->pgCounter += fVibratoSteps[i][fVibPosition];
 }
 
 void TOpl2::AdvanceNoise() {
@@ -571,17 +557,95 @@ void TOpl2::AdvanceNoise() {
   }
 }
 
+namespace {
+
+// Silent until its next key-on, which starts its phase afresh: switched off,
+// or a sustain at the quietest level, where the volume can only stay.
+bool SilentUntilKeyOn(const TOpl2Operator& op) {
+  return op.egState == TEnvelopeState::Off || (op.egState == TEnvelopeState::Sustain && op.egVolume >= kMaxAttenuation);
+}
+
+// The step of each envelope state at the operator's current rates; a state
+// that holds is let through once in 2^31 counts and then changes nothing.
+void PlanEnvelope(TOpl2Operator& op) {
+  auto set = [&op](TEnvelopeState state, uint8_t shift, uint8_t select) {
+    op.egStep[static_cast<size_t>(state)] = TEnvelopeStep{(1u << shift) - 1, shift, select};
+  };
+  set(TEnvelopeState::Off, 32 - 1, kRowNoChange);
+  set(TEnvelopeState::Attack, op.egShiftAttack, op.egSelectAttack);
+  set(TEnvelopeState::Decay, op.egShiftDecay, op.egSelectDecay);
+  set(TEnvelopeState::Release, op.egShiftRelease, op.egSelectRelease);
+  if (op.sustained)
+    set(TEnvelopeState::Sustain, 32 - 1, kRowNoChange);
+  else
+    set(TEnvelopeState::Sustain, op.egShiftRelease, op.egSelectRelease);
+}
+
+}  // namespace
+
+// An operator that is silent until its next key-on needs no envelope or phase
+// steps, and a channel of two such operators with no feedback left adds
+// nothing; skipping them changes no sample. The rhythm section reads the
+// phases of channel 7's modulator and channel 8's carrier whatever their
+// envelopes do, so those two always run.
+void TOpl2::PlanRender() {
+  fPlayingCount = fMovingCount = fPlainCount = fVibratoCount = 0;
+  fEgDueMask = ~0u;
+  const int melodic = (fRhythm & 0x20) ? 6 : 9;
+  for (int c = 0; c < 9; ++c) {
+    TOpl2Channel& ch = fChannels[c];
+    bool sounds = ch.op[0].lastOut[0] != 0 || ch.op[0].lastOut[1] != 0;
+    for (int o = 0; o < 2; ++o) {
+      TOpl2Operator& op = ch.op[o];
+      const bool silent = SilentUntilKeyOn(op);
+      sounds = sounds || !silent;
+      if (!silent && !(op.egState == TEnvelopeState::Sustain && op.sustained)) {
+        PlanEnvelope(op);
+        fMovingEnvelopes[fMovingCount++] = &op;
+        fEgDueMask &= op.egStep[static_cast<size_t>(op.egState)].mask;
+      }
+      const bool rhythmPhase = (c == 7 && o == 0) || (c == 8 && o == 1);
+      if (silent && !rhythmPhase) continue;
+      if (!op.vibrato) {
+        fPlainPhases[fPlainCount++] = &op;
+        continue;
+      }
+      // The step for each vibrato position, as the frequency word moved by
+      // the vibrato table gives it.
+      for (uint32_t position = 0; position < 16; ++position) {
+        uint32_t step = op.pgStep;
+        uint32_t blockFnum = ch.blockFnum;
+        const int32_t offset = kVibTable[position + 16 * ((blockFnum & 0x0380) >> 7)];
+        if (offset) {
+          blockFnum += static_cast<uint32_t>(offset);
+          const uint32_t block = (blockFnum & 0x1C00) >> 10;
+          step = (fFreqTable[blockFnum & 0x03FF] >> (7 - block)) * op.multiplier;
+        }
+        fVibratoSteps[fVibratoCount][position] = step;
+      }
+      fVibratoPhases[fVibratoCount++] = &op;
+    }
+    if (sounds && c < melodic) fPlayingChannels[fPlayingCount++] = &ch;
+  }
+}
+
 void TOpl2::Render(int16_t* buffer, size_t count) {
+  PlanRender();
+  const TOpl2Tables& t = *fTables;
+  const bool rhythm = (fRhythm & 0x20) != 0;
+  const int64_t wholeGain = fGainThousandths % 1000 == 0 ? fGainThousandths / 1000 : 0;
   for (size_t i = 0; i < count; ++i) {
     AdvanceLfo();
     int32_t output = 0;
-    for (int c = 0; c < 6; ++c) output += MelodicChannel(fChannels[c]);
-    if (fRhythm & 0x20) {
-      output += RhythmChannels();
-    } else {
-      for (int c = 6; c < 9; ++c) output += MelodicChannel(fChannels[c]);
+    const uint32_t am = fAmValue;
+    for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(t, *fPlayingChannels[c], am);
+    if (rhythm) output += RhythmChannels();
+    int64_t sample = wholeGain ? int64_t{output} * wholeGain : int64_t{output} * fGainThousandths / 1000;
+    if (sample > 32767 || sample < -32768) {
+      sample = std::clamp<int64_t>(sample, -32768, 32767);
+      ++fClipped;
     }
-    buffer[i] = static_cast<int16_t>(std::clamp(output * 4, -32768, 32767));
+    buffer[i] = static_cast<int16_t>(sample);
     AdvanceEnvelopes();
     AdvancePhases();
     AdvanceNoise();

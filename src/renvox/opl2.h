@@ -17,6 +17,14 @@ enum class TEnvelopeState : uint8_t { Off = 0, Release = 1, Sustain = 2, Decay =
 constexpr uint8_t kKeyMelodic = 1;
 constexpr uint8_t kKeyRhythm = 2;
 
+// One envelope state's rate: the state moves when the envelope counter has
+// none of mask's bits set, by the increment row select at (counter >> shift).
+struct TEnvelopeStep {
+  uint32_t mask = ~0u;
+  uint8_t shift = 0;
+  uint8_t select = 0;
+};
+
 struct TOpl2Operator {
   // Phase generator (16.16 fixed point over the 1024-entry sine table).
   uint32_t pgCounter = 0;
@@ -42,8 +50,9 @@ struct TOpl2Operator {
   uint8_t egShiftAttack = 0, egShiftDecay = 0, egShiftRelease = 0;
   uint8_t egSelectAttack = 0, egSelectDecay = 0, egSelectRelease = 0;  // row x 8
   TEnvelopeState egState = TEnvelopeState::Off;
-  int32_t egVolume = 511;  // 0 loudest, 511 silent
-  uint8_t key = 0;         // kKeyMelodic | kKeyRhythm
+  std::array<TEnvelopeStep, 5> egStep{};  // by state, from the rates above (set for each Render)
+  int32_t egVolume = 511;                 // 0 loudest, 511 silent
+  uint8_t key = 0;                        // kKeyMelodic | kKeyRhythm
 
   // Modulator only: feedback and connection.
   uint8_t feedbackShift = 0;         // 0 none, else 8..14
@@ -70,8 +79,15 @@ class TOpl2 {
   // Direct register write; registers outside the map are ignored.
   void Write(uint8_t reg, uint8_t value);
 
-  // Renders count samples.
+  // Renders count samples: the chip's sum times the gain, clipped to 16 bits.
   void Render(int16_t* buffer, size_t count);
+
+  // The output gain in thousandths (1..64000); 4000, four times the sum, is
+  // the chip's own.
+  static constexpr uint32_t kDefaultGainThousandths = 4000;
+  void SetGain(uint32_t thousandths) { fGainThousandths = thousandths; }
+  // Samples clipped to 16 bits since the chip was made.
+  uint64_t ClippedSamples() const { return fClipped; }
 
   const TOpl2Channel& Channel(int index) const { return fChannels[index]; }
 
@@ -93,15 +109,33 @@ class TOpl2 {
   void UpdateFrequency(TOpl2Channel& ch, TOpl2Operator& op);
   void UpdateAttackRate(TOpl2Operator& op);
 
+  // The work one Render call does, listed at its start (register writes
+  // come only between calls).
+  void PlanRender();
+
   // Per-sample steps, in this order.
   void AdvanceLfo();
-  int32_t MelodicChannel(TOpl2Channel& ch);
   int32_t RhythmChannels();
   void AdvanceEnvelopes();
   void AdvancePhases();
   void AdvanceNoise();
 
   const TOpl2Tables* fTables = nullptr;
+  uint32_t fGainThousandths = kDefaultGainThousandths;
+  uint64_t fClipped = 0;
+
+  // Made by PlanRender: the channels summed as melodic channels, the
+  // operators whose envelope can move and those whose phase is ever heard,
+  // without and with vibrato.
+  std::array<TOpl2Channel*, 9> fPlayingChannels{};
+  std::array<TOpl2Operator*, 18> fMovingEnvelopes{};
+  std::array<TOpl2Operator*, 18> fPlainPhases{};
+  std::array<TOpl2Operator*, 18> fVibratoPhases{};
+  std::array<std::array<uint32_t, 16>, 18> fVibratoSteps{};  // by vibrato position
+  // The bits of the envelope counter that are clear whenever any listed
+  // envelope moves (the common part of their masks).
+  uint32_t fEgDueMask = ~0u;
+  size_t fPlayingCount = 0, fMovingCount = 0, fPlainCount = 0, fVibratoCount = 0;
   std::array<TOpl2Channel, 9> fChannels;
 
   // Rates derived from the sample rate.

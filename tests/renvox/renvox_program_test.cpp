@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -61,8 +64,8 @@ TEST(RenvoxProgram, UsageTextAndExitStatuses) {
       {"song.imf out.wav 56O", 2, true},
       {"song.imf out.wav 560 0", 2, true},
       {"song.imf out.wav 560 x44100", 2, true},
-      {"song.imf out.wav 560 559", 2, true},  // no sample per tick
-      {"song.imf out.wav 560 560", 0, false},
+      {"song.imf out.wav 560 559", 2, true},     // no sample per tick
+      {"song.imf out.wav 1000 1000", 0, false},  // one sample per tick
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -135,8 +138,8 @@ TEST(RenvoxProgram, SongsTooLongForAWavFileAreRefusedBeforeWriting) {
     const char* rates;
   } cases[] = {
       {"64 KB of noise", noise, ""},
-      // A billion samples a tick: two ticks fit in 4 GB, three do not.
-      {"one tick too many", Imf({{0x20, 0x01, 1}, {0x40, 0x10, 2}}), " 1 1000000000"},
+      // 384000 samples a tick: 5592 ticks fit in 4 GB, 5593 do not.
+      {"one tick too many", Imf({{0x20, 0x01, 5000}, {0xFF, 0xFF, 593}}), " 1 384000"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,6 +230,193 @@ TEST(RenvoxProgram, RippedChunkHeuristic) {
     EXPECT_EQ(layout.sizeBytes, c.size);
     EXPECT_EQ(in.tellg(), 0);
   }
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& wav) {
+  std::vector<int16_t> samples;
+  for (size_t at = 46; at + 1 < wav.size(); at += 2)
+    samples.push_back(static_cast<int16_t>(wav[at] | (wav[at + 1] << 8)));
+  return samples;
+}
+
+std::vector<std::string> FolderNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RenvoxProgram, SampleRatesOutsideWhatPlayersPlayAreUsageErrors) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  struct TCase {
+    const char* rates;
+    int status;
+  } cases[] = {
+      {"100 999", 2},    {"100 1000", 0},     {"560 44100", 0}, {"560 384000", 0},
+      {"560 384001", 2}, {"1 2147483647", 2}, {"2000 1500", 2},  // no sample per tick
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.rates);
+    std::filesystem::remove(dir + "out.wav");
+    TCommandResult run = RunRenvox("song.imf out.wav " + std::string(c.rates), dir);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.find(kUsage) != std::string::npos, c.status == 2) << run.output;
+    ASSERT_EQ(std::filesystem::exists(dir + "out.wav"), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(Le32(ReadFile(dir + "out.wav"), 24), std::stoul(std::strchr(c.rates, ' ') + 1));
+    }
+  }
+}
+
+// The output never replaces the song it is made from, whatever name leads
+// to it.
+TEST(RenvoxProgram, RefusesToWriteOverItsInput) {
+  const std::string dir = MakeTempDir();
+  const std::vector<uint8_t> song = FourCommandSong();
+  WriteFile(dir + "song.imf", song);
+  std::filesystem::create_hard_link(dir + "song.imf", dir + "hard.wav");
+  std::filesystem::create_symlink(dir + "song.imf", dir + "soft.wav");
+  for (const std::string output : {"song.imf", "./song.imf", "hard.wav", "soft.wav"}) {
+    SCOPED_TRACE(output);
+    TCommandResult run = RunRenvox("song.imf " + output, dir);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("ERROR: could not write " + output + " (it is the input file)\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("opened for output"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(dir + "song.imf"), song);
+  }
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"hard.wav", "soft.wav", "song.imf"}));
+}
+
+// FIFOs and devices are refused at once, as input and as output; a time
+// limit turns a blocking open into a failure of its own (status 124).
+TEST(RenvoxProgram, RefusesFifosAndDevicesWithoutBlocking) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  ASSERT_EQ(RunCommand("mkfifo " + ShellQuote(dir + "pipe")).status, 0);
+  struct TCase {
+    std::string args, message;
+  } cases[] = {
+      {"pipe out.wav", "ERROR: could not read pipe\n"},
+      {"song.imf pipe", "ERROR: could not write pipe (it is not a regular file)\n"},
+      {"song.imf /dev/full", "ERROR: could not write /dev/full (it is not a regular file)\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    TCommandResult run = RunCommand("cd " + ShellQuote(dir) + " && timeout 10 " + RENVOX_PATH + " " + c.args);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"pipe", "song.imf"}));
+}
+
+// A file-size limit stands in for a full disk: with the signal ignored the
+// write fails and is reported; with it the process is killed mid-song.
+// Either way the user's old file stays whole and no temporary file is left
+// where the run could clean up.
+TEST(RenvoxProgram, AFailedWriteLeavesTheOldFileWhole) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  struct TCase {
+    const char* what;
+    const char* shell;
+    bool reported;
+  } cases[] = {
+      {"write error", "trap '' XFSZ; ulimit -f 16; exec ", true},
+      {"killed", "ulimit -f 16; exec ", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "song.imf", Imf({{0x20, 0x01, 0}, {0x40, 0x10, 0}, {0xA0, 0x57, 0}, {0xB0, 0x31, 400}}));
+    WriteFile(dir + "out.wav", old);
+    TCommandResult run = RunCommand("cd " + ShellQuote(dir) + " && " + c.shell + RENVOX_PATH + " song.imf out.wav");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: could not write out.wav\n") != std::string::npos, c.reported) << run.output;
+    EXPECT_EQ(ReadFile(dir + "out.wav"), old);
+    if (c.reported) {
+      EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"out.wav", "song.imf"}));
+    }
+  }
+  // Without the limit the same song replaces the old file.
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", Imf({{0x20, 0x01, 0}, {0x40, 0x10, 0}, {0xA0, 0x57, 0}, {0xB0, 0x31, 400}}));
+  WriteFile(dir + "out.wav", old);
+  ASSERT_EQ(RunRenvox("song.imf out.wav", dir).status, 0);
+  EXPECT_EQ(ReadFile(dir + "out.wav").size(), 46u + 400u * 78 * 2);
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"out.wav", "song.imf"}));
+}
+
+// Three voices in step at full level: their sum fits 16 bits, four times it
+// does not. Rendered at gains 4, 1 and 0.5: where 4 x the gain-1 sample fits
+// it is the gain-4 sample, and the share reported is that of the others.
+TEST(RenvoxProgram, ReportsClippedSamplesAndRendersAtOtherGains) {
+  const std::string dir = MakeTempDir();
+  // Register, value for channel 0; channels 1 and 2 are one register on.
+  const uint8_t voice[] = {0x20, 0x21, 0x23, 0x21, 0x40, 0x3F, 0x43, 0x00, 0x60, 0xF0,
+                           0x63, 0xF0, 0x80, 0x00, 0x83, 0x00, 0xA0, 0x41, 0xB0, 0x32};
+  std::vector<TCmd> voices;
+  for (uint8_t c = 0; c < 3; ++c)
+    for (size_t i = 0; i < sizeof voice; i += 2)
+      voices.push_back({static_cast<uint8_t>(voice[i] + c), voice[i + 1], 0});
+  voices.back().delay = 100;
+  const std::string song = dir + "loud.imf";
+  WriteFile(song, Imf(voices));
+  auto render = [&](const std::string& options, const std::string& wav) {
+    TCommandOutputs run = RunCommandOutputs(std::string(RENVOX_PATH) + " " + options + " " + ShellQuote(song) + " " +
+                                            ShellQuote(dir + wav));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.err;
+  };
+  const std::string err4 = render("", "x4.wav");
+  const std::string err1 = render("--gain 1", "x1.wav");
+  const std::string errHalf = render("--gain 0.5", "half.wav");
+  const std::vector<int16_t> x4 = Samples(ReadFile(dir + "x4.wav")), x1 = Samples(ReadFile(dir + "x1.wav"));
+  const std::vector<int16_t> half = Samples(ReadFile(dir + "half.wav"));
+  ASSERT_EQ(x4.size(), x1.size());
+  ASSERT_EQ(half.size(), x1.size());
+  size_t clipped = 0;
+  for (size_t i = 0; i < x1.size(); ++i) {
+    const int32_t times4 = x1[i] * 4;
+    if (times4 > 32767 || times4 < -32768)
+      ++clipped;
+    else
+      ASSERT_EQ(x4[i], times4) << "sample " << i;
+    ASSERT_EQ(half[i], x1[i] / 2) << "sample " << i;
+  }
+  ASSERT_GT(clipped, 0u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.1f %% of samples clipped\n", 100.0 * clipped / x1.size());
+  EXPECT_EQ(err4, expected);
+  EXPECT_EQ(err1, "");
+  EXPECT_EQ(errHalf, "");
+
+  // A song that does not clip reports nothing.
+  WriteFile(dir + "quiet.imf", FourCommandSong());
+  TCommandOutputs quiet = RunCommandOutputs(std::string(RENVOX_PATH) + " " + ShellQuote(dir + "quiet.imf"));
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(RenvoxProgram, GainMustBeANumberFromAThousandthTo64) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "song.imf", FourCommandSong());
+  struct TCase {
+    const char* args;
+    int status;
+  } cases[] = {
+      {"--gain 0.001 song.imf", 0}, {"song.imf --gain 64", 0},     {"song.imf out.wav --gain 2.5 560", 0},
+      {"--gain 0 song.imf", 2},     {"--gain 0.0001 song.imf", 2}, {"--gain 64.5 song.imf", 2},
+      {"--gain -1 song.imf", 2},    {"--gain abc song.imf", 2},    {"--gain . song.imf", 2},
+      {"song.imf --gain", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    TCommandResult run = RunRenvox(c.args, dir);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.find(kUsage) != std::string::npos, c.status == 2) << run.output;
+  }
+  EXPECT_NE(RunRenvox("", dir).output.find("--gain G"), std::string::npos);
 }
 
 }  // namespace
