@@ -88,8 +88,11 @@ int RunProcessOutput(const std::vector<std::string>& argv, std::string& output) 
   return code == 127 && FindProgram(argv[0]).empty() ? -1 : code;
 }
 
-bool StartProcess(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
+namespace {
+// A program in a session of its own, so that the terminal's signals spare
+// it; the pid, or -1 when it could not be started.
+pid_t SpawnInOwnSession(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
   auto args = ArgvPointers(argv);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -98,22 +101,20 @@ bool StartProcess(const std::vector<std::string>& argv) {
   int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
   ReapDetached();
-  if (rc == 0) Detached().push_back(pid);
-  return rc == 0;
+  return rc == 0 ? pid : -1;
+}
+}  // namespace
+
+bool StartProcess(const std::vector<std::string>& argv) {
+  const pid_t pid = SpawnInOwnSession(argv);
+  if (pid > 0) Detached().push_back(pid);
+  return pid > 0;
 }
 
 TStartedProcess StartProcessWatched(const std::vector<std::string>& argv, int watchMs) {
   TStartedProcess result;
-  if (argv.empty()) return result;
-  auto args = ArgvPointers(argv);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  ReapDetached();
-  if (rc != 0) return result;
+  const pid_t pid = SpawnInOwnSession(argv);
+  if (pid <= 0) return result;
   result.started = true;
   for (int waited = 0; waited <= watchMs; waited += 10) {
     int status = 0;
