@@ -254,6 +254,37 @@ TEST(Files, SaveFilesAtomicallyTakesBackWhatWasInPlace) {
   }
 }
 
+// A file that cannot even be prepared stops the save before any file is
+// touched; the index names it, whichever of three it is.
+TEST(Files, SaveFilesAtomicallyStopsAtTheFileThatCannotBePrepared) {
+  for (int bad = 0; bad < 3; ++bad) {
+    std::string dir = MakeTempDir();
+    std::vector<TSaveFile> files;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = dir + "F" + std::to_string(i);
+      if (i == bad)
+        CreateFolder(path);
+      else
+        WriteTextFile(path, "old");
+      files.push_back({path, [](TStream& out) {
+                         out.WriteString("new");
+                         return true;
+                       }});
+    }
+    std::string why;
+    int failed = -1;
+    EXPECT_FALSE(SaveFilesAtomically(files, &why, &failed));
+    EXPECT_EQ(failed, bad);
+    EXPECT_EQ(why, files[static_cast<size_t>(bad)].path + " is a folder");
+    for (int i = 0; i < 3; ++i) {
+      if (i != bad) {
+        EXPECT_EQ(ReadFile(files[static_cast<size_t>(i)].path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+      }
+    }
+    EXPECT_EQ(ListFolder(dir).size(), 3u) << "temporary files left after file " << bad;
+  }
+}
+
 #ifndef _WIN32
 TEST(Files, FlushReportsAWriteThatFails) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
