@@ -78,6 +78,15 @@ TEST(PainterPicturesInterop, ImportedAsTheNearestGameColours) {
       for (size_t i = 0; i < 64000; ++i) tilePixels[i] &= 15;
       EXPECT_EQ(zone.ExportImage()->fPixels, tilePixels) << name;
       EXPECT_EQ(read.inexact, expected.spriteInexact) << name;
+      // The batch import says the same on stderr.
+      const TCommandResult cli = RunCommand(std::string(KRANTEL_CLI_PATH) + " czone import " + ShellQuote(path) + " " +
+                                            ShellQuote(path + ".MNI"));
+      ASSERT_EQ(cli.status, 0) << name << cli.output;
+      const std::string line = InexactPixelsMessage(expected.spriteInexact, "game colour");
+      EXPECT_EQ(cli.output.find("matched to the nearest") != std::string::npos, !line.empty()) << name << cli.output;
+      if (!line.empty()) {
+        EXPECT_NE(cli.output.find(line), std::string::npos) << name << cli.output;
+      }
       ++tileImports;
       continue;
     }
