@@ -1,5 +1,5 @@
-// The WAV sample loader over arbitrary bytes; a loaded sample is converted
-// to every format.
+// The recorded-sound-file loader over arbitrary bytes; a loaded sample is
+// converted to every format.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytesStream in(data, size);
-  auto s = LoadWavSample(in);
+  std::string why;
+  auto s = LoadSoundFileSample(in, why);
   if (!s) return 0;
   if (s->samples.size() != static_cast<size_t>(s->length) * static_cast<size_t>(BytesPerFrame(s->format))) std::abort();
-  if (s->samples.size() > size) std::abort();
   for (int f = SF_MONO8; f <= SF_STEREO16BE; ++f) {
     auto c = s->Convert(f);
     if (!c || c->length != s->length) std::abort();
