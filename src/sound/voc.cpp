@@ -15,9 +15,11 @@ constexpr char kVocSignature[20] = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ',
 constexpr int kVocHeaderSize = 26;
 constexpr int kVocVersion = 0x010A;
 constexpr int kMaxBlockSize = 0xFFFFFF;  // 24-bit size field
-// Silence blocks expand 5 bytes into up to 65536 frames; a file of nothing
-// else must not make the reader allocate without bound.
-constexpr int64_t kMaxFrames = int64_t{1} << 26;
+// Silence blocks expand 5 bytes into up to 65536 frames (of up to 4 bytes
+// when they join 16-bit stereo blocks); a file of nothing else must not make
+// the reader allocate without bound. 2^24 frames are over six minutes at
+// 44100 Hz.
+constexpr int64_t kMaxFrames = int64_t{1} << 24;
 
 // Creative ADPCM: step and scale-adjust tables, indexed by scale + code.
 struct TAdpcmTables {
