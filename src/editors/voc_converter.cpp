@@ -185,8 +185,8 @@ std::string ConverterFrequencyLine(const TAudioSample& sample) {
   // The rate the game will play: what a VOC file keeps of the sound's own.
   const int stored = VocStoredRate(sample.hertz);
   if (stored == 0)
-    return " Frequency: " + std::to_string(sample.hertz) + " Hz (too " +
-           (sample.hertz < kMinVocRate ? "low" : "high") + " for VOC)";
+    return " Frequency: " + std::to_string(sample.hertz) + " Hz (too " + (sample.hertz < kMinVocRate ? "low" : "high") +
+           " for VOC)";
   std::string line = " Frequency: " + std::to_string(stored) + " Hz";
   if (stored != sample.hertz) line += " (source " + std::to_string(sample.hertz) + " Hz)";
   return line;
