@@ -1,8 +1,9 @@
 // The VOC converter run headless: import, the lines under the waveform,
-// Reduce Frequency, export, and what ends it.
+// Reduce and Change Frequency, dither, export, and what ends it.
 #include "editors/voc_converter.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "editors/sound_screen_fixture.h"
 #include "platform/audio.h"
@@ -36,7 +37,7 @@ std::vector<uint8_t> Sine16(int frames, int hertz, double frequency, double ampl
   std::vector<uint8_t> out;
   for (int i = 0; i < frames; ++i) {
     const auto v = static_cast<uint16_t>(
-        static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / hertz))));
+        static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / hertz))));
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>(v >> 8));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "support/test_support.h"
 
@@ -13,7 +14,7 @@ TAudioSamplePtr Sine16(int frames, int hertz, double frequency, double amplitude
   auto s = TAudioSample::Create(frames, hertz, SF_MONO16LE);
   for (int i = 0; i < frames; ++i) {
     const auto v = static_cast<uint16_t>(
-        static_cast<int16_t>(std::lround(offset + amplitude * std::sin(2 * M_PI * frequency * i / hertz))));
+        static_cast<int16_t>(std::lround(offset + amplitude * std::sin(2 * std::numbers::pi * frequency * i / hertz))));
     s->samples[2 * static_cast<size_t>(i)] = static_cast<uint8_t>(v & 0xFF);
     s->samples[2 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(v >> 8);
   }
