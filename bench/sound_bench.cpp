@@ -1,8 +1,10 @@
-// Sound rendering, VOC decoding and the audio archive at sizes the game uses
-// and beyond.
+// Sound rendering, VOC and sound-file decoding, rate changes and the audio
+// archive at sizes the game uses and beyond.
 #include <benchmark/benchmark.h>
 
+#include "platform/audio.h"
 #include "sound/audiot.h"
+#include "sound/sample_tools.h"
 #include "sound/voc.h"
 
 namespace {
@@ -36,6 +38,43 @@ void BM_VocDecode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_VocDecode)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+
+// Ten seconds of a 16-bit recording, as imported.
+TAudioSamplePtr Recording(int hertz) {
+  auto s = TAudioSample::Create(10 * hertz, hertz, SF_MONO16LE);
+  for (size_t i = 0; i < s->samples.size(); ++i) s->samples[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+  return s;
+}
+
+// 44.1 and 48 kHz recordings to the game's 11025 Hz.
+void BM_ChangeFrequency(benchmark::State& state) {
+  TAudioSamplePtr source = Recording(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ChangeFrequency(*source, 11025));
+  state.SetItemsProcessed(state.iterations() * source->length);
+}
+BENCHMARK(BM_ChangeFrequency)->Arg(44100)->Arg(48000);
+
+void BM_ToGameSample(benchmark::State& state) {
+  TAudioSamplePtr source = Recording(11025);
+  const bool dither = state.range(0) != 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ToGameSample(source, nullptr, dither));
+  state.SetItemsProcessed(state.iterations() * source->length);
+}
+BENCHMARK(BM_ToGameSample)->Arg(0)->Arg(1);
+
+// A 16-bit WAV file of ten seconds read through the sound-file loader.
+void BM_SoundFileLoad(benchmark::State& state) {
+  TAudioSamplePtr source = Recording(44100);
+  TBytesStream file;
+  SaveAudioSampleWAV(*source, file);
+  for (auto _ : state) {
+    TBytesStream in(file.Bytes());
+    std::string why;
+    benchmark::DoNotOptimize(LoadSoundFileSample(in, why));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.Bytes().size()));
+}
+BENCHMARK(BM_SoundFileLoad);
 
 void BM_ArchiveLoad(benchmark::State& state) {
   TMuseAudioT a;

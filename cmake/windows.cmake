@@ -11,8 +11,19 @@ find_package(zstd CONFIG REQUIRED)
 add_library(PkgConfig::ZSTD INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::ZSTD INTERFACE zstd::libzstd_static)
 
+# libsndfile's CMake package and libsoxr's library, under the names the rest
+# of the build links.
+find_package(SndFile CONFIG REQUIRED)
+add_library(PkgConfig::SNDFILE INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SNDFILE INTERFACE SndFile::sndfile)
+find_path(KRANTEL_SOXR_INCLUDE soxr.h REQUIRED)
+find_library(KRANTEL_SOXR_LIBRARY soxr REQUIRED)
+add_library(PkgConfig::SOXR INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SOXR INTERFACE ${KRANTEL_SOXR_INCLUDE})
+target_link_libraries(PkgConfig::SOXR INTERFACE ${KRANTEL_SOXR_LIBRARY})
+
 # The GCC runtime (libgcc, libstdc++, winpthread) goes into each program, so
-# the only DLLs to ship are SDL2, libpng and zlib.
+# the only DLLs to ship are SDL2, libpng, zlib, libsndfile and libsoxr.
 add_link_options(-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread
                  -Wl,--no-whole-archive,-Bdynamic)
 
@@ -27,4 +38,6 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # (The paths are taken inside each root of CMAKE_FIND_ROOT_PATH.)
 find_file(KRANTEL_PNG_DLL libpng16.dll PATHS /bin NO_DEFAULT_PATH REQUIRED NO_CACHE)
 find_file(KRANTEL_ZLIB_DLL zlib1.dll PATHS /bin /lib NO_DEFAULT_PATH REQUIRED NO_CACHE)
-set(KRANTEL_WINDOWS_DLLS $<TARGET_FILE:SDL2::SDL2> ${KRANTEL_PNG_DLL} ${KRANTEL_ZLIB_DLL})
+find_file(KRANTEL_SOXR_DLL libsoxr.dll soxr.dll PATHS /bin NO_DEFAULT_PATH REQUIRED NO_CACHE)
+set(KRANTEL_WINDOWS_DLLS $<TARGET_FILE:SDL2::SDL2> $<TARGET_FILE:SndFile::sndfile> ${KRANTEL_PNG_DLL}
+                         ${KRANTEL_ZLIB_DLL} ${KRANTEL_SOXR_DLL})

@@ -64,9 +64,10 @@ TAudioSamplePtr ListSample(int sound, int column) {
     }
     // An archive without a digitized section has no cache slot for it.
     const int chunk = ChunkOf(sound, column);
-    TAudioSamplePtr sample =
-        chunk < static_cast<int>(s.archive->AudioEntries.size()) ? SoundSample(chunk) : LoadDigitizedSoundFile(sound);
-    if (!sample) OkBox("An error occured while reading " + name, true);
+    TAudioSamplePtr sample = chunk < static_cast<int>(s.archive->AudioEntries.size()) ? SoundSample(chunk) : nullptr;
+    std::string why;
+    if (!sample) sample = LoadDigitizedSoundFile(sound, &why);  // read again for the reason it fails
+    if (!sample) OkBox("An error occured while reading " + name + "\n\n(" + why + ")", true);
     return sample;
   }
   const auto chunk = static_cast<size_t>(ChunkOf(sound, column));

@@ -1,5 +1,6 @@
 #include "editors/voc_converter.h"
 
+#include "base/text_util.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "sound/sample_tools.h"
@@ -12,11 +13,15 @@
 
 namespace {
 
-constexpr int kCols = 40, kRows = 33;
+constexpr int kCols = 40, kRows = 35;
 constexpr int kPreviewWidth = 320, kPreviewHeight = 128;
 // Box rows: the menu from row 1, rules around the waveform, then the lines.
-constexpr int kFirstRuleRow = 8, kPreviewRow = 9, kSecondRuleRow = 25, kFrequencyRow = 26, kLengthRow = 27,
-              kNoteRow = 29;
+constexpr int kFirstRuleRow = 10, kPreviewRow = 11, kSecondRuleRow = 27, kFrequencyRow = 28, kLengthRow = 29,
+              kNoteRow = 31;
+// The rate is typed right of "Change Frequency" (entry 5), in the input
+// colour of every one-line field.
+constexpr int kChangeEntry = 5, kRateColumn = 20, kRateDigits = 6;
+constexpr uint32_t kInputColour = 0x000080;
 // Longer sounds may not play whole in the game.
 constexpr int kLargeSound = 64000;
 constexpr uint32_t kRed = 0xFF0000;
@@ -25,22 +30,54 @@ const char* const kNoSound = "No sound loaded!";
 
 std::string WriteError(const std::string& path) { return "ERROR: Could not write to\n" + path; }
 
+std::string DitherEntryText() { return VocConverter().dither ? "Dither: On" : "Dither: Off"; }
+
+// Shows a sample without making it the source of later changes.
+void ShowSample(TAudioSamplePtr sample) {
+  auto& s = VocConverter();
+  s.sample = std::move(sample);
+  s.preview = nullptr;
+  if (!s.sample) return;
+  if (TPixmapPtr waveform = AudioSampleWaveform(*s.sample, kPreviewWidth, kPreviewHeight))
+    s.preview = TImage::FromPixmap(waveform);
+}
+
+// The game's sample made again from the source, at rate (0: the source's).
+TAudioSamplePtr FromSource(int rate) {
+  const auto& s = VocConverter();
+  if (!s.source) return nullptr;
+  TAudioSamplePtr at = s.source;
+  if (rate != 0 && rate != s.source->hertz) at = ChangeFrequency(*s.source, rate);
+  return ToGameSample(at, nullptr, s.dither);
+}
+
 void Import() {
-  std::string path = AskFile("Import Sound", "Supported Sound Files:MNI,VOC,WAV;All files:*", false, "");
+  std::string path =
+      AskFile("Import Sound", "Supported Sound Files:MNI,VOC,WAV,AIF,AIFF,FLAC,OGG;All files:*", false, "");
   if (path.empty()) return;
   MessageStrip("Importing ...");
   bool converted = false;
-  TAudioSamplePtr sample = ToGameSample(LoadAudioSample(path), &converted);
+  std::string why;
+  TAudioSamplePtr source = LoadAudioSample(path, &why);
+  TAudioSamplePtr sample = ToGameSample(source, &converted, VocConverter().dither);
   if (!sample) {
-    OkBox("ERROR: Could not load audio sample from " + StripDir(path), true);
+    OkBox("ERROR: Could not load audio sample from " + StripDir(path) + "\n\n(" + why + ")", true);
     return;
   }
   SetConverterSample(sample);
+  VocConverter().source = source;
   if (converted)
     OkBox("The sound had to be converted to 8-bit Mono!\n\n(Duke Nukem II can only play 8-bit Mono sounds.)", false);
 }
 
 void ExportVoc(const TAudioSample& sample) {
+  // The time-constant byte has no value for such rates.
+  if (!VocHoldsRate(sample.hertz)) {
+    OkBox("A VOC file cannot hold " + std::to_string(sample.hertz) + " Hz: it holds " + std::to_string(kMinVocRate) +
+              " Hz and more.\n\nUse Change Frequency to raise the rate.",
+          true);
+    return;
+  }
   std::string path =
       AskFile("Export VOC...", "Duke Nukem II File (*.MNI):MNI;Creative Voice File (*.VOC):VOC", true, "");
   if (path.empty()) return;
@@ -65,6 +102,36 @@ void ExportWav(const TAudioSample& sample) {
 void Reduce(const TAudioSample& sample) {
   // A rate of 1 Hz has no half; the sample then stays.
   if (TAudioSamplePtr reduced = ReduceFrequency(sample)) SetConverterSample(reduced);
+}
+
+// Asks for the new rate in the entry's row and resamples the source to it.
+void Change(const TAudioSample& sample, const TMenuList& menu) {
+  std::string text = std::to_string(sample.hertz);
+  if (!TextInput(text, menu.left + 8 * kRateColumn, menu.top + 8 * (menu.firstRow + kChangeEntry), kRateDigits,
+                 kInputColour))
+    return;
+  const int64_t rate = ParseInteger(text);
+  if (rate < kMinChangeRate || rate > kMaxChangeRate) {
+    OkBox("The frequency must be between " + std::to_string(kMinChangeRate) + " and " + std::to_string(kMaxChangeRate) +
+              " Hz.",
+          true);
+    return;
+  }
+  if (rate == sample.hertz) return;
+  MessageStrip("Resampling ...");
+  if (TAudioSamplePtr changed = FromSource(static_cast<int>(rate)))
+    ShowSample(changed);
+  else
+    OkBox("ERROR: The sound is too long for that frequency.", true);
+}
+
+// Dither applies to sounds of more than 8 bits, when they are made 8-bit:
+// the current sample (if any) is made again from its source.
+void ToggleDither() {
+  auto& s = VocConverter();
+  s.dither = !s.dither;
+  if (s.sample && s.source && s.source != s.sample)
+    if (TAudioSamplePtr again = FromSource(s.sample->hertz)) ShowSample(again);
 }
 
 // An entry on the current sound, which the entry may replace.
@@ -110,17 +177,16 @@ TVocConverterState& VocConverter() {
 void ResetVocConverter() { VocConverter() = TVocConverterState(); }
 
 void SetConverterSample(TAudioSamplePtr sample) {
-  auto& s = VocConverter();
-  s.sample = std::move(sample);
-  s.preview = nullptr;
-  if (!s.sample) return;
-  if (TPixmapPtr waveform = AudioSampleWaveform(*s.sample, kPreviewWidth, kPreviewHeight))
-    s.preview = TImage::FromPixmap(waveform);
+  VocConverter().source = sample;
+  ShowSample(std::move(sample));
 }
 
 std::string ConverterFrequencyLine(const TAudioSample& sample) {
   // The rate the game will play: what a VOC file keeps of the sound's own.
   const int stored = VocStoredRate(sample.hertz);
+  if (stored == 0)
+    return " Frequency: " + std::to_string(sample.hertz) + " Hz (too " + (sample.hertz < kMinVocRate ? "low" : "high") +
+           " for VOC)";
   std::string line = " Frequency: " + std::to_string(stored) + " Hz";
   if (stored != sample.hertz) line += " (source " + std::to_string(sample.hertz) + " Hz)";
   return line;
@@ -132,6 +198,16 @@ std::string ConverterLengthLine(const TAudioSample& sample) {
 
 void RunVocConverter() {
   TMenuScreen screen;
+  TMenuList menu;  // placed below; the rate field and the dither entry use it
+  const auto change = [&menu] {
+    Change(*VocConverter().sample, menu);
+    return TMenuStep::Stay;
+  };
+  const auto dither = [&menu] {
+    ToggleDither();
+    menu.entries[kChangeEntry + 1] = DitherEntryText();
+    return TMenuStep::Stay;
+  };
   // clang-format off
   screen.entries = {
       {"Import Sound", Stays<Import>},
@@ -139,12 +215,14 @@ void RunVocConverter() {
       {"Export Sound as WAV", OnSound<ExportWav>, kNoSound},
       {"Play Sound", OnSound<PlayConverterSound>, kNoSound},
       {"Reduce Frequency", OnSound<Reduce>, kNoSound},
+      {"Change Frequency", change, kNoSound},
+      {DitherEntryText(), dither},
       {"Back To Main Menu", LeaveMenu},
   };
   // clang-format on
   screen.loaded = [] { return VocConverter().sample != nullptr; };
   screen.afterBox = TMenuStep::Stay;
-  TMenuList menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
+  menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
   menu.preview = DrawDetails;
   RunMenuScreen(screen, menu);
 }

@@ -1,6 +1,6 @@
 // The VOC converter: imports a sound through the sample loaders as the
-// game's 8-bit mono sample, shows its waveform, rate and length, halves its
-// rate, plays it, and exports it as VOC/MNI or WAV.
+// game's 8-bit mono sample, shows its waveform, rate and length, halves or
+// changes its rate, plays it, and exports it as VOC/MNI or WAV.
 #pragma once
 
 #include <string>
@@ -11,12 +11,16 @@
 // The current sample and its waveform; kept from one visit to the next.
 struct TVocConverterState {
   TAudioSamplePtr sample;
+  // What the sample was made from, at its own depth and rate: a change of
+  // rate or of dither starts from it again, not from the 8-bit sample.
+  TAudioSamplePtr source;
   TImagePtr preview;  // 320 x 128, null without a sample
+  bool dither = false;
 };
 TVocConverterState& VocConverter();
 void ResetVocConverter();
 
-// Makes the sample current and rebuilds its waveform.
+// Makes the sample current (and its own source) and rebuilds its waveform.
 void SetConverterSample(TAudioSamplePtr sample);
 
 // The two lines under the waveform, as the screen writes them. The rate is

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/platform_internal.h"
 #include "platform/system.h"
 
 namespace {
 struct TAudioState {
-  std::vector<std::pair<std::string, TSampleLoader>> loaders{{"WAV", LoadWavSample}};
+  std::vector<std::pair<std::string, TSampleLoader>> loaders{{"SOUNDFILE", LoadSoundFileSample}};
   SDL_AudioDeviceID device = 0;
   uint64_t endMs = 0;       // when the playing sample is over, by Millisecs()
   int simulatedPasses = 0;  // headless: passes the sample still "plays"
@@ -121,70 +122,30 @@ void RegisterSampleLoader(const std::string& name, TSampleLoader loader) {
   loaders.emplace_back(name, std::move(loader));
 }
 
-TAudioSamplePtr LoadAudioSample(TStream& stream) {
+TAudioSamplePtr LoadAudioSample(TStream& stream, std::string* why) {
+  std::string reason;
   for (const auto& l : State().loaders) {
     stream.Seek(0);
     stream.ClearReadFailed();
-    if (auto s = l.second(stream)) return s;
+    std::string said;
+    if (auto s = l.second(stream, said)) return s;
+    if (reason.empty()) reason = said;
   }
+  if (why) *why = reason.empty() ? "not a sound file of a known kind" : reason;
   return nullptr;
 }
 
-TAudioSamplePtr LoadAudioSample(const std::string& path) {
+TAudioSamplePtr LoadAudioSample(const std::string& path, std::string* why) {
+  if (FileType(path) == TFileType::Folder) {
+    if (why) *why = "it is a folder";
+    return nullptr;
+  }
   auto stream = TFileStream::Open(path, TFileMode::Read);
-  if (!stream) return nullptr;
-  return LoadAudioSample(*stream);
-}
-
-TAudioSamplePtr LoadWavSample(TStream& stream) {
-  if (stream.Remaining() < 12) return nullptr;
-  if (stream.ReadString(4) != "RIFF") return nullptr;
-  stream.ReadInt();
-  if (stream.ReadString(4) != "WAVE") return nullptr;
-  int channels = 0, bits = 0, blockAlign = 0;
-  uint32_t rate = 0;
-  bool haveFormat = false;
-  while (stream.Remaining() >= 8) {
-    std::string id = stream.ReadString(4);
-    uint32_t size = stream.ReadInt();
-    int64_t body = stream.Pos();
-    if (id == "fmt ") {
-      if (size < 16 || size > stream.Remaining()) return nullptr;
-      uint16_t tag = stream.ReadShort();
-      channels = stream.ReadShort();
-      rate = stream.ReadInt();
-      stream.ReadInt();
-      blockAlign = stream.ReadShort();
-      bits = stream.ReadShort();
-      // WAVE_FORMAT_EXTENSIBLE carries the real tag in its sub-format GUID.
-      if (tag == 0xFFFE && size >= 40) {
-        stream.ReadShort();
-        stream.ReadShort();
-        stream.ReadInt();
-        tag = stream.ReadShort();
-      }
-      if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 || rate > 1000000)
-        return nullptr;
-      if (blockAlign != channels * bits / 8) return nullptr;
-      haveFormat = true;
-    } else if (id == "data") {
-      if (!haveFormat) return nullptr;
-      // A data chunk that claims more than the file holds is cut to what is there.
-      int64_t bytes = std::min<int64_t>(size, stream.Remaining());
-      int format = channels == 1 ? (bits == 8 ? SF_MONO8 : SF_MONO16LE) : (bits == 8 ? SF_STEREO8 : SF_STEREO16LE);
-      int64_t frames = bytes / blockAlign;
-      if (frames > (int64_t{1} << 28) / blockAlign) return nullptr;
-      auto sample = TAudioSample::Create(static_cast<int>(frames), static_cast<int>(rate), format);
-      if (!sample) return nullptr;
-      if (!stream.ReadBytes(sample->samples.data(), static_cast<int64_t>(sample->samples.size()))) return nullptr;
-      return sample;
-    }
-    // Chunks are padded to even sizes.
-    int64_t next = body + size + (size & 1);
-    if (next > stream.Size()) return nullptr;
-    stream.Seek(next);
+  if (!stream) {
+    if (why) *why = "the file cannot be opened";
+    return nullptr;
   }
-  return nullptr;
+  return LoadAudioSample(*stream, why);
 }
 
 bool PlayAudioSample(const TAudioSample& sample) {

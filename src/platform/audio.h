@@ -37,12 +37,19 @@ using TAudioSamplePtr = std::shared_ptr<TAudioSample>;
 
 // A loader looks at the stream and returns a sample or null; it must leave
 // the stream usable for the next loader (the registry seeks back to 0).
-using TSampleLoader = std::function<TAudioSamplePtr(TStream&)>;
+// When the stream is of its kind but cannot be read, it says why.
+using TSampleLoader = std::function<TAudioSamplePtr(TStream&, std::string& why)>;
 void RegisterSampleLoader(const std::string& name, TSampleLoader loader);
-TAudioSamplePtr LoadAudioSample(TStream& stream);
-TAudioSamplePtr LoadAudioSample(const std::string& path);
-// The built-in WAV reader (PCM 8/16 bit, mono/stereo).
-TAudioSamplePtr LoadWavSample(TStream& stream);
+// Null when no loader reads the stream; why then tells the reason the first
+// loader that knew the kind gave, or that no loader knew it.
+TAudioSamplePtr LoadAudioSample(TStream& stream, std::string* why = nullptr);
+TAudioSamplePtr LoadAudioSample(const std::string& path, std::string* why = nullptr);
+// The built-in reader of recorded sound files: WAV of every common encoding
+// (integer, float, u-law, A-law, ADPCM, extensible), AIFF, FLAC and Ogg.
+// 8-bit files keep their bytes (SF_MONO8, SF_STEREO8), the others come as
+// 16-bit; two channels stay stereo, more are mixed to mono. Null with why
+// left empty for a stream of another kind.
+TAudioSamplePtr LoadSoundFileSample(TStream& stream, std::string& why);
 
 // Playback on one channel through SDL's audio. In scripted runs (SDL's dummy
 // driver) nothing is audible, and the channel reports playing for the

@@ -218,12 +218,15 @@ const TAudioPCSpeaker* TMuseAudioT::PCSpeakerSound(int i) const { return SoundIn
 const TAudioAdlib* TMuseAudioT::AdlibSound(int i) const { return SoundIn<TAudioAdlib>(1, i); }
 const TAudioSampled* TMuseAudioT::DigitizedSound(int i) const { return SoundIn<TAudioSampled>(2, i); }
 
-TAudioSamplePtr LoadDigitizedSoundFile(int index) {
+TAudioSamplePtr LoadDigitizedSoundFile(int index, std::string* why) {
   const std::string name = DigitizedSoundFile(index);
   if (name.empty()) return nullptr;
   auto stream = OpenGameFile(name);
-  if (!stream) return nullptr;
-  auto sample = LoadAudioSample(*stream);
+  if (!stream) {
+    if (why) *why = "the file is not in the game folder";
+    return nullptr;
+  }
+  auto sample = LoadAudioSample(*stream, why);
   stream->Close();
   return sample;
 }

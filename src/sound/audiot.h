@@ -69,8 +69,9 @@ std::string SoundName(int index);
 // of, "" for the others.
 std::string DigitizedSoundFile(int index);
 // The game's SB_ file of sound i (loose or from the CMP archive) as a
-// sample; null when the sound has none or it does not load.
-TAudioSamplePtr LoadDigitizedSoundFile(int index);
+// sample; null when the sound has none or it does not load (why then says
+// what was wrong).
+TAudioSamplePtr LoadDigitizedSoundFile(int index, std::string* why = nullptr);
 // The digitized version of sound i: the game's SB_ file (loose or from the
 // CMP archive), else the archive's digitized chunk; null when neither loads.
 TAudioSamplePtr DigitizedSoundSample(const TMuseAudioT& archive, int index);

@@ -132,6 +132,40 @@ TEST_F(AudioTEditorTest, SpaceAndXMakeTheSampleOnceAndKeepIt) {
   EXPECT_FALSE(SoundSample(3 * kSounds + 1));  // past the chunks
 }
 
+TEST_F(AudioTEditorTest, ADigitizedFileOfAnyKindPlaysAndABrokenOneSaysWhy) {
+  // A float WAV under the game's name plays as the sample it holds.
+  TBytesStream wav;
+  wav.WriteString("RIFF");
+  wav.WriteInt(4 + 26 + 8 + 8);
+  wav.WriteString("WAVEfmt ");
+  wav.WriteInt(18);
+  for (int v : {3, 1}) wav.WriteShort(static_cast<uint16_t>(v));  // float, mono
+  wav.WriteInt(8000);
+  wav.WriteInt(32000);
+  for (int v : {4, 32, 0}) wav.WriteShort(static_cast<uint16_t>(v));
+  wav.WriteString("data");
+  wav.WriteInt(8);
+  for (uint32_t bits : {0x3F000000u, 0xBF000000u}) wav.WriteInt(bits);  // 0.5, -0.5
+  WriteFile(game + "SB_1.MNI", wav.Bytes());
+  auto run = OnScreen("key Right\nkey Right\nkey Space\nwait 5\nkey Escape\n", RunSoundList);
+  EXPECT_TRUE(run.finished);
+  ASSERT_TRUE(AudioTEditor().samples[2 * kSounds]);
+  EXPECT_EQ(AudioTEditor().samples[2 * kSounds]->samples, (std::vector<uint8_t>{0x00, 0x40, 0x00, 0xC0}));
+
+  // A VOC file with a wrong check word is refused, and the box says so.
+  ResetAudioTEditor();
+  TBytesStream good;
+  ASSERT_TRUE(SaveAudioSampleVOC(MakeDigitizedSample(), good, 0));
+  std::vector<uint8_t> voc = good.Bytes();
+  voc[24] ^= 1;
+  WriteFile(game + "SB_1.MNI", voc);
+  run = OnScreen("key Right\nkey Right\nkey Space\nwait 1\nshot broken\nkey Return\nkey Escape\n", RunSoundList);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(
+      BoxFrame(Shot("broken"), "An error occured while reading SB_1.MNI\n\n(the VOC header's check word is wrong)"),
+      0xFF0000u);
+}
+
 TEST_F(AudioTEditorTest, PreloadRendersEverySoundAtLoad) {
   Settings().SetInt("SOUNDS", "preload", 1);
   OnScreen("", [] {});

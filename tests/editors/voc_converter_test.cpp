@@ -1,9 +1,13 @@
 // The VOC converter run headless: import, the lines under the waveform,
-// Reduce Frequency, export, and what ends it.
+// Reduce and Change Frequency, dither, export, and what ends it.
 #include "editors/voc_converter.h"
+
+#include <cmath>
+#include <numbers>
 
 #include "editors/sound_screen_fixture.h"
 #include "platform/audio.h"
+#include "sound/sample_tools.h"
 #include "sound/voc.h"
 
 namespace {
@@ -28,18 +32,39 @@ std::vector<uint8_t> WavFile(int channels, int bits, int hertz, const std::vecto
   return s.Bytes();
 }
 
+// 16-bit mono frames of a sine of the given amplitude.
+std::vector<uint8_t> Sine16(int frames, int hertz, double frequency, double amplitude) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < frames; ++i) {
+    const auto v = static_cast<uint16_t>(
+        static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * i / hertz))));
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return out;
+}
+
 TAudioSamplePtr Mono8(int frames, int hertz) {
   auto s = TAudioSample::Create(frames, hertz, SF_MONO8);
   for (int i = 0; i < frames; ++i) s->samples[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7);
   return s;
 }
 
-// The converter's box at 640x480: 40 x 33 cells.
-constexpr int kLeft = 160, kTop = 108;
-// Entries are rows 1..6 of the box; from "Import Sound", n steps down.
+// The converter's box at 640x480: 40 x 35 cells.
+constexpr int kLeft = 160, kTop = 100;
+// Entries are rows 1..8 of the box; from "Import Sound", n steps down.
 std::string Entry(int n) {
   std::string steps;
   for (int i = 0; i < n; ++i) steps += "key Down\n";
+  return steps + "key Return\n";
+}
+
+// A rate typed into the Change Frequency field over what it holds (the
+// field takes one character a pass).
+std::string TypedRate(const std::string& rate, int holds) {
+  std::string steps;
+  for (int i = 0; i < holds; ++i) steps += "key Backspace\n";
+  for (char c : rate) steps += std::string("type ") + c + "\n";
   return steps + "key Return\n";
 }
 
@@ -80,7 +105,9 @@ TEST_F(VocConverterTest, AFileNoLoaderReadsShowsTheErrorAndKeepsTheSample) {
                       RunVocConverter, false);
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(VocConverter().sample, kept);
-  EXPECT_EQ(BoxFrame(Shot("error"), "ERROR: Could not load audio sample from junk.bin"), 0xFF0000u);
+  EXPECT_EQ(
+      BoxFrame(Shot("error"), "ERROR: Could not load audio sample from junk.bin\n\n(not a sound file of a known kind)"),
+      0xFF0000u);
 }
 
 TEST_F(VocConverterTest, ReduceFrequencyReplacesTheSample) {
@@ -100,15 +127,15 @@ TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
   const TAudioSample& sample = *VocConverter().sample;
   EXPECT_EQ(ConverterLengthLine(sample), " Length: 1050 samples (1.050 seconds)");
   OnScreen("wait 1\nshot lines\nkey Escape\n", RunVocConverter, false);
-  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterFrequencyLine(sample), kLeft, kTop + 8 * 26));
-  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterLengthLine(sample), kLeft, kTop + 8 * 27));
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterFrequencyLine(sample), kLeft, kTop + 8 * 28));
+  EXPECT_TRUE(ShowsText(Shot("lines"), ConverterLengthLine(sample), kLeft, kTop + 8 * 29));
   // More than 64000 frames: the note in red under them.
   SetConverterSample(Mono8(64001, 8000));
   OnScreen("wait 1\nshot large\nkey Escape\n", RunVocConverter, false);
   auto large = LoadPixmap(Shot("large"));
   ASSERT_TRUE(large);
   int red = 0;
-  for (int y = kTop + 8 * 29; y < kTop + 8 * 31; ++y)
+  for (int y = kTop + 8 * 31; y < kTop + 8 * 33; ++y)
     for (int x = kLeft; x < kLeft + 320; ++x) red += (large->ReadPixel(x, y) & 0xFFFFFF) == 0xFF0000;
   EXPECT_GT(red, 100);
 }
@@ -148,7 +175,7 @@ TEST_F(VocConverterTest, TheRateShownIsTheOneAVocFileKeeps) {
 }
 
 TEST_F(VocConverterTest, EntriesThatNeedASampleSayWhenThereIsNone) {
-  for (int entry = 1; entry <= 4; ++entry) {
+  for (int entry : {1, 2, 3, 4, 5}) {
     auto run = OnScreen(Entry(entry) + "wait 1\nshot none\nkey Return\nkey Escape\n", RunVocConverter, false);
     EXPECT_TRUE(run.finished) << entry;
     EXPECT_EQ(BoxFrame(Shot("none"), "No sound loaded!"), 0xFF0000u) << entry;
@@ -183,12 +210,75 @@ TEST_F(VocConverterTest, PlayStopsOnAKeyAndTheSampleStaysForTheNextVisit) {
   EXPECT_EQ(BoxFrame(Shot("playing"), "Playing Sound...", 4, 2), 0x00FF00u);
   EXPECT_TRUE(VocConverter().sample);
   // Back To Main Menu leaves as Escape does; a close request ends the program.
-  run = OnScreen(Entry(5) + "wait 5\n", RunVocConverter, false);
+  run = OnScreen(Entry(7) + "wait 5\n", RunVocConverter, false);
   EXPECT_TRUE(run.finished);
   EXPECT_FALSE(ended);
   OnScreen("wait 1\nclose\nwait 5\n", RunVocConverter, false);
   EXPECT_TRUE(ended);
   EXPECT_TRUE(VocConverter().sample);
+}
+
+TEST_F(VocConverterTest, ChangeFrequencyResamplesTheSourceAndShowsTheStoredRate) {
+  WriteFile(dir + "sine.wav", WavFile(1, 16, 44100, Sine16(4410, 44100, 1000, 20000)));
+  auto run = OnScreen("answer-file sine.wav\nkey Return\nwait 1\nkey Return\n" + Entry(5) + TypedRate("11025", 5) +
+                          "wait 1\nshot changed\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  ASSERT_TRUE(s.sample);
+  EXPECT_EQ(s.sample->format, SF_MONO8);
+  EXPECT_EQ(s.sample->hertz, 11025);
+  EXPECT_EQ(s.sample->length, 1103);  // 4410 frames a quarter, rounded
+  // Made from the 16-bit source, not from its 8-bit form.
+  ASSERT_TRUE(s.source);
+  EXPECT_EQ(s.source->format, SF_MONO16LE);
+  EXPECT_EQ(s.sample->samples, ToGameSample(ChangeFrequency(*s.source, 11025))->samples);
+  EXPECT_TRUE(ShowsText(Shot("changed"), " Frequency: 11111 Hz (source 11025 Hz)", kLeft, kTop + 8 * 28));
+
+  // Out of range: said, and the sample stays.
+  const TAudioSamplePtr kept = s.sample;
+  run =
+      OnScreen(Entry(5) + TypedRate("2000", 5) + "wait 1\nshot low\nkey Return\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(BoxFrame(Shot("low"), "The frequency must be between 3907 and 192000 Hz."), 0xFF0000u);
+  EXPECT_EQ(VocConverter().sample, kept);
+  // Escape in the field changes nothing.
+  run = OnScreen(Entry(5) + "type 9\nkey Escape\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(VocConverter().sample, kept);
+}
+
+TEST_F(VocConverterTest, DitherMakesTheSampleAgainFromItsSource) {
+  // A quiet sine of less than one 8-bit step: cut to 8 bits it is two
+  // values; dithered, its level survives on average.
+  WriteFile(dir + "quiet.wav", WavFile(1, 16, 11025, Sine16(2000, 11025, 300, 200)));
+  auto run = OnScreen(
+      "answer-file quiet.wav\nkey Return\nwait 1\nkey Return\n" + Entry(6) + "wait 1\nshot dither\nkey Escape\n",
+      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  const auto& s = VocConverter();
+  EXPECT_TRUE(s.dither);
+  ASSERT_TRUE(s.sample && s.source);
+  EXPECT_EQ(s.sample->samples, ToGameSample(s.source, nullptr, true)->samples);
+  EXPECT_NE(s.sample->samples, ToGameSample(s.source)->samples);
+  EXPECT_TRUE(ShowsText(Shot("dither"), "Dither: On", kLeft + 16, kTop + 8 * 7));
+  // Off again: today's conversion.
+  run = OnScreen(Entry(6) + "key Escape\n", RunVocConverter, false);
+  EXPECT_FALSE(VocConverter().dither);
+  EXPECT_EQ(VocConverter().sample->samples, ToGameSample(VocConverter().source)->samples);
+}
+
+TEST_F(VocConverterTest, AVocFileIsNotWrittenAtARateItCannotHold) {
+  SetConverterSample(Mono8(100, 2756));
+  EXPECT_EQ(ConverterFrequencyLine(*VocConverter().sample), " Frequency: 2756 Hz (too low for VOC)");
+  auto run = OnScreen("answer-file low.voc\n" + Entry(1) + "wait 1\nshot refused\nkey Return\nkey Escape\n",
+                      RunVocConverter, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(BoxFrame(Shot("refused"),
+                     "A VOC file cannot hold 2756 Hz: it holds 3907 Hz and more.\n\nUse Change Frequency to raise "
+                     "the rate."),
+            0xFF0000u);
+  EXPECT_EQ(FileType(dir + "low.voc"), TFileType::None);
 }
 
 }  // namespace

@@ -67,18 +67,25 @@ TEST(AudioSample, WavLoaderAndRegistry) {
   EXPECT_EQ(s->samples, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   // A data chunk claiming more than the file holds gives what is there.
   TBytesStream longClaim(Wav(1, 8, 11025, {10, 20, 30}, 0x7FFFFFF0));
-  s = LoadWavSample(longClaim);
-  ASSERT_TRUE(s);
+  std::string why;
+  s = LoadSoundFileSample(longClaim, why);
+  ASSERT_TRUE(s) << why;
   EXPECT_EQ(s->length, 3);
+  // A refusal says why: the reader's own reason for a file of its kind,
+  // else that no reader knew the kind.
   auto bad = Wav(1, 8, 11025, {1});
-  bad[36 + 8 + 2] = 3;  // format tag 3 (float): not ours
+  bad[32] = 0x77, bad[33] = 0x77;  // a format tag nobody knows
   TBytesStream b(bad);
-  EXPECT_EQ(LoadAudioSample(b), nullptr);
+  why.clear();
+  EXPECT_EQ(LoadAudioSample(b, &why), nullptr);
+  EXPECT_NE(why, "");
+  EXPECT_NE(why, "not a sound file of a known kind");
   TBytesStream junk(std::vector<uint8_t>(5, 'R'));
-  EXPECT_EQ(LoadAudioSample(junk), nullptr);
+  EXPECT_EQ(LoadAudioSample(junk, &why), nullptr);
+  EXPECT_EQ(why, "not a sound file of a known kind");
 
   // A registered loader is asked after the stream is rewound.
-  RegisterSampleLoader("test-raw", [](TStream& in) -> TAudioSamplePtr {
+  RegisterSampleLoader("test-raw", [](TStream& in, std::string&) -> TAudioSamplePtr {
     if (in.Pos() != 0 || in.ReadString(3) != "RAW") return nullptr;
     return TAudioSample::Create(1, 1000, SF_MONO8);
   });
@@ -87,7 +94,7 @@ TEST(AudioSample, WavLoaderAndRegistry) {
   s = LoadAudioSample(raw);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->hertz, 1000);
-  RegisterSampleLoader("test-raw", [](TStream&) { return TAudioSamplePtr(); });
+  RegisterSampleLoader("test-raw", [](TStream&, std::string&) { return TAudioSamplePtr(); });
 }
 
 TEST(AudioSample, PlaysForItsLengthInFramesOfAScriptedRun) {

@@ -202,4 +202,101 @@ TEST(SoundCli, ConvertErrors) {
   EXPECT_EQ(FileSize(dir + "o.wav"), -1);
 }
 
+TEST(SoundCli, RateChangesResampleAndKeepTheTone) {
+  std::string dir = MakeTempDir();
+  // A 24-bit stereo recording of 1 kHz, as a recorder exports it.
+  auto made = RunCommand("sox -D -n -r 44100 -c 2 -b 24 " + Q(dir + "in.wav") + " synth 1 sine 1000 vol 0.8");
+  ASSERT_EQ(made.status, 0) << made.output;
+  struct TCase {
+    const char* out;
+    int stored;  // the rate the file keeps
+  };
+  for (TCase c : {TCase{"out.wav", 11025}, TCase{"out.voc", 11111}}) {
+    SCOPED_TRACE(c.out);
+    auto r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert --rate 11025 " + Q(dir + "in.wav") + " " +
+                               Q(dir + c.out));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "resampled from 44100 Hz to 11025 Hz\nconverted to 8-bit mono\n" + dir + c.out +
+                         ": 11025 frames at " + std::to_string(c.stored) + " Hz\n");
+    auto back = LoadAudioSample(dir + c.out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hertz, c.stored);
+    EXPECT_EQ(back->length, 11025);
+    // At the rate it was made for, the tone is still 1 kHz.
+    TAudioSample asMade = *back;
+    asMade.hertz = 11025;
+    EXPECT_NEAR(ToneFrequency(asMade), 1000, 5);
+  }
+  // sox agrees on the length and rate of the WAV.
+  EXPECT_EQ(RunCommand("sox --i -s " + Q(dir + "out.wav")).output, "11025\n");
+  EXPECT_EQ(RunCommand("sox --i -r " + Q(dir + "out.wav")).output, "11025\n");
+}
+
+TEST(SoundCli, DitherIsAnOptionAndRepeatsItself) {
+  std::string dir = MakeTempDir();
+  // Quieter than one 8-bit step: cut to 8 bits it is nearly silence.
+  auto made = RunCommand("sox -D -n -r 11025 -c 1 -b 16 " + Q(dir + "quiet.wav") + " synth 0.5 sine 300 vol 0.003");
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const char* name : {"a.wav", "b.wav"}) {
+    auto r = Cli("sound convert --dither " + Q(dir + "quiet.wav") + " " + Q(dir + name));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("converted to 8-bit mono with dither"), std::string::npos) << r.output;
+  }
+  ASSERT_EQ(Cli("sound convert " + Q(dir + "quiet.wav") + " " + Q(dir + "plain.wav")).status, 0);
+  EXPECT_EQ(ReadFile(dir + "a.wav"), ReadFile(dir + "b.wav"));
+  EXPECT_NE(ReadFile(dir + "a.wav"), ReadFile(dir + "plain.wav"));
+  // The plain conversion is the platform's, byte for byte.
+  auto source = LoadAudioSample(dir + "quiet.wav");
+  auto plain = LoadAudioSample(dir + "plain.wav");
+  ASSERT_TRUE(source && plain);
+  EXPECT_EQ(plain->samples, source->Convert(SF_MONO8)->samples);
+}
+
+TEST(SoundCli, RatesAVocCannotHoldAndBadRatesAreRefused) {
+  std::string dir = MakeTempDir();
+  TAudioSample low;
+  low.format = SF_MONO8;
+  low.hertz = 2756;
+  low.length = 100;
+  low.samples.assign(100, 140);
+  ASSERT_TRUE(SaveAudioSampleWAV(low, dir + "low.wav"));
+  auto r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert " + Q(dir + "low.wav") + " " + Q(dir + "x.voc"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("a VOC file cannot hold 2756 Hz"), std::string::npos) << r.err;
+  EXPECT_EQ(FileSize(dir + "x.voc"), -1);
+  // Raised, it can.
+  r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert --rate 4000 " + Q(dir + "low.wav") + " " +
+                        Q(dir + "x.voc"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir + "x.voc").at(30), 256 - 1000000 / 4000);  // the time constant byte
+  // The WAV file keeps any rate.
+  EXPECT_EQ(Cli("sound convert " + Q(dir + "low.wav") + " " + Q(dir + "x.wav")).status, 0);
+  for (const char* rate : {"3906", "192001", "abc", "-8000", ""}) {
+    SCOPED_TRACE(rate);
+    EXPECT_EQ(Cli("sound convert --rate " + Q(rate) + " " + Q(dir + "low.wav") + " " + Q(dir + "y.wav")).status, 2);
+  }
+  EXPECT_EQ(FileSize(dir + "y.wav"), -1);
+}
+
+TEST(SoundCli, ARefusalSaysWhy) {
+  std::string dir = MakeTempDir();
+  WriteTextFile(dir + "text.voc", "not a sound");
+  auto made = RunCommand("sox -n -r 8000 -b 16 -c 1 " + Q(dir + "whole.wav") + " synth 0.1 sine 440");
+  ASSERT_EQ(made.status, 0) << made.output;
+  std::vector<uint8_t> cut = ReadFile(dir + "whole.wav");
+  ASSERT_GT(cut.size(), 44u);
+  cut.resize(36);  // the header up to the data chunk
+  WriteFile(dir + "cut.wav", cut);
+  struct TCase {
+    const char* file;
+    const char* why;
+  };
+  for (TCase c : {TCase{"text.voc", "not a sound file of a known kind"}, TCase{"cut.wav", "'data'"}}) {
+    auto r = RunCommandOutputs(Q(KRANTEL_CLI_PATH) + " sound convert " + Q(dir + c.file) + " " + Q(dir + "o.wav"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("ERROR: Could not load audio sample from " + dir + c.file + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

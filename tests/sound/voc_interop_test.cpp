@@ -53,16 +53,37 @@ TEST(VocInterop, SoxEightBitVocLoadsWithSoxSamples) {
   }
 }
 
-TEST(VocInterop, SoxSixteenBitNewFormatBlockIsSkipped) {
-  // sox writes 16-bit sound as a new-format block, which holds no 8-bit mono data.
+TEST(VocInterop, SoxSixteenBitAndStereoVocsReadAtTheirTrueLength) {
+  // sox writes 16-bit sound as a new-format block whose size it states 8
+  // bytes short (so it and ffmpeg lose the last 8 bytes), stereo 8-bit as
+  // an extended block before an old one.
+  struct TCase {
+    const char* options;
+    int format;
+    const char* raw;  // sox's output type for the frames
+  };
+  const TCase cases[] = {
+      {"-b 16 -c 1", SF_MONO16LE, "-t s16 -L"},
+      {"-b 16 -c 2", SF_STEREO16LE, "-t s16 -L"},
+      {"-b 8 -c 2", SF_STEREO8, "-t u8"},
+  };
   std::string dir = MakeTempDir();
-  auto made = RunCommand("sox -n -r 8000 -c 1 -b 16 " + Q(dir + "w.voc") + " synth 0.05 sine 440");
-  ASSERT_EQ(made.status, 0) << made.output;
-  std::vector<uint8_t> bytes = ReadFile(dir + "w.voc");
-  ASSERT_GT(bytes.size(), 27u);
-  ASSERT_EQ(bytes[26], 9);
-  TBytesStream in(bytes);
-  EXPECT_FALSE(TVocLoader().LoadAudioSample(in));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string voc = dir + "w.voc";
+    auto made = RunCommand("sox -D -n -r 22050 " + std::string(c.options) + " " + Q(voc) + " synth 0.5 sine 440");
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::string why;
+    auto sample = LoadAudioSample(voc, &why);
+    ASSERT_TRUE(sample) << why;
+    EXPECT_EQ(sample->format, c.format);
+    EXPECT_EQ(sample->length, 11025);  // half a second at 22050 Hz
+    EXPECT_NEAR(sample->hertz, SoxRate(voc), 1);
+    ASSERT_EQ(RunCommand("sox -D " + Q(voc) + " " + c.raw + " " + Q(dir + "sox.raw")).status, 0);
+    std::vector<uint8_t> theirs = ReadFile(dir + "sox.raw");
+    ASSERT_LE(theirs.size(), sample->samples.size());
+    EXPECT_TRUE(std::equal(theirs.begin(), theirs.end(), sample->samples.begin()));
+  }
 }
 
 TEST(VocInterop, HandMadeNewFormatBlockMatchesSoxAndFfmpeg) {

@@ -58,6 +58,12 @@ struct TVocBuilder {
   }
 };
 
+// The first block's size stated 8 bytes short, as sox writes new-format blocks.
+std::vector<uint8_t> StatedShort(std::vector<uint8_t> file) {
+  file[27] = static_cast<uint8_t>(file[27] - 8);
+  return file;
+}
+
 TAudioSamplePtr Load(const std::vector<uint8_t>& bytes) {
   TBytesStream in(bytes);
   return TVocLoader().LoadAudioSample(in);
@@ -69,6 +75,7 @@ TEST(VocReader, BlocksAndRates) {
     std::vector<uint8_t> file;
     int hertz;  // 0: no sample
     std::vector<uint8_t> frames;
+    int format = SF_MONO8;
   };
   const TCase cases[] = {
       {"8-bit block", TVocBuilder().Sound(156, 0, {1, 2, 3}).End(), 10000, {1, 2, 3}},
@@ -77,12 +84,63 @@ TEST(VocReader, BlocksAndRates) {
        10000,
        {1, 2, 128, 128, 128, 128, 9}},
       {"new-format 8-bit mono", TVocBuilder().NewSound(22050, 8, 1, 0, {5, 6}).End(), 22050, {5, 6}},
-      {"new-format 16-bit skipped", TVocBuilder().NewSound(22050, 16, 1, 4, {5, 6}).End(), 0, {}},
+      {"new-format 16-bit", TVocBuilder().NewSound(22050, 16, 1, 4, {5, 6}).End(), 22050, {5, 6}, SF_MONO16LE},
+      {"new-format 16-bit stereo",
+       TVocBuilder().NewSound(22050, 16, 2, 4, {1, 2, 3, 4, 5, 6, 7, 8}).End(),
+       22050,
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       SF_STEREO16LE},
+      {"a cut last frame is dropped",
+       TVocBuilder().NewSound(8000, 16, 1, 4, {1, 2, 3}).End(),
+       8000,
+       {1, 2},
+       SF_MONO16LE},
+      {"u-law", TVocBuilder().NewSound(8000, 8, 1, 7, {0xFF, 0x00}).End(), 8000, {0, 0, 0x84, 0x82}, SF_MONO16LE},
+      {"A-law", TVocBuilder().NewSound(8000, 8, 1, 6, {0xD5, 0x55}).End(), 8000, {8, 0, 0xF8, 0xFF}, SF_MONO16LE},
+      // Blocks of different forms join in the widest: 8-bit 129 is 16-bit 0x0100.
+      {"8-bit joins 16-bit",
+       TVocBuilder().NewSound(8000, 16, 1, 4, {0x00, 0x10}).Sound(131, 0, {129}).End(),
+       8000,
+       {0x00, 0x10, 0x00, 0x01},
+       SF_MONO16LE},
+      {"8-bit stereo and mono join as stereo",
+       TVocBuilder().NewSound(8000, 8, 2, 0, {1, 1}).Sound(131, 0, {7}).End(),
+       8000,
+       {1, 1, 7, 7},
+       SF_STEREO8},
+      // Block 8 gives the next block 1 its rate (256000000 / (65536 - tc),
+      // halved for stereo) and channels.
+      {"extended block: stereo",
+       TVocBuilder().Block(8, {0x00, 0xCE, 0, 1}).Sound(6, 0, {1, 2, 3, 4}).End(),
+       10000,
+       {1, 2, 3, 4},
+       SF_STEREO8},
+      {"extended block: mono",
+       TVocBuilder().Block(8, {0x00, 0xCE, 0, 0}).Sound(6, 0, {1, 2}).Sound(6, 0, {3}).End(),
+       4000,
+       {1, 2, 3}},
+      {"a block stated short, as sox writes it",
+       StatedShort(TVocBuilder().NewSound(8000, 16, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}).End()),
+       8000,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       SF_MONO16LE},
+      {"stated short, and no terminator",
+       StatedShort(TVocBuilder().NewSound(8000, 16, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}).bytes),
+       8000,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       SF_MONO16LE},
+      // A block of 8 bytes after it is a block, not the rest of its data.
+      {"8 bytes of a block after a new-format one",
+       TVocBuilder().NewSound(8000, 16, 1, 4, {1, 2}).Block(5, {'a', 'b', 'c', 0}).End(),
+       8000,
+       {1, 2},
+       SF_MONO16LE},
+      {"stereo ADPCM skipped", TVocBuilder().NewSound(8000, 4, 2, 1, {1, 2, 3}).End(), 0, {}},
+      {"three channels skipped", TVocBuilder().NewSound(8000, 8, 3, 0, {1, 2, 3}).End(), 0, {}},
       {"new-format rate 0 skipped", TVocBuilder().NewSound(0, 8, 1, 0, {5, 6}).Sound(156, 0, {3}).End(), 10000, {3}},
       {"new-format negative rate skipped", TVocBuilder().NewSound(-8000, 8, 1, 0, {5, 6}).End(), 0, {}},
-      {"stereo skipped, mono kept", TVocBuilder().NewSound(8000, 8, 2, 0, {1, 1}).Sound(131, 0, {7}).End(), 8000, {7}},
       {"other blocks skipped",
-       TVocBuilder().Block(5, {'h', 'i', 0}).Block(8, {0, 0, 0, 0}).Sound(206, 0, {4}).Block(2, {9, 9}).End(),
+       TVocBuilder().Block(5, {'h', 'i', 0}).Block(4, {0, 0}).Sound(206, 0, {4}).Block(2, {9, 9}).End(),
        20000,
        {4}},
       {"last block's rate", TVocBuilder().Sound(156, 0, {1}).Sound(206, 0, {2}).End(), 20000, {1, 2}},
@@ -99,9 +157,9 @@ TEST(VocReader, BlocksAndRates) {
       continue;
     }
     ASSERT_TRUE(sample) << c.what;
-    EXPECT_EQ(sample->format, SF_MONO8) << c.what;
+    EXPECT_EQ(sample->format, c.format) << c.what;
     EXPECT_EQ(sample->hertz, c.hertz) << c.what;
-    EXPECT_EQ(sample->length, static_cast<int>(c.frames.size())) << c.what;
+    EXPECT_EQ(sample->length, static_cast<int>(c.frames.size()) / BytesPerFrame(c.format)) << c.what;
     EXPECT_EQ(sample->samples, c.frames) << c.what;
   }
 }
@@ -235,15 +293,30 @@ TEST(VocWriter, StoredRateIsTheRateReadBack) {
     bool differs;
   };
   const TCase cases[] = {
-      {8000, 8000, false},   {11025, 11111, false}, {22050, 22222, false}, {44100, 45454, true},
-      {48000, 50000, true},  {4000, 4000, false},   {3000, 12987, true},  // 1000000 / 3000 passes a byte
-      {2000000, 3906, true},                                              // the time constant 0
+      {8000, 8000, false},
+      {11025, 11111, false},
+      {22050, 22222, false},
+      {44100, 45454, true},
+      {48000, 50000, true},
+      {4000, 4000, false},
+      {3907, 3921, false},
+      {1000000, 1000000, false},
+      // The time constant would be 0 or wrap around: not written.
+      {3906, 0, true},
+      {3000, 0, true},
+      {2000000, 0, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VocStoredRate(c.hertz), c.stored) << c.hertz;
     EXPECT_EQ(VocRateDiffers(c.hertz), c.differs) << c.hertz;
     TBytesStream out;
-    ASSERT_TRUE(SaveAudioSampleVOC(*Mono8({1, 2, 3}, c.hertz), out, 0));
+    const bool written = SaveAudioSampleVOC(*Mono8({1, 2, 3}, c.hertz), out, 0);
+    ASSERT_EQ(written, c.stored != 0) << c.hertz;
+    if (!written) {
+      EXPECT_TRUE(out.Bytes().empty()) << c.hertz;
+      continue;
+    }
+    EXPECT_NE(out.Bytes()[30], 0) << c.hertz;  // no reader takes a time constant of 0
     auto back = Load(out.Bytes());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->hertz, c.stored) << c.hertz;

@@ -15,6 +15,7 @@
 
 #include "base/console.h"
 #include "base/log.h"
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/platform_internal.h"
 #include "platform/requesters.h"
@@ -171,6 +172,29 @@ std::string EchoProgram() { return platform_internal::ExecutablePath(); }
 TEchoOn::TEchoOn(const std::string& target) { SetEnv(kEchoVariable, target); }
 TEchoOn::~TEchoOn() { UnsetEnv(kEchoVariable); }
 #endif
+
+double ToneFrequency(const TAudioSample& s) {
+  auto value = [&](int i) -> double {
+    if (s.format == SF_MONO8) return s.samples[static_cast<size_t>(i)] - 128.0;
+    return static_cast<int16_t>(s.samples[2 * static_cast<size_t>(i)] |
+                                (s.samples[2 * static_cast<size_t>(i) + 1] << 8));
+  };
+  if (s.format != SF_MONO8 && s.format != SF_MONO16LE) return 0;
+  const int frames = static_cast<int>(std::min<size_t>(
+      static_cast<size_t>(std::max(s.length, 0)), s.samples.size() / static_cast<size_t>(BytesPerFrame(s.format))));
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int i = 1; i < frames; ++i) {
+    const double a = value(i - 1), b = value(i);
+    if (a < 0 && b >= 0) {
+      const double at = (i - 1) + a / (a - b);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  return crossings > 1 ? (crossings - 1) * s.hertz / (last - first) : 0;
+}
 
 std::string SharedDir() { return KRANTEL_SHARED_DIR; }
 std::string SourceDir() { return KRANTEL_SOURCE_DIR; }

@@ -41,6 +41,11 @@ class TEnvOverride {
   std::string name_, old_;
   bool hadOld_;
 };
+// The frequency of a pure tone in an 8- or 16-bit mono sample, from its
+// rising zero crossings placed between frames by linear interpolation (to
+// far better than 0.1 % over a second); 0 without two crossings.
+struct TAudioSample;
+double ToneFrequency(const TAudioSample& sample);
 
 std::string SharedDir();  // ../shared next to the source tree
 std::string SourceDir();
