@@ -392,6 +392,25 @@ TEST_F(AnimationEditorTest, FramesImportedEditedAndExported) {
   }
 }
 
+TEST_F(AnimationEditorTest, TrueColourFrameIsMatchedToThePalette) {
+  const auto anim = MakeAnim(3);
+  Save(*anim, "A.F1");
+  // The picture's colours as true colour, every other pixel a step of blue off.
+  const auto picture = PaletteImage(6);
+  auto rgb = TPixmap::Create(320, 200, TPixelFormat::RGB24);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      rgb->WritePixel(x, y, picture->fColorTable[picture->Pixel(x, y)] ^ ((x + y) % 2 ? 1u : 0u));
+  ASSERT_TRUE(SavePixmapPNG(*rgb, dir + "true_colour.png"));
+  const auto run = Edit(Load("A.F1") + "answer-file true_colour.png\n" + Frame(1) + Op(kImport) +
+                        "wait 1\nshot box\nkey Return\n" + kToMenuScreen + Entry(kBack) + kNo);
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(
+      SameFrame(Shot("box"), BoxAlone("32000 pixels were matched to the nearest colour of the animation", false)));
+  EXPECT_EQ(State().animation->Frames[1], InPalette(*picture));
+  EXPECT_EQ(State().frameNames[1], "true_colour.");
+}
+
 TEST_F(AnimationEditorTest, InsertingThe128thFrameAsksFirst) {
   const auto picture = PaletteImage(5);
   ASSERT_TRUE(SaveIndexedBMP(picture, dir + "new.bmp", 8, true));
