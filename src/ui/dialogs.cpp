@@ -183,8 +183,15 @@ std::string AskNative(const char* crashNote, TAsk ask) {
 }  // namespace
 
 std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath) {
-  return AskNative("RequestFile() caused the program to crash! ",
-                   [&] { return RequestFile(title, filter, save, initialPath); });
+  std::string path = AskNative("RequestFile() caused the program to crash! ",
+                               [&] { return RequestFile(title, filter, save, initialPath); });
+  // A FIFO or a device would block the reader or never end; refused here,
+  // before any screen tries it.
+  if (!path.empty() && IsSpecialFile(path)) {
+    OkBox(NotRegularFileMessage(path), true);
+    return "";
+  }
+  return path;
 }
 
 std::string AskFolder(const std::string& title, const std::string& initialPath) {
