@@ -39,10 +39,11 @@ void LoadActorImagesOnce() {
 void WarnOfMovingSkillFlags(const TDuke2Map& level, const std::string& path) {
   const std::vector<std::string> moves = SkillFlagMoves(level, ReadActorRecords(path));
   if (moves.empty()) return;
+  for (const std::string& move : moves) LogLine("WARNING: " + move + "; saving writes the records cell by cell");
   constexpr size_t kShown = 6;
   std::string text =
-      "WARNING: The level's actor records are not in\nthe order saving writes them (cell by cell).\n"
-      "Once saved, these skill flags apply to\nother actors:\n";
+      "WARNING: The level's actor records are not in the order saving writes them (cell by cell). "
+      "Once saved, these skill flags apply to other actors:\n";
   for (size_t i = 0; i < moves.size() && i < kShown; ++i) text += "\n" + moves[i];
   if (moves.size() > kShown) text += "\n... and " + std::to_string(moves.size() - kShown) + " more";
   OkBox(text, true);

@@ -11,9 +11,11 @@
 enum class TFileType { None = 0, File = 1, Folder = 2 };
 
 #ifdef _WIN32
-constexpr char kPathSeparator = '\\';  // '/' is understood as well
+constexpr char kPathSeparator = '\\';    // '/' is understood as well
+constexpr bool kNamesIgnoreCase = true;  // the file system's own rule
 #else
 constexpr char kPathSeparator = '/';
+constexpr bool kNamesIgnoreCase = false;
 #endif
 
 TFileType FileType(const std::string& path);

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/report.h"
 #include "base/text_util.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -191,6 +192,15 @@ std::string AskFile(const std::string& title, const std::string& filter, bool sa
     OkBox(NotRegularFileMessage(path), true);
     return "";
   }
+  // The game reads names without regard to case: a save there replaces the
+  // file it would take for this one, so only one stays.
+  const std::string twin = save && !path.empty() ? GameFolderCaseTwin(path) : "";
+  if (!twin.empty())
+    return YesNoBox("The game folder holds " + StripDir(twin) + ", which the\ngame does not tell from " +
+                        StripDir(path) + ".\n\nDo you want to replace " + StripDir(twin) + "?",
+                    true)
+               ? twin
+               : "";
   return path;
 }
 
