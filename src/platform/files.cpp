@@ -81,7 +81,7 @@ bool CreateFolder(const std::string& path) {
 }
 
 std::string NotRegularFileMessage(const std::string& path) {
-  return StripDir(path) + " is not a regular file (a FIFO or a device) and cannot be opened.";
+  return StripDir(path) + " is a FIFO or a device, not a file: it cannot be opened.";
 }
 
 bool LinkLeavesFolder(const std::string& path, const std::string& folder) {

@@ -22,7 +22,7 @@ TFileType FileType(const std::string& path);
 // The name exists but is neither a regular file nor a folder (a FIFO, a
 // device, a socket), so no reader may open it; asking never blocks.
 bool IsSpecialFile(const std::string& path);
-// "NAME is not a regular file (a FIFO or a device) and cannot be opened."
+// "NAME is a FIFO or a device, not a file: it cannot be opened."
 std::string NotRegularFileMessage(const std::string& path);
 // A symbolic link (or a chain of them) that ends outside the folder.
 bool LinkLeavesFolder(const std::string& path, const std::string& folder);

@@ -168,7 +168,8 @@ TEST(CliMain, AFifoIsRefusedWithoutBlocking) {
   for (const std::string& command : commands) {
     TCommandResult r = RunCommand("timeout 20 " + Cli(command) + " 2>&1");
     EXPECT_EQ(r.status, 1) << command << ": " << r.output;
-    EXPECT_NE(r.output.find("pipe is not a regular file"), std::string::npos) << command << ": " << r.output;
+    EXPECT_NE(r.output.find("pipe is a FIFO or a device, not a file"), std::string::npos)
+        << command << ": " << r.output;
   }
 }
 }  // namespace

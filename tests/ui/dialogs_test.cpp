@@ -299,7 +299,7 @@ TEST_F(ShellScreenTest, AskFileRefusesFifosAndFindsCaseTwinsInTheGameFolder) {
     std::string box;  // "" when none
   } cases[] = {
       {"a FIFO to open", "pipe", false, "key Return\n", "",
-       "pipe is not a regular file (a FIFO or a device) and cannot be opened."},
+       "pipe is a FIFO or a device, not a file: it cannot be opened."},
       {"a case twin, replaced", "game/czone1.mni", true, "key Left\nkey Return\n", dir + "game/CZONE1.MNI",
        "The game folder holds CZONE1.MNI, which the\ngame does not tell from czone1.mni.\n\nDo you want to "
        "replace CZONE1.MNI?"},
