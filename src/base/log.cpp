@@ -38,7 +38,7 @@ void Open() {
   auto& s = State();
   if (s.opened) return;
   s.opened = true;
-  if (!s.path.empty()) s.stream = TFileStream::Open(s.path, TFileMode::Write);
+  if (!s.path.empty()) s.stream = TFileStream::OpenAnyKind(s.path, TFileMode::Write);
   if (!s.handlerRegistered) {
     s.handlerRegistered = true;
     std::atexit(CloseLog);

@@ -76,11 +76,12 @@ int WriteArchive(const char* command, const std::string& path, const std::vector
 int RunPack(const std::vector<std::string>& args) {
   if (args.size() != 2) return CliUsage("cmp", "pack");
   std::vector<TCmpFile> files;
-  std::vector<std::string> refused;
-  if (!CollectCmpFiles(args[0], files, refused)) {
+  std::vector<std::string> refused, skipped;
+  if (!CollectCmpFiles(args[0], files, refused, &skipped, args[1])) {
     std::fprintf(stderr, "cmp pack: cannot read the files of %s\n", args[0].c_str());
     return 1;
   }
+  for (const std::string& why : skipped) std::fprintf(stderr, "cmp pack: skipped %s\n", why.c_str());
   if (!refused.empty()) {
     for (const std::string& why : refused) std::fprintf(stderr, "cmp pack: %s\n", why.c_str());
     return 1;
@@ -97,8 +98,14 @@ int RunReplace(const std::vector<std::string>& args) {
     return 1;
   }
   std::vector<TCmpFile> files;
+  const std::string archiveName = UpperCase(StripDir(args[0]));
   for (size_t i = 1; i < args.size(); ++i) {
     TCmpFile file{UpperCase(StripDir(args[i])), {}};
+    // The archive, or one of its name, inside itself would grow at every replace.
+    if (IsSameFile(args[i], args[0]) || IsSameFile(args[0], args[i]) || file.Name == archiveName) {
+      std::fprintf(stderr, "cmp replace: skipped %s: the archive itself\n", args[i].c_str());
+      continue;
+    }
     if (FileType(args[i]) != TFileType::File || !ReadFileBytes(args[i], file.Data)) {
       std::fprintf(stderr, "cmp replace: cannot read %s\n", args[i].c_str());
       return 1;
@@ -109,6 +116,10 @@ int RunReplace(const std::vector<std::string>& args) {
       return 1;
     }
     files.push_back(std::move(file));
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "cmp replace: no file to put into %s\n", args[0].c_str());
+    return 1;
   }
   ReplaceCmpFiles(archive, files);
   return WriteArchive("replace", args[0], archive);
@@ -131,14 +142,17 @@ TCliRegistrar extractReg({"cmp", "extract", "ARCHIVE DIR", "write every file of 
 TCliRegistrar packReg({"cmp", "pack", "DIR OUT.CMP", "a new CMP archive of every file in DIR",
                        "Writes every file of DIR (not its subfolders) into a new archive OUT.CMP in the\n"
                        "game's layout: a directory of 200 entries, the files under their names in\n"
-                       "capitals and sorted, and the end entry holding the file count. Refuses names\n"
-                       "longer than 12 characters, names unsafe to extract, names that clash in\n"
-                       "capitals, and more than 199 files, naming each; OUT.CMP is then not written.",
+                       "capitals and sorted by them, and the end entry holding the file count. Refuses\n"
+                       "names longer than 12 characters, names unsafe to extract, names that clash in\n"
+                       "capitals, and more than 199 files, naming each; OUT.CMP is then not written.\n"
+                       "Skipped and named on stderr: subfolders, FIFOs and devices, symbolic links that\n"
+                       "lead out of DIR, and OUT.CMP itself or any file of its name.",
                        RunPack});
 TCliRegistrar replaceReg({"cmp", "replace", "ARCHIVE FILE...", "replace or add files in a CMP archive",
                           "Each FILE takes the place of the archive's entry of the same name (without\n"
                           "regard to case) or is added at the end, under its name in capitals. The new\n"
                           "archive is written through a temporary file, so a failure leaves ARCHIVE as\n"
-                          "it was. Refuses more files than the directory holds, naming those left over.",
+                          "it was. Refuses more files than the directory holds, naming those left over.\n"
+                          "A FILE that is ARCHIVE itself or has its name is skipped and named on stderr.",
                           RunReplace});
 }  // namespace

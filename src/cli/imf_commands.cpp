@@ -58,6 +58,11 @@ int RunRate(const std::vector<std::string>& argsIn) {
   auto song = LoadOrComplain("imf rate", args[0]);
   if (!song) return 1;
   auto converted = song->ConvertRate(from, to);
+  // Nothing asks here, so an empty song never replaces one that has notes.
+  if (converted->length <= 0 && FileSize(args[1]) > 0) {
+    std::fprintf(stderr, "imf rate: %s is empty; %s is left as it was\n", args[0].c_str(), args[1].c_str());
+    return 1;
+  }
   if (!SaveFileAtomically(args[1], [&](TStream& s) {
         converted->WriteIMF(s);
         return true;

@@ -94,20 +94,23 @@ int RunScan(std::vector<std::string> args) {
   if (!tileset)
     std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
                  game.c_str());
-  const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0]);
+  // The file as the game reads it: its records in their own order.
+  const std::vector<TDuke2Actor> records = ReadActorRecords(args[0]);
+  const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0], &records);
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
   return report.errors > 0 || (strict && !report.notes.empty()) ? 1 : 0;
 }
 
 int RunMapshot(std::vector<std::string> args) {
   std::string game;
+  const bool noActors = TakeFlag(args, "--no-actors");
   if (!TakeOption(args, "--game", game) || game.empty() || args.size() != 2) return CliUsage("level", "mapshot");
   if (!PrepareGameFolder("level mapshot", game)) return 1;
   auto map = LoadCliLevel(args[0]);
   if (!map) return 1;
   // The picture is drawn the way the editor draws it, on a screen that is
   // never shown.
-  bool loaded = false, saved = false;
+  bool loaded = false, saved = false, noSprites = false;
   TScript none;
   TScriptOptions options;
   options.maxFrames = 100;
@@ -118,12 +121,24 @@ int RunMapshot(std::vector<std::string> args) {
         TLevelGraphics graphics = LoadLevelGraphics(*map);
         if (!graphics.tileImage) return;
         LoadGlyphImages();
-        LoadLevelEditorSprites();
+        // A picture without its actors is not what was asked for, unless it is.
+        if (!noActors && !LoadLevelEditorSprites()) {
+          noSprites = true;
+          CloseGraphics();
+          return;
+        }
         loaded = true;
         saved = SaveMapshot(*map, *graphics.tileImage, args[1]);
         CloseGraphics();
       },
       options);
+  if (noSprites) {
+    std::fprintf(stderr,
+                 "level mapshot: the sprite files %s and %s in %s cannot be read; --no-actors draws the level "
+                 "without its actors\n",
+                 kActorInfoFile, kActorDataFile, game.c_str());
+    return 1;
+  }
   if (!saved) {
     std::fprintf(
         stderr, "level mapshot: %s\n",
@@ -142,9 +157,12 @@ TCliRegistrar resaveReg({"level", "resave", "IN OUT", "read and write a level",
                          "Reads the level IN and writes it to OUT in the game's format (through a\n"
                          "temporary file, so a failed write leaves OUT as it was).",
                          RunResave});
-TCliRegistrar mapshotReg({"level", "mapshot", "LEVEL OUT.png --game DIR", "a PNG picture of the whole level",
+TCliRegistrar mapshotReg({"level", "mapshot", "LEVEL OUT.png --game DIR [--no-actors]",
+                          "a PNG picture of the whole level",
                           "Draws every tile and actor of the level with the tileset and sprites of the game\n"
-                          "folder DIR, one pixel per level pixel, and saves it as OUT.png.",
+                          "folder DIR, one pixel per level pixel, and saves it as OUT.png. When the sprite\n"
+                          "files (ACTRINFO.MNI, ACTORS.MNI) cannot be read it writes nothing and exits 1;\n"
+                          "--no-actors draws the tiles alone, without reading them.",
                           [](const std::vector<std::string>& args) { return RunMapshot(args); }});
 TCliRegistrar scanReg({"level", "scan", "LEVEL --game DIR [--strict]",
                        "the level check's lines; exit 1 when it finds errors",

@@ -111,5 +111,12 @@ int main(int argc, char** argv) {
                 command->help.empty() ? command->summary.c_str() : command->help.c_str());
     return 0;
   }
+  // A FIFO or a device named anywhere on the line would block a reader.
+  for (const std::string& arg : rest) {
+    if (!IsSpecialFile(arg)) continue;
+    std::fprintf(stderr, "krantel-cli %s%s%s: %s\n", group.c_str(), command->name.empty() ? "" : " ",
+                 command->name.c_str(), NotRegularFileMessage(arg).c_str());
+    return 1;
+  }
   return command->run(rest);
 }

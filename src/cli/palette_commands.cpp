@@ -39,6 +39,10 @@ int RunConvert(const std::vector<std::string>& argsIn) {
     std::fprintf(stderr, "Could not import palette from %s\n", StripDir(args[0]).c_str());
     return 1;
   }
+  if (IsSwatchFormat(format->format) && palette->ColorCount <= 0) {
+    std::fprintf(stderr, "%s Nothing was written to %s.\n", kNoColoursMessage, args[1].c_str());
+    return 1;
+  }
   if (format->format == TPaletteFormat::Duke && palette->ColorCount > 16)
     std::fprintf(stderr, "warning: a Duke Nukem II palette can only store 16 colors; only the first 16 were written\n");
   if (!WritePaletteFile(*palette, format->format, args[1])) {

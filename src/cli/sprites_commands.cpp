@@ -62,12 +62,14 @@ int Import(const std::vector<std::string>& args) {
   TSpriteImportResult result = ImportSpritePictures(*state.sprites, args[1]);
   for (const auto& name : result.encodeFailures)
     std::fprintf(stderr, "sprites import: SE_ImageToSprite failed! (%s)\n", name.c_str());
-  std::string message = SpriteImportMessage(result, args[1]);
+  const std::string message = SpriteImportMessage(result, args[1]);
   if (result.imported == 0) {
     std::fprintf(stderr, "sprites import: %s\n", message.c_str());
     return 1;
   }
-  if (!message.empty()) std::fprintf(stderr, "sprites import: %s\n", message.c_str());
+  // What was skipped, on stderr; the summary follows on stdout.
+  if (!result.notes.empty() || !result.encodeFailures.empty())
+    std::fprintf(stderr, "sprites import: %s\n", message.c_str());
   if (result.inexact > 0)
     std::fprintf(stderr, "sprites import: %s\n", InexactPixelsMessage(result.inexact, "game colour").c_str());
   state.spritesModified = true;
@@ -78,7 +80,9 @@ int Import(const std::vector<std::string>& args) {
     std::fprintf(stderr, "sprites import: the sprite files were not saved\n");
     return 1;
   }
-  std::printf("imported %d frame%s, %d missing\n", result.imported, result.imported == 1 ? "" : "s", result.missing);
+  std::printf("imported %d frame%s, %d skipped, %d without a picture kept as they were\n", result.imported,
+              result.imported == 1 ? "" : "s", static_cast<int>(result.notes.size() + result.encodeFailures.size()),
+              result.missing);
   std::printf("saved ACTRINFO.MNI and ACTORS.MNI (%s)\n", rewritten ? "ACTORS.MNI written anew" : "frames in place");
   return result.notes.empty() && result.encodeFailures.empty() ? 0 : 1;
 }
@@ -94,8 +98,10 @@ const TCliRegistrar kImport({"sprites", "import", "GAMEDIR INDIR", "sprite frame
                              "GAMEDIR and saves ACTRINFO.MNI and ACTORS.MNI into GAMEDIR. Pictures that are\n"
                              "missing leave their frames as they were. When every frame keeps its data\n"
                              "size the frames are written in place in the loose ACTORS.MNI; otherwise\n"
-                             "ACTORS.MNI is written anew without gaps. Exit status 1 when no picture was\n"
-                             "found, a picture was unusable, or the files could not be saved.",
+                             "ACTORS.MNI is written anew without gaps. Pictures that cannot be used (not\n"
+                             "an indexed PNG, not of 8x8 tiles, an empty file, a folder or a FIFO of a\n"
+                             "frame's name) are named on stderr. Exit status 1 when no frame was imported,\n"
+                             "a picture was unusable, or the files could not be saved.",
                              Import});
 
 }  // namespace

@@ -73,6 +73,11 @@ bool SaveSong() {
   if (!s.song) return false;
   std::string path = AskFile("Save IMF Song", "IMF Files:IMF", true, "");
   if (path.empty()) return false;
+  if (s.song->length <= 0 && FileSize(path) > 0 &&
+      !YesNoBox("The song is empty, and " + StripDir(path) + " holds " + std::to_string(FileSize(path)) +
+                    " bytes.\n\nWrite the empty song over it?",
+                true))
+    return false;
   // A failed write keeps the song marked changed, so nothing is lost on leaving.
   if (!s.song->WriteIMF(path)) {
     OkBox("An error occured while writing " + StripDir(path) + "\n\nThe song was NOT saved!", true);

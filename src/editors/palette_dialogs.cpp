@@ -61,7 +61,15 @@ bool ExportPalette(const TPalette& palette) {
   std::string name = f.name, ext = f.extension;
   std::string path = AskFile("Export " + name, name + " (*." + ext + "):" + ext, true, "");
   if (path.empty()) return false;
+  if (IsSwatchFormat(f.format) && palette.ColorCount <= 0) {
+    OkBox(std::string(kNoColoursMessage) + "\n\nThe palette was NOT exported!", true);
+    return false;
+  }
   if (f.format == TPaletteFormat::Duke && palette.ColorCount > 16)
     OkBox("A Duke Nukem II Palette can only store 16 colors!\n\nOnly the first 16 colors will be exported.", true);
-  return WritePaletteFile(palette, f.format, path);
+  if (!WritePaletteFile(palette, f.format, path)) {
+    OkBox("An error occured while writing " + StripDir(path) + "\n\nThe palette was NOT exported!", true);
+    return false;
+  }
+  return true;
 }

@@ -566,8 +566,7 @@ void ImportAllSprites(const std::string& folder) {
   for (size_t i = 0; i < result.encodeFailures.size(); ++i) OkBox("SE_ImageToSprite failed!", true);
   if (result.imported > 0) state.spritesModified = true;
   if (result.layoutChanged) state.layoutChanged = true;
-  const std::string message = SpriteImportMessage(result, folder);
-  if (!message.empty()) OkBox(message, false);
+  OkBox(SpriteImportMessage(result, folder), result.imported == 0 || !result.notes.empty());
   if (result.inexact > 0) OkBox(InexactPixelsMessage(result.inexact, "game colour"), false);
 }
 

@@ -54,15 +54,43 @@ bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files,
       path, [&](TStream& s) { return s.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()); });
 }
 
-bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused) {
+bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused,
+                     std::vector<std::string>* skipped, const std::string& archivePath) {
   if (FileType(folder) != TFileType::Folder) return false;
   const std::string dir = WithTrailingSeparator(folder);
-  std::vector<std::string> names = ListFolder(folder);
+  // The order of the entries is that of the names they get.
+  std::vector<std::pair<std::string, std::string>> names;  // capitals, as listed
+  for (const std::string& name : ListFolder(folder)) names.emplace_back(UpperCase(name), name);
   std::sort(names.begin(), names.end());
+  const std::string archiveName = UpperCase(StripDir(archivePath));
+  auto skip = [&](const std::string& name, const char* why) {
+    if (skipped) skipped->push_back(name + ": " + why);
+  };
   std::set<std::string> seen;
-  for (const std::string& name : names) {
-    if (FileType(dir + name) != TFileType::File) continue;
-    const std::string entry = UpperCase(name);
+  for (const auto& [entry, name] : names) {
+    const std::string path = dir + name;
+    // Checked before the kind of file: a link out of the folder is refused
+    // whatever it names.
+    if (LinkLeavesFolder(path, folder)) {
+      skip(name, "a symbolic link out of the folder");
+      continue;
+    }
+    const TFileType type = FileType(path);
+    if (type == TFileType::Folder) {
+      skip(name, "a folder");
+      continue;
+    }
+    if (type != TFileType::File) {
+      skip(name, IsSpecialFile(path) ? "not a regular file (a FIFO or a device)" : "cannot be read");
+      continue;
+    }
+    // The archive being written, or an older one of its name, would nest
+    // one archive in the next at every repack.
+    if (!archivePath.empty() &&
+        (IsSameFile(path, archivePath) || IsSameFile(archivePath, path) || entry == archiveName)) {
+      skip(name, "the archive itself");
+      continue;
+    }
     if (entry.size() > static_cast<size_t>(kCmpNameLength)) {
       refused.push_back(name + ": longer than 12 characters");
       continue;
@@ -76,7 +104,7 @@ bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, st
       continue;
     }
     TCmpFile file{entry, {}};
-    if (!ReadFileBytes(dir + name, file.Data)) return false;
+    if (!ReadFileBytes(path, file.Data)) return false;
     files.push_back(std::move(file));
   }
   return true;

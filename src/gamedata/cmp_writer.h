@@ -32,13 +32,16 @@ bool SaveCmpArchive(const std::string& path, const std::vector<TCmpFile>& files,
 // one file less, and the end entry.
 constexpr int kGameCmpEntries = 200;
 
-// A folder's files for an archive, sorted by name, each under its name in
-// capitals. Files whose names cannot stand in an archive (longer than 12
-// characters, blanks at either end, unsafe to extract) or that clash with
-// another without regard to case are left out and named in refused as
-// "NAME: reason"; subfolders are passed over. False when the folder cannot
-// be listed or a file cannot be read.
-bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused);
+// A folder's files for an archive, each under its name in capitals and
+// sorted by that name. Files whose names cannot stand in an archive (longer
+// than 12 characters, blanks at either end, unsafe to extract) or that clash
+// with another without regard to case are left out and named in refused as
+// "NAME: reason". Passed over, and named in skipped the same way: subfolders,
+// FIFOs and devices, symbolic links that lead out of the folder, and the
+// archive being written (archivePath) or any file of its name. False when the
+// folder cannot be listed or a file cannot be read.
+bool CollectCmpFiles(const std::string& folder, std::vector<TCmpFile>& files, std::vector<std::string>& refused,
+                     std::vector<std::string>* skipped = nullptr, const std::string& archivePath = "");
 // Every file of an archive, in directory order; false when it cannot be read.
 bool ReadCmpFiles(const std::string& archivePath, std::vector<TCmpFile>& files);
 // Files take the place of the entries of the same name (without regard to

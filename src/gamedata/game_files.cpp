@@ -125,6 +125,18 @@ std::vector<std::string> ListGameFiles(const TGameFileFilter& filter, int32_t si
   return names;
 }
 
+std::string GameFolderCaseTwin(const std::string& path) {
+  const std::string& folder = GameFileAccess().gameFolder;
+  const std::string name = StripDir(path), dir = ExtractDir(path);
+  // Where the file system ignores case itself, the name is that file already.
+  if (kNamesIgnoreCase || folder.empty() || name.empty() || dir.empty() ||
+      !IsSameFile(WithTrailingSeparator(dir), folder))
+    return "";
+  for (const std::string& entry : ListFolder(folder))
+    if (entry != name && UpperCase(entry) == UpperCase(name)) return folder + entry;
+  return "";
+}
+
 bool IsDosFileName(const std::string& name) {
   if (name.size() > 12 || name.find(' ') != std::string::npos) return false;
   size_t dot = name.rfind('.');

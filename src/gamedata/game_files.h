@@ -47,6 +47,13 @@ using TGameFileFilter = std::function<bool(TStream&)>;
 std::vector<std::string> ListGameFiles(const TGameFileFilter& filter, int32_t size,
                                        const std::vector<std::string>& excluded);
 
+// The game does not tell names apart by case, so a file saved into the game
+// folder under czone1.mni beside CZONE1.MNI would leave both there and the
+// game (and the editor) reading the old one. For a path in the game folder:
+// the existing file whose name differs from the path's only in case, as the
+// folder spells it; "" when there is none or the path is elsewhere.
+std::string GameFolderCaseTwin(const std::string& path);
+
 // At most 12 characters, an extension of at most 3 and a stem of at most 8,
 // no blank.
 bool IsDosFileName(const std::string& name);

@@ -217,6 +217,28 @@ bool IsValidMapFile(const std::string& path) {
   return valid;
 }
 
+std::vector<TDuke2Actor> ReadActorRecords(TStream& in) {
+  std::vector<TDuke2Actor> records;
+  in.Seek(45);
+  const int64_t announced = in.ReadShort() / 3;
+  const int64_t n = std::min<int64_t>(announced, in.Remaining() / 6);
+  records.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    TDuke2Actor a;
+    a.ActorType = in.ReadShort();
+    a.PosX = in.ReadShort();
+    a.PosY = in.ReadShort();
+    records.push_back(a);
+  }
+  return records;
+}
+
+std::vector<TDuke2Actor> ReadActorRecords(const std::string& path) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file || !IsValidMapFile(*file)) return {};
+  return ReadActorRecords(*file);
+}
+
 std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const std::string& path) {
   const TLevelHeaderParse parsed = ParseLevelHeader(in);
   if (!parsed.error.empty()) {
@@ -245,14 +267,8 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const TLevelHeaderParse& parsed,
     return nullptr;
   }
 
-  in.Seek(47);
-  const uint16_t words = parsed.actorWords;
-  if (words % 3 != 0) LogLine("  Improper ActorSize in " + path);
-  for (int i = 0; i < words / 3; ++i) {
-    TDuke2Actor a;
-    a.ActorType = in.ReadShort();
-    a.PosX = in.ReadShort();
-    a.PosY = in.ReadShort();
+  if (parsed.actorWords % 3 != 0) LogLine("  Improper ActorSize in " + path);
+  for (const TDuke2Actor& a : ReadActorRecords(in)) {
     int64_t cell = static_cast<int64_t>(a.PosY) * map->Width + a.PosX;
     if (cell >= kMapCells) {
       LogLine("  WARNING: ActorType " + Num(a.ActorType) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +

@@ -93,6 +93,11 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& stream, const TLevelHeaderParse& par
 // cannot be opened.
 std::unique_ptr<TStream> OpenLevelFile(const std::string& path);
 bool IsValidMapFile(const std::string& path);
+// The actor records of a level file in the order the file holds them (the
+// game reads them so: a skill flag applies to the record after it), as many
+// as the header announces and the stream holds; positions unchecked.
+std::vector<TDuke2Actor> ReadActorRecords(TStream& stream);
+std::vector<TDuke2Actor> ReadActorRecords(const std::string& path);
 bool IsValidMapFile(TStream& stream);
 std::shared_ptr<TDuke2Map> NewMap();
 

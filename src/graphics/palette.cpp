@@ -322,6 +322,8 @@ TIndexedImagePtr PaletteSwatch(const TPalette& palette) {
 }
 
 bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, TStream& out) {
+  // A picture of no rows is one no reader opens.
+  if (palette.ColorCount <= 0) return false;
   TIndexedImagePtr image = PaletteSwatch(palette);
   switch (format) {
     case TPaletteFormat::BMP: {
@@ -337,8 +339,12 @@ bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, TStream&
   }
 }
 
+bool IsSwatchFormat(TPaletteFormat format) {
+  return format == TPaletteFormat::BMP || format == TPaletteFormat::PNG || format == TPaletteFormat::GIF;
+}
+
 bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path) {
-  if (format != TPaletteFormat::BMP && format != TPaletteFormat::PNG && format != TPaletteFormat::GIF) return false;
+  if (!IsSwatchFormat(format) || palette.ColorCount <= 0) return false;
   return SaveFileAtomically(path, [&](TStream& s) { return WritePaletteSwatch(palette, format, s); });
 }
 

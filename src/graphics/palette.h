@@ -77,7 +77,11 @@ std::vector<uint8_t> EncodeACTPalette(const TPalette& palette);
 std::vector<uint8_t> EncodeRIFFPalette(const TPalette& palette);
 // 128 pixels wide, an 8x8 block per colour, 16 a row; the table is RGB_Colors.
 TIndexedImagePtr PaletteSwatch(const TPalette& palette);
+// False, and nothing written, for a palette without colours.
 bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, const std::string& path);
+// A swatch picture needs at least one colour.
+bool IsSwatchFormat(TPaletteFormat format);
+inline constexpr const char* kNoColoursMessage = "The palette has no colors: a picture of it would be empty.";
 bool WritePaletteSwatch(const TPalette& palette, TPaletteFormat format, TStream& out);
 // Writes the palette in the format; false when the file cannot be written.
 bool WritePaletteFile(const TPalette& palette, TPaletteFormat format, const std::string& path);

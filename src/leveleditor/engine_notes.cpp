@@ -44,6 +44,17 @@ bool IsFlagOrMarker(uint16_t t) {
   return t == kMediumFlag || t == kHardFlag || t == kTopRightMarker || t == kBottomRightMarker;
 }
 
+std::vector<TRecord> RecordsOf(const std::vector<TDuke2Actor>& actors) {
+  std::vector<TRecord> records;
+  records.reserve(actors.size());
+  for (const TDuke2Actor& a : actors) records.push_back({a.PosX, a.PosY, a.ActorType});
+  return records;
+}
+
+std::string Record(const TDuke2Actor* a) {
+  return a ? "actor " + std::to_string(a->ActorType) + At(a->PosX, a->PosY) : "no actor";
+}
+
 // The level's number within its episode (1..8) from a game level name such
 // as "N3.MNI"; 0 for any other name.
 int LevelNumber(const std::string& file) {
@@ -77,7 +88,9 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
   std::map<uint16_t, int> count;
   for (const TRecord& r : records) ++count[r.type];
 
-  const int headerRecords = static_cast<int>(records.size());
+  // Every record the game reads: the file's, or all that saving writes
+  // (cells below the last full row too).
+  const int headerRecords = context.fileRecords ? static_cast<int>(context.fileRecords->size()) : level.ActorCount();
   if (kHeaderFixed + kHeaderRecord * headerRecords >= kHeaderBuffer)
     notes.push_back("NOTE: " + std::to_string(headerRecords) +
                     " header records (actors, skill flags and markers); the game copies the header into a " +
@@ -100,15 +113,16 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
                     std::to_string(kActorSlots) + " actor slots and does not check them");
 
   // A skill flag applies to the record after it in the file, wherever it is.
-  for (size_t k = 0; k < records.size(); ++k) {
-    const TRecord& flag = records[k];
+  const std::vector<TRecord> order = RecordsOf(context.fileRecords ? *context.fileRecords : level.Actors());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const TRecord& flag = order[k];
     if (flag.type != kMediumFlag && flag.type != kHardFlag) continue;
     const std::string what = "NOTE: skill flag " + std::to_string(flag.type) + At(flag.x, flag.y);
-    if (k + 1 == records.size()) {
+    if (k + 1 == order.size()) {
       notes.push_back(what + " is the last record and applies to no actor");
       continue;
     }
-    const TRecord& next = records[k + 1];
+    const TRecord& next = order[k + 1];
     if (IsFlagOrMarker(next.type))
       notes.push_back(what + " is followed by " + std::to_string(next.type) + At(next.x, next.y) +
                       "; the actor after them appears on every difficulty");
@@ -116,6 +130,9 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
       notes.push_back(what + " applies to actor " + std::to_string(next.type) + At(next.x, next.y) +
                       ", the next record, not to the cell right of it");
   }
+  if (context.fileRecords)
+    for (const std::string& move : SkillFlagMoves(level, *context.fileRecords))
+      notes.push_back("NOTE: " + move + "; saving writes the records cell by cell");
 
   const bool earthquake = (level.Flags & kEarthquakeFlag) != 0;
   for (const TRecord& r : records) {
@@ -184,4 +201,30 @@ std::vector<std::string> EngineNotes(const TDuke2Map& level, const TEngineNoteCo
     for (const std::string& problem : EngineSpriteProblems(*context.sprites))
       notes.push_back("NOTE: " + problem + "; the game may stop or crash");
   return notes;
+}
+
+std::vector<std::string> SkillFlagMoves(const TDuke2Map& level, const std::vector<TDuke2Actor>& fileRecords) {
+  std::vector<std::string> moves;
+  if (level.Width == 0 || level.Planes[kPlaneActors].size() != static_cast<size_t>(kMapCells)) return moves;
+  const std::vector<TDuke2Actor> saved = level.Actors();
+  auto cellOf = [&](const TDuke2Actor& a) { return static_cast<int64_t>(a.PosY) * level.Width + a.PosX; };
+  std::map<int64_t, size_t> savedAt;  // cell -> place in the saved order
+  for (size_t i = 0; i < saved.size(); ++i) savedAt[cellOf(saved[i])] = i;
+  auto same = [&](const TDuke2Actor* a, const TDuke2Actor* b) {
+    if (!a || !b) return a == b;
+    return a->ActorType == b->ActorType && cellOf(*a) == cellOf(*b);
+  };
+  for (size_t k = 0; k < fileRecords.size(); ++k) {
+    const TDuke2Actor& flag = fileRecords[k];
+    if (flag.ActorType != kMediumFlag && flag.ActorType != kHardFlag) continue;
+    auto at = savedAt.find(cellOf(flag));
+    // A flag dropped or overwritten on loading is not saved at all.
+    if (at == savedAt.end() || saved[at->second].ActorType != flag.ActorType) continue;
+    const TDuke2Actor* inFile = k + 1 < fileRecords.size() ? &fileRecords[k + 1] : nullptr;
+    const TDuke2Actor* once = at->second + 1 < saved.size() ? &saved[at->second + 1] : nullptr;
+    if (same(inFile, once)) continue;
+    moves.push_back("skill flag " + std::to_string(flag.ActorType) + At(flag.PosX, flag.PosY) + " applies to " +
+                    Record(inFile) + " in the file, and to " + Record(once) + " once saved");
+  }
+  return moves;
 }

@@ -8,6 +8,7 @@
 #include "leveleditor/map_settings.h"
 #include "leveleditor/mapshot.h"
 #include "leveleditor/playtest.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
@@ -41,7 +42,11 @@ bool ExportMapshot() {
   std::string path = AskFile("Save Mapshot...", "Portable Network Graphics (*.PNG):PNG", true, "");
   if (path.empty()) return false;
   MessageStrip("Creating Mapshot...");
-  if (s.level && s.graphics.tileImage) SaveMapshot(*s.level, *s.graphics.tileImage, path);
+  if (!s.level || !s.graphics.tileImage) return true;
+  if (!SaveMapshot(*s.level, *s.graphics.tileImage, path)) {
+    OkBox("An error occured while writing " + StripDir(path) + "\n\nThe mapshot was NOT saved!", true);
+    return false;
+  }
   return true;
 }
 

@@ -3,9 +3,11 @@
 #include "base/log.h"
 #include "base/text_util.h"
 #include "gamedata/game_files.h"
+#include "gamedata/level_file.h"
 #include "graphics/palette.h"
 #include "leveleditor/current_level_scan.h"
 #include "leveleditor/edit_view.h"
+#include "leveleditor/engine_notes.h"
 #include "leveleditor/level_document.h"
 #include "leveleditor/level_scan.h"
 #include "leveleditor/map_settings.h"
@@ -23,8 +25,28 @@ const char* const kTiledFilter = "Tiled maps (*.TMX, *.TMJ, *.JSON):TMX,TMJ,JSON
 void LoadActorImagesOnce() {
   auto& s = LevelEditor();
   if (s.spritesLoaded) return;
-  LoadLevelEditorSprites();
   s.spritesLoaded = true;
+  // Said once: the level is still editable, its actors drawn as icons.
+  if (!LoadLevelEditorSprites())
+    OkBox(std::string("ERROR: Could not load sprites!\n\n") + kActorInfoFile + " or " + kActorDataFile +
+              " cannot be read.\nActors are drawn as icons.",
+          true);
+}
+
+// A skill flag applies to the record after it in the file; saving writes
+// the records cell by cell, so a file in another order gives some flags
+// other actors once saved. Said once, on loading.
+void WarnOfMovingSkillFlags(const TDuke2Map& level, const std::string& path) {
+  const std::vector<std::string> moves = SkillFlagMoves(level, ReadActorRecords(path));
+  if (moves.empty()) return;
+  for (const std::string& move : moves) LogLine("WARNING: " + move + "; saving writes the records cell by cell");
+  constexpr size_t kShown = 6;
+  std::string text =
+      "WARNING: The level's actor records are not in the order saving writes them (cell by cell). "
+      "Once saved, these skill flags apply to other actors:\n";
+  for (size_t i = 0; i < moves.size() && i < kShown; ++i) text += "\n" + moves[i];
+  if (moves.size() > kShown) text += "\n... and " + std::to_string(moves.size() - kShown) + " more";
+  OkBox(text, true);
 }
 }  // namespace
 
@@ -88,6 +110,7 @@ bool TakeLevel(const std::shared_ptr<TDuke2Map>& map, const std::string& path, b
     return false;
   }
   LoadActorImagesOnce();
+  WarnOfMovingSkillFlags(*map, path);
   SetSideBarMode(false);
   s.modified = modified;
   s.scanResults.clear();

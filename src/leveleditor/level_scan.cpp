@@ -217,8 +217,8 @@ class TLevelScan {
   // The summary in its place, and the engine's notes after the listing.
   TLevelScanReport Finish() {
     out_[kSummaryLine] = ScanSummary(errors_, warnings_);
-    std::vector<std::string> notes =
-        EngineNotes(level_, {services_.levelFile, services_.sprites ? services_.sprites() : nullptr});
+    std::vector<std::string> notes = EngineNotes(
+        level_, {services_.levelFile, services_.sprites ? services_.sprites() : nullptr, services_.fileRecords});
     if (!notes.empty()) {
       out_.insert(out_.end(), {" ", "Engine notes:"});
       out_.insert(out_.end(), notes.begin(), notes.end());
@@ -339,7 +339,8 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
   return scan.Finish();
 }
 
-TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile) {
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile,
+                           const std::vector<TDuke2Actor>* fileRecords) {
   TLevelScanServices services;
   // Without a sprite set the first estimate has said so; the second would
   // only try to load it again and repeat the message.
@@ -351,6 +352,7 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
   };
   services.fileSize = [](const std::string& name) -> int64_t { return GameFileSize(name); };
   services.levelFile = levelFile;
+  services.fileRecords = fileRecords;
   services.sprites = [] { return SpriteState().sprites.get(); };
   return ScanLevel(level, tileset, services);
 }

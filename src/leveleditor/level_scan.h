@@ -11,12 +11,16 @@
 class TDuke2Map;
 class TCZone;
 class TImageInfo;
+struct TDuke2Actor;
 
 struct TLevelScanServices {
   // What the engine notes need: the level's file name, and the sprite set
   // (asked for after the memory estimates, which may load it; null: none).
   std::string levelFile;
   std::function<const TImageInfo*()> sprites;
+  // The records in the file's order, for the check of a level file as it
+  // stands (see TEngineNoteContext); null for a level being edited.
+  const std::vector<TDuke2Actor>* fileRecords = nullptr;
   // The two memory estimates (without and with the player's weapons).
   std::function<int32_t(bool withWeapons)> memory;
   // A game file's size, -1 when missing.
@@ -38,7 +42,8 @@ struct TLevelScanReport {
 TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services);
 // Over the game files and the sprite set (loaded when missing); levelFile
 // names the level for the engine notes.
-TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile = "");
+TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const std::string& levelFile = "",
+                           const std::vector<TDuke2Actor>* fileRecords = nullptr);
 
 // "Found 1 ERROR and 0 WARNINGS"
 std::string ScanSummary(int errors, int warnings);

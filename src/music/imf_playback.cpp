@@ -62,11 +62,22 @@ TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate) {
   return sample;
 }
 
+bool IMF_WriteRendererFile(const TAudioMusic& song, const std::string& path) {
+  return SaveFileAtomically(path, [&song](TStream& out) {
+    // Renvox takes a file for a counted chunk when the first 42 words at odd
+    // word places (delays, in a plain song) outweigh those between them, and
+    // then reads a plain song starting 00 00 as empty. Zero-delay writes of
+    // FF to register 0, which the chip does not have, tip it to plain songs.
+    for (int i = 0; i < kImfRendererLeadIn; ++i) out.WriteBytes("\x00\xFF\x00\x00", 4);
+    song.WriteIMF(out);
+    return !out.WriteFailed();
+  });
+}
+
 TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate) {
   if (MusicPlayback().renderSong) return MusicPlayback().renderSong(song, rate);
   std::string imf = IMF_TempImfPath();
-  if (imf.empty()) return nullptr;
-  song.WriteIMF(imf);
+  if (imf.empty() || !IMF_WriteRendererFile(song, imf)) return nullptr;
   TAudioSamplePtr sample = IMF_FileToSample(imf, rate);
   DeleteFile(imf);
   return sample;

@@ -31,6 +31,11 @@ std::string IMF_PlayerScriptPath();  // PrivateTempDir() + "play_imf.bat" (".sh"
 // WAV file cannot be loaded.
 TAudioSamplePtr IMF_FileToSample(const std::string& path, int rate);
 TAudioSamplePtr IMF_SongToSample(const TAudioMusic& song, int rate);
+// The song as the file handed to Renvox: led in by kImfRendererLeadIn
+// harmless commands so it is never taken for a counted chunk (whose count
+// would be the song's first word) whatever its delays.
+inline constexpr int kImfRendererLeadIn = 42;
+bool IMF_WriteRendererFile(const TAudioMusic& song, const std::string& path);
 // Writes a script that starts the external player (IMFPLAYER/path) on the
 // file and removes itself, and has the system run it; beforeStart runs once
 // the player and the script are known to be there. False when no player is

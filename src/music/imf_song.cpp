@@ -72,6 +72,9 @@ bool IMF_IsValidChunkFile(TStream& stream) {
   if (stream.Remaining() < 2) return false;
   uint16_t count = stream.ReadShort();
   if (count % 4 != 0) return false;
+  // Type 0 songs begin with 00 00 too: a count of 0 with bytes after it is a
+  // damaged type 0 song, never an empty chunk.
+  if (count == 0 && stream.Size() > 2) return false;
   return IMF_CheckCommands(stream, count / 4);
 }
 

@@ -148,6 +148,17 @@ TAudioSamplePtr LoadAudioSample(const std::string& path, std::string* why) {
   return LoadAudioSample(*stream, why);
 }
 
+platform_internal::TAudioDevicePlan platform_internal::AudioDevicePlan(int sampleHertz) {
+  constexpr int kMinDeviceHertz = 4000, kBuffersPerSecond = 20, kMaxBufferFrames = 2048;
+  TAudioDevicePlan plan;
+  if (sampleHertz <= 0) return plan;
+  plan.repeat = sampleHertz >= kMinDeviceHertz ? 1 : (kMinDeviceHertz + sampleHertz - 1) / sampleHertz;
+  plan.hertz = sampleHertz * plan.repeat;
+  plan.bufferFrames = 1;
+  while (plan.bufferFrames * 2 <= std::min(kMaxBufferFrames, plan.hertz / kBuffersPerSecond)) plan.bufferFrames *= 2;
+  return plan;
+}
+
 bool PlayAudioSample(const TAudioSample& sample) {
   auto& s = State();
   StopAudio();
@@ -155,20 +166,31 @@ bool PlayAudioSample(const TAudioSample& sample) {
   if (bpf == 0 || sample.hertz <= 0 || sample.length <= 0 ||
       sample.samples.size() < static_cast<size_t>(sample.length) * static_cast<size_t>(bpf))
     return false;
+  const platform_internal::TAudioDevicePlan plan = platform_internal::AudioDevicePlan(sample.hertz);
+  const int64_t bytes = static_cast<int64_t>(sample.length) * bpf * plan.repeat;
+  if (bytes > (int64_t{1} << 28)) return false;  // the bound samples are made with
+  std::vector<uint8_t> repeated;
+  if (plan.repeat > 1) {
+    repeated.reserve(static_cast<size_t>(bytes));
+    for (int frame = 0; frame < sample.length; ++frame) {
+      const auto first = sample.samples.begin() + static_cast<std::ptrdiff_t>(frame) * bpf;
+      for (int k = 0; k < plan.repeat; ++k) repeated.insert(repeated.end(), first, first + bpf);
+    }
+  }
+  const uint8_t* data = plan.repeat > 1 ? repeated.data() : sample.samples.data();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
-  want.freq = sample.hertz;
+  want.freq = plan.hertz;
   want.format = !Is16(sample.format)                                               ? AUDIO_U8
                 : (sample.format == SF_MONO16BE || sample.format == SF_STEREO16BE) ? AUDIO_S16MSB
                                                                                    : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(IsStereo(sample.format) ? 2 : 1);
-  want.samples = 2048;
+  want.samples = static_cast<Uint16>(plan.bufferFrames);
   want.callback = nullptr;  // queued
   SDL_AudioSpec have{};
   s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
   if (!s.device) return false;
-  auto bytes = static_cast<Uint32>(static_cast<size_t>(sample.length) * static_cast<size_t>(bpf));
-  if (SDL_QueueAudio(s.device, sample.samples.data(), bytes) != 0) {
+  if (SDL_QueueAudio(s.device, data, static_cast<Uint32>(bytes)) != 0) {
     CloseDevice();
     return false;
   }

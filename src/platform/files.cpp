@@ -80,6 +80,33 @@ bool CreateFolder(const std::string& path) {
   return FileType(path) == TFileType::Folder;
 }
 
+std::string NotRegularFileMessage(const std::string& path) {
+  return StripDir(path) + " is a FIFO or a device, not a file: it cannot be opened.";
+}
+
+bool LinkLeavesFolder(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return false;
+  // Followed by hand: a dangling link has no canonical path of its own.
+  std::filesystem::path p = path;
+  for (int hops = 0; std::filesystem::is_symlink(p, ec); ++hops) {
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec || hops == 40) return true;  // unreadable, or a loop
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  const std::filesystem::path target = std::filesystem::weakly_canonical(p, ec);
+  if (ec) return true;
+  std::filesystem::path base = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return true;
+  if (!base.has_filename()) base = base.parent_path();  // a trailing separator
+  // The target's own path must begin with every part of the folder's.
+  auto t = target.begin();
+  for (auto b = base.begin(); b != base.end(); ++b, ++t) {
+    if (t == target.end() || *t != *b) return true;
+  }
+  return t == target.end();  // the folder itself is not inside it
+}
+
 std::string CurrentDir() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();

@@ -11,12 +11,21 @@
 enum class TFileType { None = 0, File = 1, Folder = 2 };
 
 #ifdef _WIN32
-constexpr char kPathSeparator = '\\';  // '/' is understood as well
+constexpr char kPathSeparator = '\\';    // '/' is understood as well
+constexpr bool kNamesIgnoreCase = true;  // the file system's own rule
 #else
 constexpr char kPathSeparator = '/';
+constexpr bool kNamesIgnoreCase = false;
 #endif
 
 TFileType FileType(const std::string& path);
+// The name exists but is neither a regular file nor a folder (a FIFO, a
+// device, a socket), so no reader may open it; asking never blocks.
+bool IsSpecialFile(const std::string& path);
+// "NAME is a FIFO or a device, not a file: it cannot be opened."
+std::string NotRegularFileMessage(const std::string& path);
+// A symbolic link (or a chain of them) that ends outside the folder.
+bool LinkLeavesFolder(const std::string& path, const std::string& folder);
 int64_t FileSize(const std::string& path);  // -1 when missing
 // Names in the folder (no "." or ".."), in the order the system lists them.
 std::vector<std::string> ListFolder(const std::string& folder);

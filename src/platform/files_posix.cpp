@@ -25,6 +25,12 @@ TFileType FileType(const std::string& path) {
   return TFileType::None;
 }
 
+bool IsSpecialFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+}
+
 int64_t FileSize(const std::string& path) {
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -78,7 +84,7 @@ int MakeSibling(const std::string& target, const char* kind, std::string& made) 
   std::string pattern = WithTrailingSeparator(FolderOf(target)) + "." + StripDir(target) + kind + "-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
+  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd >= 0) made = buf.data();
   return fd;
 }

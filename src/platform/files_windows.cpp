@@ -37,6 +37,12 @@ TFileType FileType(const std::string& path) {
   return TFileType::File;
 }
 
+bool IsSpecialFile(const std::string& path) {
+  if (path.empty() || HasWildcard(path)) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
+}
+
 int64_t FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (path.empty() || HasWildcard(path) || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||

@@ -252,8 +252,12 @@ void PollSystem() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      // A scripted run takes its input from the script alone.
-      if (!scripted) HandleEvent(e);
+      // A scripted run takes its input from the script alone, but SIGTERM
+      // (which SDL turns into a quit event) still asks it to end.
+      if (!scripted)
+        HandleEvent(e);
+      else if (e.type == SDL_QUIT)
+        State().closeRequest = true;
     }
   }
   platform_internal::AdvanceSimulatedAudio();

@@ -26,6 +26,16 @@ bool ScriptTakesShots();
 TPixmapPtr PresentedFrame();
 // One pass of simulated playback (headless runs play no sound).
 void AdvanceSimulatedAudio();
+// How a sample of that rate goes to the audio device. SDL's audio thread
+// sleeps a whole buffer at a time and closing the device waits for it, so a
+// buffer lasts at most about 1/20 s; a rate too low for that (1 Hz) is
+// raised by sending each frame repeat times.
+struct TAudioDevicePlan {
+  int repeat = 1;
+  int hertz = 0;         // the device's rate: the sample's times repeat
+  int bufferFrames = 0;  // a power of two
+};
+TAudioDevicePlan AudioDevicePlan(int sampleHertz);
 
 // The operating system's side of files.cpp (files_posix.cpp, files_windows.cpp).
 // The running program's own file; "" when the system does not say.

@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -151,18 +152,67 @@ void TStream::WriteLine(const std::string& text) {
 
 // --- TFileStream ---------------------------------------------------------------
 
-std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
-  const char* how = mode == TFileMode::Read ? "rb" : mode == TFileMode::Write ? "wb" : "r+b";
-  std::FILE* f = std::fopen(path.c_str(), how);
-  if (!f && mode == TFileMode::ReadWrite) f = std::fopen(path.c_str(), "w+b");
+namespace {
+const char* ModeText(TFileMode mode) {
+#ifdef _WIN32
+  // "N": the handle is not inherited by programs the editor starts.
+  return mode == TFileMode::Read ? "rbN" : mode == TFileMode::Write ? "wbN" : "r+bN";
+#else
+  return mode == TFileMode::Read ? "rb" : mode == TFileMode::Write ? "wb" : "r+b";
+#endif
+}
+
+// Opens without waiting for a writer or reader (a FIFO would block fopen),
+// close-on-exec so started programs do not inherit the file, and checks the
+// kind of file before anything is read or cut.
+std::FILE* OpenFile(const std::string& path, TFileMode mode, bool regularOnly) {
+  if (path.empty()) return nullptr;
+#ifdef _WIN32
+  std::FILE* f = std::fopen(path.c_str(), ModeText(mode));
+  if (!f && mode == TFileMode::ReadWrite) f = std::fopen(path.c_str(), "w+bN");
   if (!f) return nullptr;
-  // A folder opens for reading here, but its size is nonsense (LONG_MAX).
-  struct stat st;
-  if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+  struct _stat64 st;
+  if (::_fstat64(::_fileno(f), &st) != 0 || (st.st_mode & _S_IFDIR) != 0 ||
+      (regularOnly && (st.st_mode & _S_IFREG) == 0)) {
     std::fclose(f);
+    errno = EINVAL;
     return nullptr;
   }
-  return std::unique_ptr<TFileStream>(new TFileStream(f));
+  return f;
+#else
+  const int access = mode == TFileMode::Read    ? O_RDONLY
+                     : mode == TFileMode::Write ? O_WRONLY | O_CREAT
+                                                : O_RDWR | O_CREAT;
+  int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  // A folder opens for reading, but its size is nonsense (LONG_MAX).
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Cut only now that the file is known to be the kind asked for.
+  if (mode == TFileMode::Write && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, ModeText(mode));
+  if (!f) ::close(fd);
+  return f;
+#endif
+}
+}  // namespace
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
+  std::FILE* f = OpenFile(path, mode, true);
+  return f ? std::unique_ptr<TFileStream>(new TFileStream(f)) : nullptr;
+}
+
+std::unique_ptr<TFileStream> TFileStream::OpenAnyKind(const std::string& path, TFileMode mode) {
+  std::FILE* f = OpenFile(path, mode, false);
+  return f ? std::unique_ptr<TFileStream>(new TFileStream(f)) : nullptr;
 }
 
 std::unique_ptr<TFileStream> TFileStream::FromDescriptor(int fd, TFileMode mode) {

@@ -68,10 +68,14 @@ class TStream {
 
 enum class TFileMode { Read, Write, ReadWrite };
 
-// A file on disk. Open returns null when the file cannot be opened.
+// A file on disk. Open returns null when the file cannot be opened or is
+// not a regular file (a FIFO, a device, a folder): it never blocks, and the
+// file is not inherited by programs the editor starts.
 class TFileStream : public TStream {
  public:
   static std::unique_ptr<TFileStream> Open(const std::string& path, TFileMode mode);
+  // Devices too (the log may be /dev/null), still without blocking.
+  static std::unique_ptr<TFileStream> OpenAnyKind(const std::string& path, TFileMode mode);
   // Takes over an open file descriptor (the save helper's temporary files).
   static std::unique_ptr<TFileStream> FromDescriptor(int fd, TFileMode mode);
   ~TFileStream() override;

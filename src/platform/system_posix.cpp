@@ -1,6 +1,7 @@
 // Processes on POSIX systems: spawned from argument vectors, never through a
 // shell.
 #ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,10 @@ int RunProcessOutput(const std::vector<std::string>& argv, std::string& output) 
   if (argv.empty()) return -1;
   int fds[2];
   if (pipe(fds) != 0) return -1;
+  // Only the child's copy of the write end (dup2 clears the flag) may stay
+  // open in programs started later.
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);

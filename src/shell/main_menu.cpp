@@ -37,7 +37,10 @@ TMenuStep ChangeGameFolderEntry() {
   return TMenuStep::Reopen;
 }
 
-TMenuStep QuitEntry() { EndProgram(); }
+TMenuStep QuitEntry() {
+  if (ProgramMayEnd()) EndProgram();
+  return TMenuStep::Stay;
+}
 
 const TMenuScreen& MainMenuScreen() {
   static const TMenuScreen screen = [] {

@@ -7,7 +7,13 @@
 #include "base/text_util.h"
 #include "base/user_files.h"
 #include "demo/demo_game.h"
+#include "editors/animation_document.h"
+#include "editors/audiot_editor.h"
 #include "editors/czone_editor.h"
+#include "editors/image_converter.h"
+#include "editors/imf_converter.h"
+#include "editors/palette_converter.h"
+#include "editors/sprite_editor.h"
 #include "gamedata/actor_catalogue.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
@@ -16,6 +22,7 @@
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/edit_view.h"
 #include "leveleditor/level_editor.h"
+#include "leveleditor/level_files.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -183,6 +190,9 @@ int Run() {
     return 0;
   }
   AskForDosBox();
+  // Nothing the program keeps is lost when it ends, from whichever screen.
+  SetProgramEndQuestions({ConfirmDiscardLevel, ConfirmDiscardCZone, AskSaveSprites, AskSaveAnimation,
+                          ConfirmDiscardPalette, ConfirmDiscardImage, ConfirmDiscardSounds, ImfConverterSavePrompt});
   // Saving the tileset the level is drawn with shows it in the level editor.
   SetCZoneSavedHook([](const std::string& saved) { ReloadLevelTileset(saved); });
   OpenStartupFile(startupFile);

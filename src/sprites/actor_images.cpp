@@ -141,16 +141,16 @@ TImagePtr ActorFrameImage(int sprite, int frame) {
   return drawable;
 }
 
-void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) {
+bool BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) {
   auto& state = State();
   if (!state.paletteKept) {
     state.palette = SpritePalette(-1);
     state.paletteKept = true;
   }
-  if (!info || !data) {
+  if (!info || !data || info->FCount <= 0) {
     if (data) data->Close();
     LogLine("WARNING: could not load sprites for level editor!");
-    return;
+    return false;
   }
   LogText("Loading sprites for level editor... ");
   ReportProgress("Loading sprites...");
@@ -171,6 +171,7 @@ void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data) 
   state.layers = std::move(set);
   state.built = true;
   LogLine("done.");
+  return true;
 }
 
 TPixmapPtr ComposeActorLayers(const std::vector<TImagePtr>& layers, int* anchorX, int* anchorY) {

@@ -25,8 +25,9 @@ TActorImageState& ActorImages();
 void ResetActorImages();
 
 // Builds the set over a table and an open ACTORS.MNI (which it closes);
-// leaves it unbuilt (with a log warning) when either is missing.
-void BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data);
+// leaves it unbuilt (with a log warning, false) when either is missing or
+// the table holds no sprite.
+bool BuildActorImages(const TImageInfoPtr& info, std::unique_ptr<TStream> data);
 // A frame of the build's sprite files with its handle on the actor's tile;
 // null when the sprite or frame does not exist or its data cannot be read.
 TImagePtr ActorFrameImage(int sprite, int frame);

@@ -31,6 +31,25 @@ TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::strin
   return result;
 }
 
+namespace {
+// Why the file of a frame's name cannot be read as a picture: "" when there
+// is none, null when it is a file to try.
+const char* UnusableFrameFile(const std::string& path) {
+  if (IsSpecialFile(path)) return "is not a regular file (a FIFO or a device)!";
+  switch (FileType(path)) {
+    case TFileType::None:
+      return "";
+    case TFileType::Folder:
+      return "is a folder, not a picture!";
+    case TFileType::File:
+      return FileSize(path) == 0 ? "is an empty file!" : nullptr;
+  }
+  return nullptr;
+}
+
+std::string Frames(int n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+}  // namespace
+
 TPaletteTarget SpritePaletteTarget(int sprite) {
   TPaletteTarget target;
   target.table = SpritePalette(sprite);
@@ -55,14 +74,19 @@ TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& fol
     for (size_t f = 0; f < set.FImageEntries[s].size(); ++f) {
       const std::string path = SpritePictureName(folder, sprite, static_cast<int>(f));
       const std::string name = StripDir(path);
-      const bool png = FileType(path) == TFileType::File && IsPNGFile(path);
-      const TSpritePicture read = png ? ReadSpritePicture(path, sprite) : TSpritePicture{};
-      const TIndexedImagePtr image = read.mapped.image;
-      if (!image) {
-        if (png)
-          result.notes.push_back("\nFile " + name + " " + read.problem);
+      // Only a name with nothing behind it is missing; anything else of
+      // that name was meant as the frame and is named when it is unusable.
+      if (const char* why = UnusableFrameFile(path)) {
+        if (*why)
+          result.notes.push_back("\n" + name + " " + why);
         else
           ++result.missing;
+        continue;
+      }
+      const TSpritePicture read = IsPNGFile(path) ? ReadSpritePicture(path, sprite) : TSpritePicture{};
+      const TIndexedImagePtr image = read.mapped.image;
+      if (!image) {
+        result.notes.push_back("\nFile " + name + " " + (IsPNGFile(path) ? read.problem : "is not a PNG file!"));
         continue;
       }
       if (image->fWidth % 8 != 0 || image->fHeight % 8 != 0) {
@@ -87,11 +111,17 @@ TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& fol
 }
 
 std::string SpriteImportMessage(const TSpriteImportResult& result, const std::string& folder) {
-  if (result.imported == 0) return "ERROR: No sprite images found in " + folder;
-  if (result.notes.empty() && result.missing == 0) return "";
-  std::string text = "Some errors occured while importing:\n";
+  const size_t failed = result.notes.size() + result.encodeFailures.size();
+  if (result.imported == 0 && failed == 0) return "ERROR: No sprite images found in " + folder;
+  std::string text = result.imported == 0 ? "ERROR: No sprite frame was imported from " + folder + "."
+                                          : "Imported " + Frames(result.imported) + ".";
+  if (failed > 0) {
+    text += "\n\nSkipped:";
+    for (const auto& note : result.notes) text += note;
+    for (const auto& name : result.encodeFailures) text += "\nFile " + name + " cannot be coded as a sprite!";
+  }
   if (result.missing > 0)
-    text += "\n" + std::to_string(result.missing) + " file" + (result.missing == 1 ? " is" : "s are") + " missing.\n";
-  for (const auto& note : result.notes) text += note;
+    text += "\n\n" + Frames(result.missing) + (result.missing == 1 ? " has" : " have") +
+            " no picture in the folder\nand stay" + (result.missing == 1 ? "s" : "") + " as before.";
   return text;
 }

@@ -21,7 +21,7 @@ TSpriteExportResult ExportSpritePictures(const TImageInfo& set, const std::strin
 
 struct TSpriteImportResult {
   int imported = 0;
-  int missing = 0;
+  int missing = 0;                 // frames with no file of their name: kept as they were
   bool layoutChanged = false;      // some frame's data length changed
   std::vector<std::string> notes;  // each begins "\nFile "
   std::vector<std::string> encodeFailures;
@@ -43,5 +43,6 @@ TSpritePicture ReadSpritePicture(const std::string& path, int sprite);
 // (ReadSpritePicture); takes every readable picture's pixels, width and height into its frame;
 // offsets and other values stay.
 TSpriteImportResult ImportSpritePictures(TImageInfo& set, const std::string& folder);
-// The message the import ends with: "" when everything was imported cleanly.
+// The message the import ends with: what was imported, what was skipped and
+// why, and how many frames had no picture; an error when nothing was taken.
 std::string SpriteImportMessage(const TSpriteImportResult& result, const std::string& folder);

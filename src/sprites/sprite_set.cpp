@@ -41,9 +41,9 @@ TImageInfoPtr ReadActorInfo(const std::string& name) {
   return set;
 }
 
-void LoadLevelEditorSprites() {
+bool LoadLevelEditorSprites() {
   TImageInfoPtr info = ReadActorInfo(kActorInfoFile);
-  BuildActorImages(info, OpenGameFile(kActorDataFile));
+  return BuildActorImages(info, OpenGameFile(kActorDataFile));
 }
 
 bool LoadSprites() {

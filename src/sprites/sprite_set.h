@@ -27,9 +27,9 @@ void ResetSpriteState();
 TImageInfoPtr ReadActorInfo(const std::string& name);
 
 // Builds the actor image set (sprites/actor_images.h) from the game's
-// sprite files; leaves it unbuilt (with a log warning) when either file is
-// missing.
-void LoadLevelEditorSprites();
+// sprite files; leaves it unbuilt (with a log warning, false) when either
+// file is missing or unreadable.
+bool LoadLevelEditorSprites();
 
 // Loads both files into a new current set with a report of irregular
 // layouts in the log; false (with a log line) when they cannot be read or

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/report.h"
 #include "base/text_util.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -183,8 +184,24 @@ std::string AskNative(const char* crashNote, TAsk ask) {
 }  // namespace
 
 std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath) {
-  return AskNative("RequestFile() caused the program to crash! ",
-                   [&] { return RequestFile(title, filter, save, initialPath); });
+  std::string path = AskNative("RequestFile() caused the program to crash! ",
+                               [&] { return RequestFile(title, filter, save, initialPath); });
+  // A FIFO or a device would block the reader or never end; refused here,
+  // before any screen tries it.
+  if (!path.empty() && IsSpecialFile(path)) {
+    OkBox(NotRegularFileMessage(path), true);
+    return "";
+  }
+  // The game reads names without regard to case: a save there replaces the
+  // file it would take for this one, so only one stays.
+  const std::string twin = save && !path.empty() ? GameFolderCaseTwin(path) : "";
+  if (!twin.empty())
+    return YesNoBox("The game folder holds " + StripDir(twin) + ", which the\ngame does not tell from " +
+                        StripDir(path) + ".\n\nDo you want to replace " + StripDir(twin) + "?",
+                    true)
+               ? twin
+               : "";
+  return path;
 }
 
 std::string AskFolder(const std::string& title, const std::string& initialPath) {

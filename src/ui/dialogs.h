@@ -23,7 +23,10 @@ void MessageStrip(const std::string& text);
 // and the text untouched on Escape.
 bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour);
 
-// The native requesters, usable from fullscreen; "" means cancelled.
+// The native requesters, usable from fullscreen; "" means cancelled. A
+// chosen name that is a FIFO or a device is refused with an error box. A
+// save into the game folder beside a file whose name differs only in case
+// asks to replace that file, and then names it.
 std::string AskFile(const std::string& title, const std::string& filter, bool save, const std::string& initialPath);
 std::string AskFolder(const std::string& title, const std::string& initialPath);
 

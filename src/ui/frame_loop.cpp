@@ -64,8 +64,26 @@ TCloseAnswer TakeCloseRequest(TCloseTo to, const std::function<bool()>& mayClose
   return TCloseAnswer::Allowed;
 }
 
+namespace {
+std::vector<TEndQuestion>& EndQuestions() {
+  static std::vector<TEndQuestion> questions;
+  return questions;
+}
+}  // namespace
+
+void SetProgramEndQuestions(std::vector<TEndQuestion> questions) { EndQuestions() = std::move(questions); }
+
+bool ProgramMayEnd(TEndQuestion alreadyAsked) {
+  for (TEndQuestion question : EndQuestions())
+    if (question != alreadyAsked && !question()) return false;
+  return true;
+}
+
 void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw) {
-  if (TakeCloseRequest(TCloseTo::EndProgram, confirm) == TCloseAnswer::Refused) redraw = true;
+  // A screen's own question is one of the program's; it is not asked twice.
+  const TEndQuestion* own = confirm ? confirm.target<TEndQuestion>() : nullptr;
+  const auto mayEnd = [&] { return (!confirm || confirm()) && ProgramMayEnd(own ? *own : nullptr); };
+  if (TakeCloseRequest(TCloseTo::EndProgram, mayEnd) == TCloseAnswer::Refused) redraw = true;
 }
 
 bool BoxCloseRequested() { return TakeCloseRequest(TCloseTo::Owner, {}) == TCloseAnswer::Allowed; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 // The configured screen: its size, and the colour depth used in fullscreen.
 struct TScreenMode {
@@ -53,9 +54,20 @@ struct TProgramEnd {};
 enum class TCloseTo { EndProgram, Owner };
 enum class TCloseAnswer { NoRequest, Refused, Allowed };
 TCloseAnswer TakeCloseRequest(TCloseTo to, const std::function<bool()>& mayClose);
-// The step of a screen that owns its work: on a refusal it is redrawn, as
-// the question was drawn over it.
+// The step of a screen that owns its work: the program ends once confirm
+// and the other documents' questions (below) allow it; on a refusal the
+// screen is redrawn, as the question was drawn over it.
 void EndProgramOnCloseRequest(const std::function<bool()>& confirm, bool& redraw);
+// An unsaved-changes question: true when the program may go on (saved,
+// given up, or nothing to save), false on Abort.
+using TEndQuestion = bool (*)();
+// Every document's question, asked in turn before the program ends, so no
+// screen's close request or Quit loses another screen's work. The program
+// sets them at start; tests of one screen have none.
+void SetProgramEndQuestions(std::vector<TEndQuestion> questions);
+// Asks each of them but alreadyAsked (a screen's own, just asked); false as
+// soon as one is aborted.
+bool ProgramMayEnd(TEndQuestion alreadyAsked = nullptr);
 // The step of a box, viewer or picker with nothing of its own to keep: true
 // when a close request came, which ends it as cancelled.
 bool BoxCloseRequested();

@@ -38,7 +38,6 @@ TMenuStep RunMenuEntry(const TMenuScreen& screen, int entry) {
 void RunMenuScreen(const TMenuScreen& screen, TMenuList& menu) {
   menu.entries = MenuTexts(screen);
   OpenMenuList(menu);
-  const std::function<bool()> mayClose = [&screen] { return MayClose(screen); };
   for (;;) {
     PollSystem();
     const TMenuEvent event = UpdateMenuList(menu);
@@ -59,7 +58,8 @@ void RunMenuScreen(const TMenuScreen& screen, TMenuList& menu) {
         menu.redraw = true;
       }
     }
-    EndProgramOnCloseRequest(mayClose, menu.redraw);
+    // The rule itself, so the program's end does not ask it a second time.
+    EndProgramOnCloseRequest(screen.mayClose, menu.redraw);
     PresentMenuScreen(menu);
   }
   FlushInput();

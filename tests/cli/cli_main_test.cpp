@@ -147,3 +147,29 @@ TEST(CliMain, StandardOutputHoldsOnlyResults) {
   }
 }
 }  // namespace
+
+namespace {
+// A FIFO as any command's file would block its reader: refused at once.
+TEST(CliMain, AFifoIsRefusedWithoutBlocking) {
+  const std::string dir = WithTrailingSeparator(MakeTempDir());
+  ASSERT_EQ(RunCommand("mkfifo " + ShellQuote(dir + "pipe")).status, 0);
+  const std::string pipe = ShellQuote(dir + "pipe"), out = ShellQuote(dir + "out");
+  const std::string commands[] = {
+      "anim from-gif " + pipe + " " + out,
+      "czone export " + pipe + " " + out + ".png",
+      "czone import " + pipe + " " + out,
+      "palette convert " + pipe + " " + out + " --format act",
+      "image convert " + pipe + " " + out + ".bmp",
+      "image convert " + out + ".bmp " + out + ".mni --palette " + pipe,
+      "sprites import " + ShellQuote(dir) + " " + pipe,
+      "imf info " + pipe,
+      "sound convert " + pipe + " " + out + ".wav",
+  };
+  for (const std::string& command : commands) {
+    TCommandResult r = RunCommand("timeout 20 " + Cli(command) + " 2>&1");
+    EXPECT_EQ(r.status, 1) << command << ": " << r.output;
+    EXPECT_NE(r.output.find("pipe is a FIFO or a device, not a file"), std::string::npos)
+        << command << ": " << r.output;
+  }
+}
+}  // namespace

@@ -94,7 +94,12 @@ TEST(MusicCli, ImfInfoAndRate) {
   EXPECT_EQ(r.output, "5600 ticks at 560 -> 2800 ticks at 280 (12 bytes)\n");
 
   WriteFile(dir + "bad.imf", {0xFF, 0, 0, 0});
+  // A type 0 song cut inside a command: it starts 00 00 like an empty chunk.
+  WriteFile(dir + "cut.imf", {0, 0, 0, 0, 0x20, 1, 3, 0, 0xA0});
+  WriteFile(dir + "kept.imf", {0x20, 1, 3, 0});
   const std::vector<std::pair<std::string, int>> errors = {
+      {"imf info " + ShellQuote(dir + "cut.imf"), 1},
+      {"imf rate " + ShellQuote(dir + "cut.imf") + " " + ShellQuote(dir + "kept.imf") + " --from 280 --to 560", 1},
       {"imf info " + ShellQuote(dir + "bad.imf"), 1},
       {"imf info " + ShellQuote(dir + "none.imf"), 1},
       {"imf info", 2},
@@ -105,5 +110,6 @@ TEST(MusicCli, ImfInfoAndRate) {
   for (const auto& [args, status] : errors) EXPECT_EQ(RunCommand(Cli(args)).status, status) << args;
   EXPECT_NE(RunCommand(Cli("imf info " + ShellQuote(dir + "bad.imf"))).output.find(kImfNotValidMessage),
             std::string::npos);
+  EXPECT_EQ(ReadFile(dir + "kept.imf"), (std::vector<uint8_t>{0x20, 1, 3, 0}));
 }
 }  // namespace

@@ -263,14 +263,18 @@ TEST_F(ImfConverterTest, LoadsTypeZeroThenTypeOneElseRefuses) {
   WriteFile(dir + "one.wlf", chunk);
   WriteFile(dir + "short.imf", SongBytes(102));
   WriteFile(dir + "register.imf", {0x41, 0, 0, 0, 0x07, 0, 0, 0});
+  // A type 0 song cut short: it begins 00 00 like an empty chunk.
+  std::vector<uint8_t> cut(4 + commands.size() - 1, 0);
+  std::copy(commands.begin(), commands.end() - 1, cut.begin() + 4);
+  WriteFile(dir + "cut.imf", cut);
   const std::string notValid = BoxPicture("not_valid", kImfNotValidMessage, true);
 
   struct TCase {
     const char* file;
     int length;  // -1: refused
   };
-  const TCase cases[] = {
-      {"zero.imf", 100}, {"one.wlf", 100}, {"short.imf", -1}, {"register.imf", -1}, {"none.imf", -1}};
+  const TCase cases[] = {{"zero.imf", 100},    {"one.wlf", 100}, {"short.imf", -1},
+                         {"register.imf", -1}, {"none.imf", -1}, {"cut.imf", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ResetImfConverter();
@@ -312,6 +316,25 @@ TEST_F(ImfConverterTest, SavesThroughTheRequesterAndKeepsAFailedSaveUnsaved) {
   RunScreen("answer-file nofolder/x.imf\n" + Item(SAVE) + "wait 1\nshot failed\nkey Return\nkey Escape\n" + kNo);
   EXPECT_TRUE(SamePicture(Shot("failed"), failed));
   EXPECT_TRUE(S().changed);
+}
+
+// An empty song never replaces a file that holds one without asking.
+TEST_F(ImfConverterTest, AnEmptySongAsksBeforeItReplacesAFile) {
+  WriteFile(dir + "full.imf", NoteSong(70));
+  // "No" starts selected in this question.
+  const std::string replace = "key Left\nkey Return\n", keep = "key Return\n";
+  SetImfConverterSong(Song({}), true);
+  RunScreen("answer-file full.imf\n" + Item(SAVE) + keep + "key Escape\n" + kNo);
+  EXPECT_EQ(ReadFile(dir + "full.imf"), NoteSong(70));
+  EXPECT_TRUE(S().changed);
+  RunScreen("answer-file full.imf\n" + Item(SAVE) + replace + "key Escape\n");
+  EXPECT_EQ(ReadFile(dir + "full.imf").size(), 0u);
+  EXPECT_FALSE(S().changed);
+  // A new file takes it without a question.
+  SetImfConverterSong(Song({}), true);
+  RunScreen("answer-file new.imf\n" + Item(SAVE) + "key Escape\n");
+  EXPECT_EQ(FileType(dir + "new.imf"), TFileType::File);
+  EXPECT_FALSE(S().changed);
 }
 
 TEST_F(ImfConverterTest, SaveQuestionBeforeTheSongGoes) {

@@ -397,9 +397,12 @@ TEST_F(PaletteConverterTest, NewImportAndExportOpenTheEditView) {
 
   // Export clears the flag and opens the view; a cancelled or failed one keeps it.
   RunScreen("answer-file cancel\n" + Item(EXPORT) + "key Return\n" + "answer-file nofolder/x.pal\n" + Item(EXPORT) +
-            "key Return\nwait 1\nshot menu\n" + Item(BACK) + kYes);
+            "key Return\nwait 1\nshot unwritten\nkey Return\nwait 1\nshot menu\n" + Item(BACK) + kYes);
   EXPECT_TRUE(returned);
   EXPECT_TRUE(P().changed);
+  // A failed write says so, naming the file, as the other saves do.
+  EXPECT_TRUE(ShowsTexts(Shot("unwritten"),
+                         BoxLines(Box("An error occured while writing x.pal\n\nThe palette was NOT exported!", 4))));
   EXPECT_EQ(MenuCursor(Shot("menu")), EXPORT);
   RunScreen("answer-file out.pal\n" + Item(EXPORT) + "key Return\n" + inView + Item(BACK));
   EXPECT_TRUE(returned);

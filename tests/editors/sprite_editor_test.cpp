@@ -464,11 +464,13 @@ TEST_F(SpriteEditorTest, BulkExportAndImportWithTheirMessages) {
     EXPECT_EQ(picture->fPixels, SE_SpriteToImage(loaded->Frame(s, 0), SpritePalette(s), s == 29)->fPixels) << s;
   }
   EXPECT_EQ(FileType(SpritePictureName(dir + "out", 0, 1)), TFileType::File);
-  EXPECT_TRUE(SameFrame(Shot("some"), OkAlone("Some errors occured while importing:\n\n2 files are missing.\n"
-                                              "\nFile S3_F0.png does not consist of 8x8 pixel tiles!"
-                                              "\nFile S4_F0.png is damaged: its picture data ends early",
-                                              false)));
-  EXPECT_TRUE(SameFrame(Shot("none"), OkAlone("ERROR: No sprite images found in " + dir + "none", false)));
+  EXPECT_TRUE(SameFrame(Shot("some"), OkAlone("Imported " + std::to_string(kSprites - 3) +
+                                                  " frames.\n\nSkipped:"
+                                                  "\nFile S3_F0.png does not consist of 8x8 pixel tiles!"
+                                                  "\nFile S4_F0.png is damaged: its picture data ends early"
+                                                  "\n\n2 frames have no picture in the folder\nand stay as before.",
+                                              true)));
+  EXPECT_TRUE(SameFrame(Shot("none"), OkAlone("ERROR: No sprite images found in " + dir + "none", true)));
   EXPECT_EQ(Frame(5, 0).FRawData, SE_ImageToSprite(wide, false)->FRawData);
   EXPECT_EQ(Frame(5, 0).FWidth, 2);
   EXPECT_EQ(Frame(3, 0).FRawData, OldData(3, 0)) << "refused pictures leave their frames";

@@ -131,4 +131,73 @@ TEST_F(CmpPackCli, ReplaceTakesTheEntrysPlaceOrAddsAtTheEnd) {
   EXPECT_EQ(ReadFile(dir + "game.cmp"), before);
 }
 
+// What pack leaves out is named on stderr, and the rest is still packed.
+TEST_F(CmpPackCli, PackSkipsWhatIsNotAFileOfTheFolder) {
+  struct TCase {
+    const char* what;
+    const char* setup;  // shell commands run in the test folder
+    const char* skipped;
+  } cases[] = {
+      {"a FIFO", "mkfifo files/PIPE.MNI", "skipped PIPE.MNI: not a regular file"},
+      {"a subfolder", "mkdir files/SUB", "skipped SUB: a folder"},
+      {"a link out of the folder", "echo secret > outside.txt && ln -s ../outside.txt files/LINK.TXT",
+       "skipped LINK.TXT: a symbolic link out of the folder"},
+      {"a link through a parent", "echo x > outside.txt && ln -s ../files/../outside.txt files/UP.TXT",
+       "skipped UP.TXT: a symbolic link out of the folder"},
+      {"an old archive of the same name", "cp files/A.MNI files/out.CMP", "skipped out.CMP: the archive itself"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir + "files");
+    std::filesystem::remove(dir + "out.cmp");
+    std::filesystem::create_directory(dir + "files");
+    WriteTextFile(dir + "files/A.MNI", "first");
+    ASSERT_EQ(RunCommand("cd " + ShellQuote(dir) + " && " + c.setup).status, 0) << c.what;
+    TCommandResult r = RunCommand("cd " + ShellQuote(dir) + " && timeout 20 " + ShellQuote(KRANTEL_CLI_PATH) +
+                                  " cmp pack files out.cmp 2>&1");
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.find(c.skipped), std::string::npos) << c.what << ": " << r.output;
+    EXPECT_EQ(Cli("cmp list out.cmp").output, "A.MNI 5 4000\n") << c.what;
+  }
+  // A link to a file inside the folder is packed under its own name.
+  WriteTextFile(dir + "files/A.MNI", "first");
+  std::filesystem::remove(dir + "files/out.CMP");
+  std::filesystem::create_symlink("A.MNI", dir + "files/B.MNI");
+  ASSERT_EQ(Cli("cmp pack files out.cmp").status, 0);
+  EXPECT_EQ(Cli("cmp list out.cmp").output, "A.MNI 5 4000\nB.MNI 5 4005\n");
+}
+
+TEST_F(CmpPackCli, RepackingIntoTheFolderNeverNestsTheArchive) {
+  ASSERT_EQ(Cli("demo game").status, 0);
+  WriteTextFile(dir + "game/LOOSE.MNI", "a loose file");
+  // The first pack gives the folder's files; every later one the same.
+  ASSERT_EQ(Cli("cmp pack game game/NUKEM2.CMP").status, 0);
+  for (int round = 0; round < 2; ++round) {
+    const auto size = ReadFile(dir + "game/NUKEM2.CMP").size();
+    TCommandResult r = Cli("cmp pack game game/NUKEM2.CMP");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("skipped NUKEM2.CMP: the archive itself"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadFile(dir + "game/NUKEM2.CMP").size(), size) << "round " << round;
+  }
+  // The loose files, and no entry of the archive's name.
+  const std::string listing = Cli("cmp list game/NUKEM2.CMP").output;
+  EXPECT_NE(listing.find("LOOSE.MNI 12 "), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("NUKEM2.CMP"), std::string::npos) << listing;
+  // replace with the archive itself, by its own name or by a link, changes nothing.
+  std::filesystem::create_symlink("game/NUKEM2.CMP", dir + "other.cmp");
+  for (const char* file : {"game/NUKEM2.CMP", "other.cmp"}) {
+    const auto bytes = ReadFile(dir + "game/NUKEM2.CMP");
+    TCommandResult r = Cli(std::string("cmp replace game/NUKEM2.CMP ") + file);
+    EXPECT_EQ(r.status, 1) << file << ": " << r.output;
+    EXPECT_NE(r.output.find("the archive itself"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadFile(dir + "game/NUKEM2.CMP"), bytes) << file;
+  }
+}
+
+TEST_F(CmpPackCli, EntriesAreSortedByTheirNamesInCapitals) {
+  std::filesystem::create_directory(dir + "files");
+  for (const char* name : {"C.TXT", "a.txt", "b.txt", "_Z.TXT"}) WriteTextFile(dir + "files/" + name, "x");
+  ASSERT_EQ(Cli("cmp pack files out.cmp").status, 0);
+  EXPECT_EQ(Cli("cmp list out.cmp").output, "A.TXT 1 4000\nB.TXT 1 4001\nC.TXT 1 4002\n_Z.TXT 1 4003\n");
+}
+
 }  // namespace

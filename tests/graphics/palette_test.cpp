@@ -10,6 +10,7 @@
 #include "pictures/bmp_file.h"
 #include "pictures/gif_file.h"
 #include "pictures/png_file.h"
+#include "platform/files.h"
 #include "platform/stream.h"
 #include "support/test_support.h"
 
@@ -358,6 +359,30 @@ TEST(PaletteExport, SwatchShapesAndDepths) {
   ASSERT_EQ(duke.size(), 48u);
   EXPECT_EQ(duke[9], 0);
   EXPECT_EQ(duke[3], few->Duke2Vectors[1].Red);
+}
+
+// A palette without colours would give a picture of no rows, which no
+// reader opens: refused, and nothing written; the CLI says why.
+TEST(PaletteExport, NoColoursNoSwatch) {
+  const std::string dir = MakeTempDir();
+  auto none = Palette(0);
+  ASSERT_EQ(none->ColorCount, 0);
+  // A RIFF palette of no colours, as another program may write one.
+  const std::vector<uint8_t> riff = EncodeRIFFPalette(*none);
+  WriteFile(dir + "none.pal", riff);
+  for (auto [format, cliName] : {std::pair{TPaletteFormat::BMP, "bmp"}, std::pair{TPaletteFormat::PNG, "png"},
+                                 std::pair{TPaletteFormat::GIF, "gif"}}) {
+    const std::string path = dir + "swatch." + cliName;
+    EXPECT_FALSE(WritePaletteFile(*none, format, path)) << cliName;
+    EXPECT_EQ(FileType(path), TFileType::None) << cliName;
+    TCommandResult r = RunCommand(std::string(KRANTEL_CLI_PATH) + " palette convert " + ShellQuote(dir + "none.pal") +
+                                  " " + ShellQuote(path) + " --format " + cliName + " 2>&1");
+    EXPECT_EQ(r.status, 1) << cliName << ": " << r.output;
+    EXPECT_NE(r.output.find(kNoColoursMessage), std::string::npos) << r.output;
+    EXPECT_EQ(FileType(path), TFileType::None) << cliName;
+  }
+  // The palette formats themselves still take it.
+  EXPECT_TRUE(WritePaletteFile(*none, TPaletteFormat::RIFF, dir + "again.pal"));
 }
 
 class SpritePaletteTest : public ::testing::Test {

@@ -76,6 +76,14 @@ TEST(EngineNotes, OneLevelPerNote) {
        "NOTE: 493 header records (actors, skill flags and markers); the game copies the header into a 3002-byte "
        "buffer that holds 492",
        "Found 0 ERRORS and 1 WARNING"},
+      {"493 header records, one of them below the last full row (saved like the others)",
+       [](TDuke2Map& m) {
+         for (int i = 0; i < 490; ++i) Put(m, 103 + i % 2, i % 60, 10 + i / 60);
+         m.Planes[kPlaneActors][32740] = 103;  // 64 x 511 cells end at 32704
+       },
+       "NOTE: 493 header records (actors, skill flags and markers); the game copies the header into a 3002-byte "
+       "buffer that holds 492",
+       "Found 0 ERRORS and 1 WARNING"},
       {"449 actors on the hardest difficulty, 450 for the check",
        [](TDuke2Map& m) {
          for (int i = 0; i < 447; ++i) Put(m, 14, i % 60, 10 + i / 60);
@@ -181,6 +189,67 @@ TEST(EngineNotes, SpritesTheEngineDrawsWithTooFewFrames) {
           "crash"}));
   // Without the sprite set nothing is known about it.
   EXPECT_TRUE(Scan(*PlayableLevel(), "L1.MNI", nullptr).notes.empty());
+}
+
+// A level file whose records are in another order than saving writes: the
+// flags apply to the records after them in the file, and saving gives some
+// of them other actors. The level is the playable one with a medium flag at
+// (30, 10) and two actors 14; order lists the five records as the file
+// holds them, by their place in cell order.
+TEST(EngineNotes, SkillFlagsFollowTheFileOrder) {
+  const std::string dir = WithTrailingSeparator(MakeTempDir());
+  const std::string moved =
+      "skill flag 82 at X=30, Y=10 applies to actor 14 at X=30, Y=11 in the file, and to actor 14 at X=40, Y=10 "
+      "once saved";
+  struct TCase {
+    const char* what;
+    std::vector<int> order;  // cell order: 5@(3,3) 139@(10,3) 82@(30,10) 14@(40,10) 14@(30,11)
+    std::vector<std::string> moves;
+    std::string fileNote;  // the flag's note as the file has it
+  } cases[] = {
+      {"cell order", {0, 1, 2, 3, 4}, {}, ""},
+      {"the two actors swapped",
+       {0, 1, 2, 4, 3},
+       {moved},
+       "NOTE: skill flag 82 at X=30, Y=10 applies to actor 14 at X=30, Y=11, the next record, not to the cell right "
+       "of it"},
+      {"the flag last",
+       {0, 1, 3, 4, 2},
+       {"skill flag 82 at X=30, Y=10 applies to no actor in the file, and to actor 14 at X=40, Y=10 once saved"},
+       "NOTE: skill flag 82 at X=30, Y=10 is the last record and applies to no actor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto map = PlayableLevel();
+    Put(*map, 82, 30, 10), Put(*map, 14, 40, 10), Put(*map, 14, 30, 11);
+    const std::string path = dir + "FLAGS.MNI";
+    ASSERT_EQ(map->SaveMap(path, 0), kSaveOk);
+    std::vector<uint8_t> bytes = ReadFile(path), records(bytes.begin() + 47, bytes.begin() + 47 + 30);
+    for (size_t k = 0; k < 5; ++k)
+      std::copy_n(records.begin() + 6 * c.order[k], 6, bytes.begin() + 47 + static_cast<long>(6 * k));
+    WriteFile(path, bytes);
+
+    auto loaded = LoadMap(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(SkillFlagMoves(*loaded, ReadActorRecords(path)), c.moves);
+    const TCommandResult scan = RunCommand(ShellQuote(KRANTEL_CLI_PATH) + " level scan " + ShellQuote(path) +
+                                           " --game " + ShellQuote(dir) + " 2>/dev/null");
+    EXPECT_EQ(scan.status, 0) << scan.output;
+    for (const std::string& move : c.moves)
+      EXPECT_NE(scan.output.find("NOTE: " + move + "; saving writes the records cell by cell\n"), std::string::npos)
+          << scan.output;
+    if (!c.fileNote.empty()) {
+      EXPECT_NE(scan.output.find(c.fileNote + "\n"), std::string::npos) << scan.output;
+    }
+    // Not what the edited level would give: the notes follow the file.
+    if (!c.moves.empty()) {
+      EXPECT_EQ(scan.output.find("applies to actor 14 at X=40, Y=10, the next record"), std::string::npos)
+          << scan.output;
+    }
+    // Once saved, the file is in cell order and nothing moves any more.
+    ASSERT_EQ(loaded->SaveMap(path, 0), kSaveOk);
+    EXPECT_TRUE(SkillFlagMoves(*loaded, ReadActorRecords(path)).empty());
+  }
 }
 
 TEST(EngineNotes, StrictScanFailsOnNotesOnly) {

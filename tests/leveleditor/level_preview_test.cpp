@@ -526,8 +526,10 @@ TEST_F(PreviewTest, WithoutSpritesItSaysSoAndDoesNotStart) {
   SetGameFolder(game2, "NUKEM2.CMP");
   levelPath = game2 + "L1.MNI";
   const std::string message = "ERROR: Could not load sprites!\n\nThe level preview is pointless\nwithout sprites.";
+  // Loading the level says once that the sprites cannot be read (the
+  // second load, below, shows no box).
   Run(
-      "wait 1\nshot preview\nkey Return\n",
+      "wait 1\nshot loaded\nkey Return\nwait 1\nshot preview\nkey Return\n",
       [&] {
         ASSERT_TRUE(OpenWithLevel(640, 400));
         PreviewLevel();
@@ -540,12 +542,25 @@ TEST_F(PreviewTest, WithoutSpritesItSaysSoAndDoesNotStart) {
         OkBox(message, true);
       },
       dir + "shots");
-  auto preview = LoadPixmap(Shot("preview")), box = LoadPixmap(Shot("box"));
-  ASSERT_TRUE(preview && box);
-  int differing = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x) differing += preview->ReadPixel(x, y) != box->ReadPixel(x, y);
-  EXPECT_EQ(differing, 0);
+  Run(
+      "wait 1\nshot loadbox\nkey Return\n",
+      [&] {
+        ASSERT_TRUE(OpenWithLevel(640, 400));
+        OkBox(
+            "ERROR: Could not load sprites!\n\nACTRINFO.MNI or ACTORS.MNI cannot be read.\nActors are drawn as icons.",
+            true);
+      },
+      dir + "shots");
+  auto differing = [&](const std::string& a, const std::string& b) {
+    auto one = LoadPixmap(Shot(a)), other = LoadPixmap(Shot(b));
+    if (!one || !other) return -1;
+    int n = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 640; ++x) n += one->ReadPixel(x, y) != other->ReadPixel(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing("preview", "box"), 0);
+  EXPECT_EQ(differing("loaded", "loadbox"), 0);
   EXPECT_FALSE(ActorImages().built);
 }
 

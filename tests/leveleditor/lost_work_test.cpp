@@ -2,6 +2,7 @@
 // request inside a box, a New Level closed after discarding the old one, a
 // stroke begun outside the level view, a failed map settings OK, a tap, and
 // a close question that stayed on screen after Abort.
+#include "base/log.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/map_settings.h"
 #include "platform/pixmap_io.h"
@@ -131,6 +132,51 @@ TEST_F(LostWorkTest, AnAbortedCloseQuestionLeavesTheScreenAsItWas) {
         shots);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(SameFrame(LoadPixmap(shots + "before.png"), LoadPixmap(shots + "after.png")));
+  }
+}
+
+// A level file whose records are not in cell order: a skill flag there
+// applies to another actor once saved. Loading says so once, in a box and
+// in the log, naming the flag; a file in cell order loads without a box.
+TEST_F(LostWorkTest, LoadingSaysWhichSkillFlagsChangeActorsOnSaving) {
+  auto level = LoadMap(levelPath);
+  ASSERT_TRUE(level);
+  auto put = [&](uint16_t type, int x, int y) { level->Planes[kPlaneActors][size_t(y) * level->Width + x] = type; };
+  put(82, 30, 10), put(14, 30, 11), put(14, 40, 10);
+  const std::string path = game + "FLAGS.MNI";
+  struct TCase {
+    const char* what;
+    bool swapped;  // the last two records change places in the file
+  } cases[] = {{"cell order", false}, {"the actors swapped", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(level->SaveMap(path, 0), kSaveOk);
+    if (c.swapped) {
+      std::vector<uint8_t> bytes = ReadFile(path);
+      const size_t n = static_cast<size_t>(bytes[45] | bytes[46] << 8) / 3;  // the records; ours are the last
+      std::swap_ranges(bytes.begin() + static_cast<long>(47 + 6 * (n - 2)),
+                       bytes.begin() + static_cast<long>(47 + 6 * (n - 1)),
+                       bytes.begin() + static_cast<long>(47 + 6 * (n - 1)));
+      WriteFile(path, bytes);
+    }
+    levelPath = path;
+    ResetLog();
+    SetLogPath(dir + "log.txt");
+    SetLogCapture(true);
+    const TScriptResult run = Run(
+        "wait 2\nshot loaded\nkey Return\n", [&] { ASSERT_TRUE(OpenWithLevel()); }, dir + "shots");
+    const std::string said =
+        "WARNING: skill flag 82 at X=30, Y=10 applies to actor 14 at X=30, Y=11 in the file, and to actor 14 at X=40, "
+        "Y=10 once saved; saving writes the records cell by cell";
+    if (c.swapped) {
+      auto shot = LoadPixmap(dir + "shots/loaded.png");
+      ASSERT_TRUE(shot);
+      EXPECT_GT(CountColour(shot, 0xFF0000), 100) << "the box's red frame";
+      EXPECT_NE(LoggedText().find(said), std::string::npos) << LoggedText();
+    } else {
+      EXPECT_EQ(run.frames, 0) << "no box waited for an answer";
+      EXPECT_EQ(LoggedText().find("WARNING: skill flag"), std::string::npos);
+    }
   }
 }
 

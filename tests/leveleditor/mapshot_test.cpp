@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/pixmap_io.h"
 #include "platform/requesters.h"
+#include "support/screenshots.h"
 #include "support/small_game_fixture.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -58,6 +61,32 @@ TEST_F(LevelEditorTest, ExportMapshotSavesThePngAsked) {
   EXPECT_EQ(back->Width(), 2048);
   EXPECT_EQ(back->Height(), 1016);
   EXPECT_EQ(back->ReadPixel(8 * 12 + 3, 8 * 7 + 3) & 0xFFFFFF, 0x010203u);
+}
+
+// A mapshot that cannot be written says so, naming the file, as the other
+// saves do, and the menu stays.
+TEST_F(LevelEditorTest, AFailedMapshotExportSaysSo) {
+  bool exported = true;
+  Run(
+      "answer-file nofolder/map.png\nwait 2\nshot failed\nkey Return\n",
+      [&] {
+        ASSERT_TRUE(OpenWithLevel());
+        PollSystem();  // takes the answer
+        exported = ExportMapshot();
+      },
+      dir + "shots");
+  EXPECT_FALSE(exported);
+  EXPECT_EQ(FileType(dir + "nofolder"), TFileType::None);
+  Run(
+      "wait 2\nshot expected\nkey Return\n",
+      [&] {
+        ASSERT_TRUE(OpenWithLevel());
+        PollSystem();
+        MessageStrip("Creating Mapshot...");
+        OkBox("An error occured while writing map.png\n\nThe mapshot was NOT saved!", true);
+      },
+      dir + "shots");
+  EXPECT_TRUE(SameFrame(LoadPixmap(Shot("failed")), LoadPixmap(Shot("expected"))));
 }
 
 }  // namespace

@@ -83,6 +83,54 @@ TEST_F(ImfPlaybackTest, RendersWithRenvox) {
   EXPECT_EQ(FileType(IMF_TempImfPath()), TFileType::None);
 }
 
+// Songs Renvox would take for a counted chunk when handed as they are: a
+// plain song begins 00 00, which then reads as a count of 0 and renders
+// silence. What the editor hands it is never misread.
+TEST_F(ImfPlaybackTest, ARenderOfASongWithNotesIsNeverSilent) {
+  Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
+  const TAudioMusic notes = TestSong();
+  auto withLongDelays = [&](int delay) {
+    // 42 harmless writes whose delays outweigh their words, then the notes.
+    TAudioMusic s;
+    s.data = {0, 0, 0, 0};
+    for (int i = 0; i < 42; ++i)
+      s.data.insert(s.data.end(), {0x01, 0x00, static_cast<uint8_t>(delay), static_cast<uint8_t>(delay >> 8)});
+    s.data.insert(s.data.end(), notes.data.begin(), notes.data.end());
+    s.length = static_cast<int32_t>(s.data.size());
+    return s;
+  };
+  struct TCase {
+    const char* what;
+    TAudioMusic song;
+    double seconds;
+  } cases[] = {
+      {"the notes alone", notes, 0.5},
+      {"long delays first", withLongDelays(10), 0.5 + 420.0 / 280},
+      {"converted to a slower rate", *withLongDelays(20).ConvertRate(280, 140), 0.25 + 420.0 / 280},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TAudioSamplePtr sample = IMF_SongToSample(c.song, 280);
+    ASSERT_TRUE(sample);
+    EXPECT_NEAR(static_cast<double>(sample->length) / sample->hertz, c.seconds, 0.05);
+    auto pcm = sample->Convert(SF_MONO8);
+    ASSERT_TRUE(pcm);
+    // Unsigned 8-bit: silence is 128.
+    const auto loud =
+        std::count_if(pcm->samples.begin(), pcm->samples.end(), [](uint8_t v) { return v < 120 || v > 136; });
+    EXPECT_GT(loud, 100);
+  }
+  // The lead-in changes nothing the chip hears: register 0 does not exist.
+  const std::string path = MakeTempDir() + "lead.imf";
+  ASSERT_TRUE(IMF_WriteRendererFile(notes, path));
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), 4u * kImfRendererLeadIn + notes.data.size());
+  for (int i = 0; i < kImfRendererLeadIn; ++i)
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4 * i, bytes.begin() + 4 * i + 4),
+              (std::vector<uint8_t>{0, 0xFF, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4 * kImfRendererLeadIn, bytes.end()), notes.data);
+}
+
 TEST_F(ImfPlaybackTest, MissingProgramsAreOnlyLogged) {
   EXPECT_FALSE(IMF_FileToSample("", 280));
   EXPECT_FALSE(IMF_FileToSample("song.imf", -1));

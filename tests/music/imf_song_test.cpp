@@ -135,6 +135,18 @@ TEST(ImfSong, LoadingRuleTriesType0ThenType1) {
   EXPECT_EQ(t1->length, 8);
   EXPECT_FALSE(IMF_LoadSong(dir + "/bad.imf"));
   EXPECT_FALSE(IMF_LoadSong(dir + "/missing.imf"));
+  // A type 0 song cut off inside a command starts with 00 00 like an empty
+  // chunk; it is refused, not loaded as an empty song.
+  Bytes song = Imf({{0, 0, 0}, {0x20, 1, 3}, {0xA0, 2, 4}, {0xB0, 0x31, 9}});
+  for (size_t cut : {size_t{3}, size_t{5}, size_t{7}, song.size() - 1}) {
+    WriteFile(dir + "/cut.imf", Bytes(song.begin(), song.begin() + static_cast<long>(cut)));
+    EXPECT_FALSE(IMF_LoadSong(dir + "/cut.imf")) << cut;
+  }
+  // An empty chunk on its own is still an (empty) song.
+  WriteFile(dir + "/empty1.imf", {0, 0});
+  auto empty = IMF_LoadSong(dir + "/empty1.imf");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->length, 0);
   EXPECT_FALSE(IMF_IsValidFile(dir + "/missing.imf"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "platform/platform_internal.h"
 #include "platform/script.h"
 #include "support/test_support.h"
 
@@ -126,6 +127,38 @@ TEST(AudioSample, PlaysForItsLengthInFramesOfAScriptedRun) {
   broken.hertz = 8000;
   broken.length = 100;  // but no bytes
   EXPECT_FALSE(PlayAudioSample(broken));
+}
+
+// SDL's audio thread sleeps a whole buffer at a time and closing the device
+// waits for it: a 2048-frame buffer at 1 Hz kept StopAudio waiting for half
+// an hour. Every rate gets a buffer of at most 1/20 s.
+TEST(AudioSample, EveryRateStopsAtOnce) {
+  struct TCase {
+    int hertz, repeat, deviceHertz, bufferFrames;
+  } cases[] = {
+      {1, 4000, 4000, 128},   {2, 2000, 4000, 128},    {3999, 2, 7998, 256},    {4000, 1, 4000, 128},
+      {11025, 1, 11025, 512}, {44100, 1, 44100, 2048}, {96000, 1, 96000, 2048},
+  };
+  for (const auto& c : cases) {
+    const platform_internal::TAudioDevicePlan plan = platform_internal::AudioDevicePlan(c.hertz);
+    EXPECT_EQ(plan.repeat, c.repeat) << c.hertz;
+    EXPECT_EQ(plan.hertz, c.deviceHertz) << c.hertz;
+    EXPECT_EQ(plan.bufferFrames, c.bufferFrames) << c.hertz;
+  }
+  // Played through SDL's dummy driver and stopped: this returns.
+  auto slow = TAudioSample::Create(3, 1, SF_MONO8);
+  ASSERT_TRUE(slow);
+  TScript script;
+  std::string error;
+  ASSERT_TRUE(ParseScript("wait 5\n", script, error));
+  auto r = RunScripted(script, [&] {
+    ASSERT_TRUE(PlayAudioSample(*slow));
+    EXPECT_TRUE(AudioOutputOpen());
+    PollSystem();
+    StopAudio();
+    EXPECT_FALSE(AudioOutputOpen());
+  });
+  EXPECT_TRUE(r.finished);
 }
 
 }  // namespace

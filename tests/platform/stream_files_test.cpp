@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/system.h"
 #include "support/test_support.h"
 
 namespace {
@@ -183,6 +184,68 @@ TEST(Files, SaveFileAtomicallyRefusesWhatIsNotAPlainFile) {
   EXPECT_EQ(ListFolder(dir).size(), 3u);  // nothing left behind
 }
 
+// fopen on a FIFO waits for the other end; a reader must refuse it at once.
+TEST(Files, OpenRefusesWhatIsNotARegularFileWithoutBlocking) {
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0600), 0);
+  ASSERT_TRUE(CreateFolder(dir + "folder"));
+  struct TCase {
+    std::string path;
+    TFileMode mode;
+  } cases[] = {
+      {dir + "fifo", TFileMode::Read},   {dir + "fifo", TFileMode::Write}, {dir + "fifo", TFileMode::ReadWrite},
+      {dir + "folder", TFileMode::Read}, {"/dev/null", TFileMode::Read},   {"/dev/null", TFileMode::Write},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(TFileStream::Open(c.path, c.mode)) << c.path << int(c.mode);
+  EXPECT_TRUE(IsSpecialFile(dir + "fifo"));
+  EXPECT_TRUE(IsSpecialFile("/dev/null"));
+  for (const std::string& plain : {dir + "folder", dir + "missing", std::string()}) EXPECT_FALSE(IsSpecialFile(plain));
+  // The log may still be a device.
+  EXPECT_TRUE(TFileStream::OpenAnyKind("/dev/null", TFileMode::Write));
+  // A regular file is cut only when opened for writing.
+  WriteTextFile(dir + "kept", "abc");
+  EXPECT_EQ(TFileStream::Open(dir + "kept", TFileMode::ReadWrite)->Size(), 3);
+  EXPECT_EQ(TFileStream::Open(dir + "kept", TFileMode::Write)->Size(), 0);
+}
+
+// Programs the editor starts (DOSBox, the player) must not inherit its files.
+TEST(Files, OpenFilesAreNotInheritedByStartedPrograms) {
+  std::string dir = MakeTempDir();
+  WriteTextFile(dir + "kept-open.txt", "x");
+  auto read = TFileStream::Open(dir + "kept-open.txt", TFileMode::Read);
+  auto written = TFileStream::Open(dir + "written.txt", TFileMode::Write);
+  auto log = TFileStream::OpenAnyKind(dir + "log.txt", TFileMode::Write);  // the log's way
+  ASSERT_TRUE(read && written && log);
+  std::string fds;
+  ASSERT_EQ(RunProcessOutput({"/bin/sh", "-c", "for f in /proc/self/fd/*; do readlink \"$f\"; done; true"}, fds), 0);
+  EXPECT_EQ(fds.find("kept-open.txt"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("written.txt"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("log.txt"), std::string::npos) << fds;
+}
+
+TEST(Files, LinkLeavesFolderFollowsTheWholeChain) {
+  std::string dir = MakeTempDir();
+  ASSERT_TRUE(CreateFolder(dir + "in/sub"));
+  WriteTextFile(dir + "in/sub/a", "a");
+  WriteTextFile(dir + "out", "o");
+  struct TCase {
+    const char* link;
+    const char* target;
+    bool leaves;
+  } cases[] = {
+      {"in/inside", "sub/a", false}, {"in/abs", "", true},  // filled with an absolute path below
+      {"in/up", "../out", true},     {"in/updown", "../in/sub/a", false},
+      {"in/chain", "up", true},      {"in/dangling", "../nowhere", true},
+      {"in/self", "../in", true},
+  };
+  for (const auto& c : cases) {
+    const std::string target = *c.target ? std::string(c.target) : dir + "out";
+    ASSERT_EQ(symlink(target.c_str(), (dir + c.link).c_str()), 0) << c.link;
+  }
+  for (const auto& c : cases) EXPECT_EQ(LinkLeavesFolder(dir + c.link, dir + "in/"), c.leaves) << c.link;
+  EXPECT_FALSE(LinkLeavesFolder(dir + "in/sub/a", dir + "in"));  // not a link
+}
+
 TEST(Files, SaveFileAtomicallyCreatesTheFileADanglingLinkNames) {
   std::string dir = MakeTempDir();
   ASSERT_TRUE(CreateFolder(dir + "kept"));
@@ -288,7 +351,7 @@ TEST(Files, SaveFilesAtomicallyStopsAtTheFileThatCannotBePrepared) {
 #ifndef _WIN32
 TEST(Files, FlushReportsAWriteThatFails) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
-  auto full = TFileStream::Open("/dev/full", TFileMode::Write);
+  auto full = TFileStream::OpenAnyKind("/dev/full", TFileMode::Write);
   ASSERT_TRUE(full);
   full->WriteString("buffered, so the write itself still succeeds");
   EXPECT_FALSE(full->WriteFailed());

@@ -4,15 +4,24 @@
 
 #include "base/settings.h"
 #include "base/text_util.h"
+#include "editors/animation_document.h"
+#include "editors/audiot_editor.h"
 #include "editors/czone_editor.h"
+#include "editors/image_converter.h"
+#include "editors/imf_converter.h"
+#include "editors/palette_converter.h"
 #include "gamedata/cmp_archive.h"
 #include "gamedata/game_files.h"
+#include "leveleditor/level_document.h"
 #include "leveleditor/level_editor.h"
 #include "platform/files.h"
 #include "platform/pixmap.h"
 #include "platform/pixmap_io.h"
 #include "platform/requesters.h"
 #include "shell/program.h"
+#include "sound/audiot.h"
+#include "sprites/sprite_set.h"
+#include "support/screenshots.h"
 #include "ui/dialogs.h"
 #include "ui/game_folder.h"
 #include "ui/menu_list.h"
@@ -523,4 +532,92 @@ TEST_F(MainMenuTest, ScrollingListKeepsTheSelectionInView) {
   EXPECT_EQ(states[7].selected, 28);  // hovering the ninth shown row
 }
 
+}  // namespace
+
+namespace {
+// Work kept in another screen's document is never lost when the program
+// ends: Quit and a close request in the main menu ask each document's
+// question. Each case leaves one document changed, as leaving its screen
+// with "No" does; Abort (or No to "Proceed anyway?") keeps the program
+// running, the other answer ends it.
+TEST_F(MainMenuTest, QuitAndCloseAskAboutEveryChangedDocument) {
+  struct TCase {
+    const char* what;
+    std::function<void()> change;
+    const char* keep;  // the answer that keeps the program running
+    const char* end;   // the answer that gives the work up
+  };
+  const char* const abortKeys = "key Escape\n";
+  const char* const noKeys = "key Right\nkey Return\n";
+  const char* const yesKeys = "key Left\nkey Return\n";
+  const TCase cases[] = {
+      {"level",
+       [] {
+         LevelEditor().level = NewMap();
+         LevelEditor().modified = true;
+       },
+       abortKeys, noKeys},
+      {"tileset", [] { CZoneEditor().changed = true; }, abortKeys, noKeys},
+      {"sprites", [] { SpriteState().spritesModified = true; }, abortKeys, noKeys},
+      {"animation",
+       [] {
+         AnimationEditorState().animation = std::make_shared<TAnimFile>();
+         AnimationEditorState().modified = true;
+       },
+       abortKeys, noKeys},
+      {"palette",
+       [] {
+         PaletteConverter().palette = std::make_shared<TPalette>();
+         PaletteConverter().changed = true;
+       },
+       "key Return\n", yesKeys},
+      {"picture",
+       [] {
+         ImageConverter().picture = std::make_shared<TIndexedImage>();
+         ImageConverter().changed = true;
+       },
+       "key Return\n", yesKeys},
+      {"audio archive",
+       [] {
+         AudioTEditor().archive = std::make_shared<TMuseAudioT>();
+         AudioTEditor().changed = true;
+       },
+       abortKeys, noKeys},
+      {"IMF song",
+       [] {
+         ImfConverter().song = std::make_shared<TAudioMusic>();
+         ImfConverter().changed = true;
+       },
+       abortKeys, noKeys},
+  };
+  auto resetDocuments = [] {
+    ResetLevelEditor();
+    ResetCZoneEditor();
+    ResetSpriteState();
+    ResetAnimationEditor();
+    ResetPaletteConverter();
+    ResetImageConverter();
+    ResetAudioTEditor();
+    ResetImfConverter();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetDocuments();
+    c.change();
+    // Quit, the answer that keeps it running; a close request, the same;
+    // then Quit and the answer that ends it.
+    const std::string steps = std::string("key Up\nwait 1\nshot menu\nkey Return\nwait 1\nshot asked\n") + c.keep +
+                              "wait 1\nshot back\nclose\nwait 1\nshot closed\n" + c.keep + "wait 1\nshot again\n" +
+                              "key Return\nwait 1\n" + c.end + "wait 50\n";
+    const int status = RunProgram(Ini(), steps, {}, dir + "shots");
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(lastRun.frames, 40) << "the last answer ends the program";
+    auto menu = LoadPixmap(Shot("menu"));
+    ASSERT_TRUE(menu);
+    for (const char* question : {"asked", "closed"})
+      EXPECT_FALSE(SameFrame(menu, LoadPixmap(Shot(question)))) << question;
+    for (const char* after : {"back", "again"}) EXPECT_TRUE(SameFrame(menu, LoadPixmap(Shot(after)))) << after;
+  }
+  resetDocuments();
+}
 }  // namespace

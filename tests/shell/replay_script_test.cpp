@@ -77,6 +77,25 @@ TEST(MainMenuReplay, WalksTheMenuAndItsBoxes) {
   EXPECT_NE(ini.find("*none*"), std::string::npos) << ini;
 }
 
+// SIGTERM reaches a replay run as the editor's close request: the menu ends
+// the program, where it went on to the end of its script before.
+TEST(MainMenuReplay, EndsOnSigterm) {
+  const std::string dir = MakeTempDir(), game = MakeTempDir();
+  WriteTextFile(dir + "Krantel.ini", "[GAME]\ndir=" + game + "\n[DOSBOX]\npath=*none*\n");
+  WriteTextFile(dir + "long.replay", "wait 99999999\n");
+  const TCommandResult r = RunCommand(
+      "cd " + ShellQuote(dir) + " && { env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) +
+      " long.replay --frames 199999999 > out.txt 2>&1 & pid=$!; "
+      // Once the program has started (its log is written), well past its start-up.
+      "for i in $(seq 100); do [ -s log.txt ] && break; sleep 0.1; done; sleep 1; kill -TERM $pid; "
+      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done; "
+      "if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo still running; fi; wait $pid; echo status $?; "
+      "cat out.txt; }");
+  EXPECT_EQ(r.output.find("still running"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("status 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("result: ended with status 0"), std::string::npos) << r.output;
+}
+
 TEST(MainMenuReplay, WalksTheDosBoxQuestion) {
   std::string game = MakeTempDir();
   TReplayRun run = Replay("dosbox_question.replay", "[GAME]\ndir=" + game + "\n");

@@ -70,7 +70,8 @@ TEST(SpritesCli, ImportOfUnchangedPicturesRewritesTheSameFiles) {
   ASSERT_EQ(RunCommand(Cli("sprites export " + ShellQuote(game.dir) + " " + ShellQuote(pics))).status, 0);
   auto r = RunCommand(Cli("sprites import " + ShellQuote(game.dir) + " " + ShellQuote(pics)));
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("imported 3 frames, 0 missing"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("imported 3 frames, 0 skipped, 0 without a picture kept as they were"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("frames in place"), std::string::npos) << r.output;
   // Gap and trailing bytes survive an in-place save.
   EXPECT_EQ(ReadFile(game.dir + "ACTORS.MNI"), game.data);
@@ -89,8 +90,10 @@ TEST(SpritesCli, ImportOfResizedFrameWritesActorsAnew) {
   ASSERT_TRUE(SaveIndexedPNG(image, pics + "S0_F1.png", true));
   auto r = RunCommand(Cli("sprites import " + ShellQuote(game.dir) + " " + ShellQuote(pics)));
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("imported 1 frame, 2 missing"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("2 files are missing."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("imported 1 frame, 0 skipped, 2 without a picture kept as they were"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("missing"), std::string::npos) << "a clean import has nothing missing";
+  EXPECT_EQ(r.output.find("Skipped"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ACTORS.MNI written anew"), std::string::npos) << r.output;
 
   auto data = ReadFile(game.dir + "ACTORS.MNI");
@@ -111,6 +114,46 @@ TEST(SpritesCli, ImportOfResizedFrameWritesActorsAnew) {
   EXPECT_EQ(set->FImageEntries[0][1]->FOffset, 240);
   EXPECT_EQ(set->FImageEntries[29][0]->FOffset, 320);
   EXPECT_EQ(set->FImageEntries[0][0]->FSomething, 5);
+}
+
+// A file of a frame's name that cannot be used is named with the reason,
+// never counted as missing; an import that took nothing fails.
+TEST(SpritesCli, ImportNamesWhatItSkippedAndWhy) {
+  struct TCase {
+    const char* what;
+    const char* setup;  // shell commands in the picture folder, beside a good S29_F0.png
+    const char* said;
+  } cases[] = {
+      {"an empty file", "touch S0_F0.png", "S0_F0.png is an empty file!"},
+      {"a folder", "mkdir S0_F0.png", "S0_F0.png is a folder, not a picture!"},
+      {"a FIFO", "mkfifo S0_F0.png", "S0_F0.png is not a regular file"},
+      {"not a PNG", "echo text > S0_F0.png", "File S0_F0.png is not a PNG file!"},
+  };
+  for (bool withGood : {false, true}) {
+    for (const auto& c : cases) {
+      TGameFolder game;
+      const std::string pics = MakeTempDir();
+      ASSERT_EQ(RunCommand("cd " + ShellQuote(pics) + " && " + c.setup).status, 0) << c.what;
+      if (withGood) {
+        auto good = std::make_shared<TIndexedImage>();
+        good->Init(16, 8);
+        ASSERT_TRUE(SaveIndexedPNG(good, pics + "S29_F0.png", false));
+      }
+      auto r = RunCommand("timeout 20 " + Cli("sprites import " + ShellQuote(game.dir) + " " + ShellQuote(pics)));
+      EXPECT_EQ(r.status, 1) << c.what << ": " << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << c.what << ": " << r.output;
+      EXPECT_EQ(r.output.find("missing"), std::string::npos) << c.what << ": " << r.output;
+      EXPECT_EQ(r.output.find("No sprite images found"), std::string::npos) << c.what << ": " << r.output;
+      if (withGood) {
+        EXPECT_NE(r.output.find("imported 1 frame, 1 skipped, 1 without a picture kept as they were"),
+                  std::string::npos)
+            << c.what << ": " << r.output;
+      } else {
+        EXPECT_NE(r.output.find("ERROR: No sprite frame was imported from " + pics), std::string::npos) << r.output;
+        EXPECT_EQ(ReadFile(game.dir + "ACTORS.MNI"), game.data) << c.what;
+      }
+    }
+  }
 }
 
 TEST(SpritesCli, ImportReportsUnusablePicturesAndEmptyFolders) {

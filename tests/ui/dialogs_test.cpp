@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "gamedata/game_files.h"
+#include "platform/files.h"
 #include "platform/pixmap_io.h"
+#include "support/test_support.h"
 #include "ui/screen_fixture.h"
 #include "ui/text_viewer.h"
 
@@ -274,6 +277,70 @@ TEST_F(ShellScreenTest, AskWrappersReturnTheAnswerAndKeepNoCrashNote) {
   LogLine("after");
   CloseLog();
   EXPECT_EQ(LoggedText().find("caused the program to crash"), std::string::npos);
+}
+
+// What a requester returns is checked before any screen tries it: a FIFO
+// would block the reader (refused with a box), and a save into the game
+// folder beside a name that differs only in case replaces that file (after
+// a question), so the game is left one file to read.
+TEST_F(ShellScreenTest, AskFileRefusesFifosAndFindsCaseTwinsInTheGameFolder) {
+  std::filesystem::create_directories(dir + "game");
+  std::filesystem::create_directories(dir + "other");
+  WriteTextFile(dir + "game/CZONE1.MNI", "old");
+  WriteTextFile(dir + "other/CZONE1.MNI", "old");
+  ASSERT_EQ(RunCommand("mkfifo " + ShellQuote(dir + "pipe")).status, 0);
+  SetGameFolder(dir + "game/", "NUKEM2.CMP");
+  struct TCase {
+    const char* what;
+    const char* answer;
+    bool save;
+    const char* keys;  // the box's answer, if a box comes
+    std::string returned;
+    std::string box;  // "" when none
+  } cases[] = {
+      {"a FIFO to open", "pipe", false, "key Return\n", "",
+       "pipe is a FIFO or a device, not a file: it cannot be opened."},
+      {"a case twin, replaced", "game/czone1.mni", true, "key Left\nkey Return\n", dir + "game/CZONE1.MNI",
+       "The game folder holds CZONE1.MNI, which the\ngame does not tell from czone1.mni.\n\nDo you want to "
+       "replace CZONE1.MNI?"},
+      {"a case twin, kept", "game/czone1.mni", true, "key Return\n", "",
+       "The game folder holds CZONE1.MNI, which the\ngame does not tell from czone1.mni.\n\nDo you want to "
+       "replace CZONE1.MNI?"},
+      {"the exact name", "game/CZONE1.MNI", true, "", dir + "game/CZONE1.MNI", ""},
+      {"a case twin elsewhere", "other/czone1.mni", true, "", dir + "other/czone1.mni", ""},
+      {"a case twin to open", "game/czone1.mni", false, "", dir + "game/czone1.mni", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string returned = "unset";
+    Run(
+        std::string("answer-file ") + c.answer + "\nwait 2\nshot box\n" + c.keys + "wait 1\n",
+        [&] {
+          OpenScreen();
+          PollSystem();  // takes the answer
+          returned = AskFile("File", "All files:*", c.save, "");
+        },
+        dir + "shots");
+    EXPECT_EQ(returned, c.returned);
+    if (!c.box.empty()) {
+      Run(
+          "wait 1\nwait 1\nshot expected\nkey Return\n",
+          [&] {
+            OpenScreen();
+            PollSystem();
+            c.save ? (void)YesNoBox(c.box, true) : OkBox(c.box, true);
+          },
+          dir + "shots");
+      auto shot = LoadPixmap(dir + "shots/box.png"), expected = LoadPixmap(dir + "shots/expected.png");
+      ASSERT_TRUE(shot && expected);
+      int differing = 0;
+      for (int y = 0; y < shot->Height(); ++y)
+        for (int x = 0; x < shot->Width(); ++x) differing += shot->ReadPixel(x, y) != expected->ReadPixel(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  }
+  EXPECT_EQ(ListFolder(dir + "game").size(), 1u);
+  ResetGameFileAccess();
 }
 
 }  // namespace
