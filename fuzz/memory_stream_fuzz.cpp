@@ -18,6 +18,15 @@ struct TModel {
   bool current = true;  // false after a seek or read past the last chunk
   bool closed = false;
 
+  // Back to a new model; the storage stays allocated for the next input.
+  void Reset() {
+    bytes.clear();
+    size = 0;
+    pos = 0;
+    current = true;
+    closed = false;
+  }
+
   int64_t Chunks() const { return static_cast<int64_t>(bytes.size()) / kChunk; }
   int64_t Write(const uint8_t* src, int64_t n) {
     if (n <= 0) return 0;
@@ -70,11 +79,14 @@ struct TModel {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDynamicMemoryStream s;
-  TModel m;
+  // Kept from input to input: blocks this large were otherwise mapped and
+  // unmapped for every input, and page faults took half the time.
+  static TModel m;
+  static std::vector<uint8_t> buffer, expected;
+  m.Reset();
   m.current = false;
   size_t i = 0;
   int64_t written = 0;
-  std::vector<uint8_t> buffer, expected;
   auto next = [&]() -> int64_t { return i < size ? data[i++] : 0; };
   while (i < size) {
     int op = static_cast<int>(next() % 6);
@@ -115,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 4:  // close
         s.Close();
-        m = TModel();
+        m.Reset();
         m.pos = -1;
         m.current = false;
         m.closed = true;

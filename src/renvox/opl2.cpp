@@ -19,6 +19,7 @@ constexpr int kFreqShift = 16;
 constexpr int kLfoShift = 24;
 constexpr int kAmTableLen = 210;
 constexpr int kRateSteps = 8;
+constexpr int kEgTimerBits = 16;  // the envelope counter counts once per 2^16 of the timer
 
 // Register offset (low five bits) to slot number (2 x channel + operator).
 constexpr std::array<int8_t, 32> kSlotOfOffset = {0,  2,  4,  1,  3,  5,  -1, -1, 6,  8,  10, 7,  9,  11, -1, -1,
@@ -232,8 +233,7 @@ void TOpl2::SetRates(uint32_t sampleRateHz) {
   fAmStep = ToStep((1.0 / 64.0) * (1 << kLfoShift) * freqBase);
   fVibStep = ToStep((1.0 / 1024.0) * (1 << kLfoShift) * freqBase);
   fNoiseStep = ToStep((1.0 / 1.0) * (1 << kFreqShift) * freqBase);
-  fEgTimerStep = ToStep((1 << 16) * freqBase);
-  fEgTimerOverflow = 1 << 16;
+  fEgTimerStep = ToStep((1 << kEgTimerBits) * freqBase);
 }
 
 void TOpl2::Reset() {
@@ -258,6 +258,7 @@ void TOpl2::Reset() {
 // ---- register writes ----------------------------------------------------------
 
 void TOpl2::Write(uint8_t reg, uint8_t value) {
+  fPlanStale = true;
   auto slotOp = [this](uint8_t r, TOpl2Channel*& ch) -> TOpl2Operator* {
     int slot = kSlotOfOffset[r & 0x1F];
     if (slot < 0) return nullptr;
@@ -495,10 +496,16 @@ int32_t TOpl2::RhythmChannels() {
 
 void TOpl2::AdvanceEnvelopes() {
   fEgTimer += fEgTimerStep;
-  while (fEgTimer >= fEgTimerOverflow) {
-    fEgTimer -= fEgTimerOverflow;
-    ++fEgCounter;
-    const uint32_t cnt = fEgCounter;
+  uint32_t steps = fEgTimer >> kEgTimerBits;
+  fEgTimer &= (1u << kEgTimerBits) - 1;
+  // Counts up to the next one on which a listed envelope may move pass at once.
+  const uint32_t toNextTurn = (fEgCounter | fEgDueMask) + 1 - fEgCounter;
+  if (toNextTurn > steps) {
+    fEgCounter += steps;
+    return;
+  }
+  for (; steps; --steps) {
+    const uint32_t cnt = ++fEgCounter;
     if (cnt & fEgDueMask) continue;  // no envelope's turn
     for (size_t i = 0; i < fMovingCount; ++i) {
       TOpl2Operator& op = *fMovingEnvelopes[i];
@@ -525,7 +532,10 @@ void TOpl2::AdvanceEnvelopes() {
           // A percussive envelope keeps releasing while it sustains.
           if (!op.sustained) {
             op.egVolume += inc;
-            if (op.egVolume >= kMaxAttenuation) op.egVolume = kMaxAttenuation;
+            if (op.egVolume >= kMaxAttenuation) {
+              op.egVolume = kMaxAttenuation;
+              fPlanStale = true;  // silent from now on
+            }
           }
           break;
         case TEnvelopeState::Release:
@@ -533,6 +543,7 @@ void TOpl2::AdvanceEnvelopes() {
           if (op.egVolume >= kMaxAttenuation) {
             op.egVolume = kMaxAttenuation;
             op.egState = TEnvelopeState::Off;
+            fPlanStale = true;
           }
           break;
         case TEnvelopeState::Off:
@@ -552,8 +563,8 @@ void TOpl2::AdvanceNoise() {
   uint32_t steps = fNoiseCounter >> kFreqShift;
   fNoiseCounter &= (1u << kFreqShift) - 1;
   for (; steps; --steps) {
-    if (fNoiseRegister & 1) fNoiseRegister ^= 0x800302;
-    fNoiseRegister >>= 1;
+    // With the low bit set, XOR 0x800302 before the shift.
+    fNoiseRegister = (fNoiseRegister >> 1) ^ ((0u - (fNoiseRegister & 1)) & (0x800302 >> 1));
   }
 }
 
@@ -589,6 +600,8 @@ void PlanEnvelope(TOpl2Operator& op) {
 // phases of channel 7's modulator and channel 8's carrier whatever their
 // envelopes do, so those two always run.
 void TOpl2::PlanRender() {
+  if (!fPlanStale) return;
+  fPlanStale = false;
   fPlayingCount = fMovingCount = fPlainCount = fVibratoCount = 0;
   fEgDueMask = ~0u;
   const int melodic = (fRhythm & 0x20) ? 6 : 9;

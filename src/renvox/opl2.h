@@ -109,8 +109,9 @@ class TOpl2 {
   void UpdateFrequency(TOpl2Channel& ch, TOpl2Operator& op);
   void UpdateAttackRate(TOpl2Operator& op);
 
-  // The work one Render call does, listed at its start (register writes
-  // come only between calls).
+  // The work of the Render calls, listed again at the start of a call after
+  // a register write or an operator falling silent (keeping a silent one
+  // listed costs time, not exactness).
   void PlanRender();
 
   // Per-sample steps, in this order.
@@ -135,6 +136,7 @@ class TOpl2 {
   // The bits of the envelope counter that are clear whenever any listed
   // envelope moves (the common part of their masks).
   uint32_t fEgDueMask = ~0u;
+  bool fPlanStale = true;
   size_t fPlayingCount = 0, fMovingCount = 0, fPlainCount = 0, fVibratoCount = 0;
   std::array<TOpl2Channel, 9> fChannels;
 
@@ -142,7 +144,7 @@ class TOpl2 {
   std::array<uint32_t, 1024> fFreqTable{};  // phase step per frequency number at block 7
   uint32_t fAmStep = 0, fVibStep = 0;       // 8.24
   uint32_t fNoiseStep = 0;                  // 16.16
-  uint32_t fEgTimerStep = 0, fEgTimerOverflow = 0;
+  uint32_t fEgTimerStep = 0;
 
   // Shared state.
   uint32_t fEgCounter = 0, fEgTimer = 0;
