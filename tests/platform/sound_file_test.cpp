@@ -2,6 +2,8 @@
 // file may hold, as 16-bit or untouched 8-bit frames, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/audio.h"
@@ -133,6 +135,27 @@ TEST(SoundFile, RefusalsSayWhy) {
     std::string why;
     EXPECT_FALSE(LoadSoundFileSample(in, why));
     EXPECT_EQ(!why.empty(), c.reason) << why;
+  }
+}
+
+// Files of the other kinds, from the fuzz corpus: a 440 Hz tone at 8000 Hz.
+TEST(SoundFile, AiffFlacAndOggRead) {
+  struct TCase {
+    const char* file;
+    int frames;
+  };
+  for (TCase c : {TCase{"a.aiff", 40}, TCase{"a.flac", 80}, TCase{"a.ogg", 400}}) {
+    SCOPED_TRACE(c.file);
+    std::string why;
+    auto s = LoadAudioSample(SourceDir() + "/fuzz/corpus/sound_file/" + c.file, &why);
+    ASSERT_TRUE(s) << why;
+    EXPECT_EQ(s->format, SF_MONO16LE);
+    EXPECT_EQ(s->hertz, 8000);
+    EXPECT_EQ(s->length, c.frames);
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < s->samples.size(); i += 2)
+      loudest = std::max(loudest, std::abs(static_cast<int16_t>(s->samples[i] | (s->samples[i + 1] << 8))));
+    EXPECT_GT(loudest, 10000);  // the tone, not silence
   }
 }
 
