@@ -3,6 +3,7 @@
 #include "editors/voc_converter.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "editors/sound_screen_fixture.h"
@@ -279,6 +280,39 @@ TEST_F(VocConverterTest, AVocFileIsNotWrittenAtARateItCannotHold) {
                      "the rate."),
             0xFF0000u);
   EXPECT_EQ(FileType(dir + "low.voc"), TFileType::None);
+}
+
+// The committed replay script, run by krantel-replay on the demo game folder.
+TEST_F(VocConverterTest, TheReplayScriptChangesDithersAndExportsARecording) {
+  const std::string dir = MakeTempDir() + "/";
+  ASSERT_EQ(RunCommand(std::string(KRANTEL_CLI_PATH) + " demo " + ShellQuote(dir + "game")).status, 0);
+  WriteTextFile(dir + "Krantel.ini", "[GAME]\ndir=" + dir + "game/\n[DOSBOX]\npath=*none*\n");
+  auto made =
+      RunCommand("sox -D -n -r 44100 -c 2 -b 24 " + ShellQuote(dir + "recording.wav") + " synth 0.5 sine 1000 vol 0.5");
+  ASSERT_EQ(made.status, 0) << made.output;
+  WriteTextFile(dir + "text.wav", "not a sound");
+  // Answered file names are relative to the script: it runs beside the files.
+  WriteFile(dir + "voc_converter.replay", ReadFile(SourceDir() + "/tests/scripts/voc_converter.replay"));
+  auto r = RunCommand("cd " + ShellQuote(dir) + " && env -u DISPLAY " + std::string(KRANTEL_REPLAY_PATH) +
+                      " voc_converter.replay --shots shots --frames 400");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("result: ended with status 0"), std::string::npos) << r.output;
+  if (const char* keep = std::getenv("KRANTEL_KEEP_SHOTS"))
+    RunCommand("cp -r " + ShellQuote(dir + "shots/.") + " " + ShellQuote(keep));
+  // The VOC holds half a second at 11025 Hz (stored as 11111 Hz), dithered
+  // from the 24-bit source: the same bytes as the conversion in memory.
+  auto voc = LoadAudioSample(dir + "out.voc");
+  ASSERT_TRUE(voc);
+  EXPECT_EQ(voc->hertz, 11111);
+  EXPECT_EQ(voc->length, 5513);
+  auto source = LoadAudioSample(dir + "recording.wav");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(voc->samples, ToGameSample(ChangeFrequency(*source, 11025), nullptr, true)->samples);
+  EXPECT_TRUE(ShowsText(dir + "shots/changed.png", " Frequency: 11111 Hz (source 11025 Hz)", kLeft, kTop + 8 * 28));
+  EXPECT_TRUE(ShowsText(dir + "shots/dithered.png", "Dither: On", kLeft + 16, kTop + 8 * 7));
+  EXPECT_EQ(BoxFrame(dir + "shots/refused.png",
+                     "ERROR: Could not load audio sample from text.wav\n\n(not a sound file of a known kind)"),
+            0xFF0000u);
 }
 
 }  // namespace
