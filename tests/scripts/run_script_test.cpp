@@ -68,7 +68,12 @@ TEST(RunScript, BuildsTheProgramsOnlyAndSetsTheDosboxPathOnce) {
     EXPECT_NE(r.output.find("No display found"), std::string::npos) << r.output;
     const std::string cmake = tree.Text("cmake.log");
     EXPECT_NE(cmake.find("--build build-run -j"), std::string::npos) << cmake;
-    EXPECT_NE(cmake.find("--target krantel krantel-cli krantel-replay renvox\n"), std::string::npos) << cmake;
+    // The editor first; without a display the rest is built before the script ends.
+    const size_t editorBuild = cmake.find("--target krantel krantel-cli\n");
+    const size_t laterBuild = cmake.find("--target renvox krantel-replay\n");
+    EXPECT_NE(editorBuild, std::string::npos) << cmake;
+    EXPECT_NE(laterBuild, std::string::npos) << cmake;
+    EXPECT_LT(editorBuild, laterBuild) << cmake;
     // A quick build of its own: no debug information, the shared header.
     EXPECT_NE(cmake.find("-B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG "
                          "-DKRANTEL_QUICK_BUILD=ON"),
