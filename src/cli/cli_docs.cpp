@@ -45,6 +45,13 @@ std::string RoffParagraph(const std::string& text) {
   return out;
 }
 
+// A macro's arguments: quotes would end them.
+std::string RoffArguments(const std::string& text) {
+  std::string out;
+  for (char c : Roff(text)) out += c == '"' ? std::string("\\(dq") : std::string(1, c);
+  return out;
+}
+
 std::string CommandWords(const TCliCommand& c) { return c.name.empty() ? c.group : c.group + " " + c.name; }
 
 std::vector<std::string> Groups() {
@@ -92,7 +99,7 @@ std::string CliManPage() {
       "working folder, when there is one, is read first (sound names, the archive's name).\n";
   page += ".SH COMMANDS\n";
   for (const auto& c : CliCommands()) {
-    page += ".TP\n.B " + Roff(CliUsageLine(c)) + "\n";
+    page += ".TP\n.B " + RoffArguments(CliUsageLine(c)) + "\n";
     page += Roff(c.summary) + (!c.summary.empty() && c.summary.back() == '.' ? "\n" : ".\n");
     if (!c.help.empty()) page += ".IP\n" + RoffParagraph(c.help);
   }
@@ -115,7 +122,7 @@ std::string CliManPage() {
     }
   }
   for (const auto& [option, users] : options) {
-    page += ".TP\n.B " + Roff(option) + "\nTaken by ";
+    page += ".TP\n.B " + RoffArguments(option) + "\nTaken by ";
     for (size_t i = 0; i < users.size(); ++i) page += (i ? ", " : "") + std::string("\\fB") + users[i] + "\\fR";
     page += "; see there.\n";
   }

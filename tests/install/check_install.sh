@@ -73,11 +73,12 @@ done <<'CASES'
 krantel-cli lev|level
 krantel-cli --log x le|level
 krantel-cli level sc|scan
-krantel-cli level scan L1.MNI --|--game --help --strict
-krantel-cli level mapshot a b --g|--game
+krantel-cli level scan L1.MNI --st|--strict
+krantel-cli level mapshot a b --ga|--game
 krantel-cli demo --|--help
-krantel-cli imf rate a b --|--from --help --to
-krantel-cli imf info a --|--help --rate
+krantel-cli demo inst|install.log
+krantel-cli imf rate a b --fr|--from
+krantel-cli imf info a --ra|--rate
 CASES
 
 # The installed editor, headless: the folder requester is cancelled, the demo

@@ -17,11 +17,11 @@ struct TRunTree {
 
   explicit TRunTree(bool withDosbox) {
     std::filesystem::create_directories(root + "scripts");
-    std::filesystem::create_directories(root + "build");
+    std::filesystem::create_directories(root + "build-run");
     std::filesystem::copy_file(SourceDir() + "/scripts/run", root + "scripts/run");
     Script(root + "scripts/setup", "exit 0");
-    Script(root + "build/krantel-cli", "mkdir -p \"$2\" && : >\"$2/NUKEM2.CMP\"");
-    Script(root + "build/krantel", "printf '%s\\n' \"$PWD\" \"$@\" >" + ShellQuote(root + "krantel.args"));
+    Script(root + "build-run/krantel-cli", "mkdir -p \"$2\" && : >\"$2/NUKEM2.CMP\"");
+    Script(root + "build-run/krantel", "printf '%s\\n' \"$PWD\" \"$@\" >" + ShellQuote(root + "krantel.args"));
     Script(tools + "cmake", "printf '%s\\n' \"$*\" >>" + ShellQuote(root + "cmake.log"));
     if (withDosbox) Script(tools + "dosbox", "exit 0");
     for (const char* tool : {"bash", "dirname", "mkdir", "ls", "awk", "mktemp", "mv", "nproc", "cat"}) {
@@ -67,14 +67,25 @@ TEST(RunScript, BuildsTheProgramsOnlyAndSetsTheDosboxPathOnce) {
     EXPECT_EQ(r.status, 1) << r.output;  // no display: it stops before the editor
     EXPECT_NE(r.output.find("No display found"), std::string::npos) << r.output;
     const std::string cmake = tree.Text("cmake.log");
-    EXPECT_NE(cmake.find("--build build -j"), std::string::npos) << cmake;
-    EXPECT_NE(cmake.find("--target krantel krantel-cli krantel-replay renvox\n"), std::string::npos) << cmake;
+    EXPECT_NE(cmake.find("--build build-run -j"), std::string::npos) << cmake;
+    // The editor first; without a display the rest is built before the script ends.
+    const size_t editorBuild = cmake.find("--target krantel krantel-cli\n");
+    const size_t laterBuild = cmake.find("--target renvox krantel-replay\n");
+    EXPECT_NE(editorBuild, std::string::npos) << cmake;
+    EXPECT_NE(laterBuild, std::string::npos) << cmake;
+    EXPECT_LT(editorBuild, laterBuild) << cmake;
+    // A quick build of its own: no debug information, the shared header.
+    EXPECT_NE(cmake.find("-B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG "
+                         "-DKRANTEL_QUICK_BUILD=ON"),
+              std::string::npos)
+        << cmake;
 
     // The settings as the editor reads them.
     TIniParser ini;
     ini.LoadIniFile(tree.root + "run/Krantel.ini", true);
     EXPECT_EQ(ini.GetString("DOSBOX", "path", "?"), c.path == "@" ? tree.tools + "dosbox" : c.path);
     EXPECT_EQ(ini.GetString("GAME", "dir", ""), tree.root + "run/demo/");
+    EXPECT_EQ(ini.GetString("IMFCONVERTER", "path", ""), tree.root + "build-run/renvox");
     EXPECT_EQ(ini.GetString("DOSBOX", "options", ""), c.ini.find("options") != std::string::npos ? "-fullscreen" : "");
 
     // Later runs rewrite the same entries (perhaps in another order):
