@@ -95,7 +95,11 @@ int RunScan(std::vector<std::string> args) {
     std::fprintf(stderr, "level scan: tileset %s not found in %s; tile attributes read as 0\n", map->CZoneName.c_str(),
                  game.c_str());
   const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0]);
-  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  for (size_t i = 0; i < report.lines.size(); ++i) {
+    // The listing's hint on F2 is for the editor's edit mode.
+    if (i == kScanHintLine || i == kScanHintLine + 1) continue;
+    std::printf("%s\n", report.lines[i].c_str());
+  }
   return report.errors > 0 || (strict && !report.notes.empty()) ? 1 : 0;
 }
 

@@ -419,6 +419,14 @@ TEST_F(AudioTEditorTest, InstrumentLinesAndRandomInstrument) {
   EXPECT_TRUE(ShowsText(Shot("random"), "Instr.: Random", kEditorLeft + 16, kEditorTop + 8 * 6));  // at once
   EXPECT_EQ(Adlib(1).Instrument.nConn, 0x0E);
   EXPECT_LE(Adlib(1).Instrument.mWave, 3);
+  // An SBI name of 32 characters stops short of the graph's rule, cut with dots.
+  TInstrument named;
+  named.Name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  ASSERT_TRUE(named.WriteSBI(dir + "named.sbi"));
+  OnScreen("answer-file named.sbi\n" + Item(AD_LOAD_INSTRUMENT, AD_ITEMS) +
+               "key Return\nwait 1\nshot long\nkey Escape\nkey Right\nkey Return\n",
+           [] { EditAdlibSound(2); });
+  EXPECT_TRUE(ShowsText(Shot("long"), "Instr.: ABCDE...", kEditorLeft + 16, kEditorTop + 8 * 6));
 }
 
 TEST_F(AudioTEditorTest, SavingOneEditedPCSoundChangesThatChunkAndTheOffsetsAfterIt) {

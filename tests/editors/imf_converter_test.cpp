@@ -202,20 +202,20 @@ class ImfConverterTest : public ShellScreenTest {
 
 TEST_F(ImfConverterTest, SongInformationFollowsThePlaybackRate) {
   SetImfConverterSong(Song(NoteSong(5600)), false);
-  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 ticks)\nIMF Size: 52 Bytes");
   S().playbackRate = 560;
   SetImfConverterSong(S().song, false);
-  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 ticks)\nIMF Size: 52 Bytes");
 
   // Typed at the rate's place: 280 shows twice the length of 560, at the same size.
   auto bytes = S().song->data;
   RunScreen(Item(RATE) + TypeRate("280") + "key Escape\n");
   EXPECT_TRUE(returned);
   EXPECT_EQ(S().playbackRate, 280);
-  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 ticks)\nIMF Size: 52 Bytes");
   RunScreen(Item(RATE) + TypeRate("560") + "key Escape\n");
   EXPECT_EQ(S().playbackRate, 560);
-  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 ticks)\nIMF Size: 52 Bytes");
   EXPECT_EQ(S().song->data, bytes);  // the song itself is not changed
   EXPECT_FALSE(S().changed);
 

@@ -138,6 +138,11 @@ TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
   for (int y = kTop + 8 * 31; y < kTop + 8 * 33; ++y)
     for (int x = kLeft; x < kLeft + 320; ++x) red += (large->ReadPixel(x, y) & 0xFFFFFF) == 0xFF0000;
   EXPECT_GT(red, 100);
+  // A million frames: the length takes the row under it, inside the frame.
+  SetConverterSample(Mono8(1000000, 11025));
+  OnScreen("wait 1\nshot million\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(ShowsText(Shot("million"), " Length: 1000000 samples (90.702", kLeft, kTop + 8 * 29));
+  EXPECT_TRUE(ShowsText(Shot("million"), "         seconds)", kLeft, kTop + 8 * 30));
 }
 
 TEST_F(VocConverterTest, TheRateShownIsTheOneAVocFileKeeps) {
