@@ -178,3 +178,13 @@ int64_t ParseInteger(const std::string& text) {
   }
   return static_cast<int64_t>(negative ? 0 - value : value);  // wraps instead of overflowing
 }
+
+bool ParseWholeNumber(const std::string& text, int64_t& value) {
+  const std::string t = Trim(text);
+  const size_t first = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  if (first == t.size() || t.size() > 12) return false;
+  for (size_t j = first; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return false;
+  value = ParseInteger(t);
+  return true;
+}

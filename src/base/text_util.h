@@ -33,3 +33,6 @@ std::string Trim(const std::string& text);
 // Integer text as settings read it: blanks, sign, decimal, "$" hex or "%" binary;
 // stops at the first character that does not fit; no digits gives 0.
 int64_t ParseInteger(const std::string& text);
+// A whole decimal number, sign and blanks around it allowed; false (value
+// untouched) for any other text, so a typo never becomes 0.
+bool ParseWholeNumber(const std::string& text, int64_t& value);

@@ -125,7 +125,9 @@ class TAdlibSoundEditor : public TToneEditor {
   void EditBlock() {
     std::string text = std::to_string(copy_->block);
     if (!InputAfterLabel(ITEM_BLOCK, 10, 1, text)) return;
-    const auto block = static_cast<uint8_t>(std::clamp<int64_t>(ParseInteger(text), 0, 7));
+    const auto typed = NumberInRange(text, "Block", 0, 7);
+    if (!typed) return;
+    const auto block = static_cast<uint8_t>(*typed);
     if (block == copy_->block) return;
     copy_->block = block;
     Changed();

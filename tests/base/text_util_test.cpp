@@ -84,6 +84,31 @@ TEST(FitLines, KeepsToTheRowsWithAnEllipsis) {
   for (const auto& c : cases) EXPECT_EQ(FitLines(c.text, c.width, c.rows, 1), c.expected) << c.text;
 }
 
+TEST(ParseWholeNumber, OnlyWholeNumbersAndTheOldValueOtherwise) {
+  struct TCase {
+    const char* text;
+    bool ok;
+    int64_t value;  // what the value holds afterwards (it starts as 77)
+  } cases[] = {
+      {"12", true, 12},
+      {" -7 ", true, -7},
+      {"+3", true, 3},
+      {"99999", true, 99999},
+      {"", false, 77},
+      {"-", false, 77},
+      {"1-2", false, 77},
+      {"4x", false, 77},
+      {"$10", false, 77},
+      {"1 2", false, 77},
+      {"1234567890123", false, 77},
+  };
+  for (const auto& c : cases) {
+    int64_t value = 77;
+    EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
 TEST(TextHelpers, Digits) {
   EXPECT_EQ(DecDigits(5, 2), "05");
   EXPECT_EQ(DecDigits(1234, 3), "234");

@@ -13,6 +13,7 @@
 #include "music/imf_song.h"
 #include "music/music_test_support.h"
 #include "platform/audio.h"
+#include "ui/play_sample.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -431,9 +432,11 @@ TEST_F(ImfConverterTest, NoSongToPlayOrConvert) {
   EXPECT_EQ(LoggedText().find("IMF_PlayFile()"), std::string::npos);
 }
 
-TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingOnlyLogs) {
+TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingSaysSo) {
   SetImfConverterSong(Song(NoteSong(140)), false);
-  RunScreen(Item(PLAY) + "wait 1\nshot after\nkey Escape\n");
+  const std::string told = BoxPicture("told", kNoPlaybackMessage, true);
+  RunScreen(Item(PLAY) + "wait 1\nshot told\nkey Return\nwait 1\nshot after\nkey Escape\n");
+  EXPECT_TRUE(SamePicture(Shot("told"), told));
   EXPECT_TRUE(returned);
   EXPECT_TRUE(Logged("IMF_PlayFile() :: ERROR: path to imfplayer not set!"));
   EXPECT_TRUE(Logged("IMF_FileToSample() :: ERROR: path to imfconverter not set!"));
@@ -445,7 +448,7 @@ TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingOnlyLogs) {
 TEST_F(ImfConverterTest, RenvoxRendersOnceAndTheSamplePlaysThroughSdl) {
   Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
   SetImfConverterSong(Song(NoteSong(140)), false);
-  const std::string playing = StripPicture("strip", "Playing Sound...");
+  const std::string playing = StripPicture("strip", kPlayingSoundText);
   // Played twice (a key stops it), then at another rate.
   RunScreen(Item(PLAY) + "wait 1\nshot playing\nkey Space\n" + Item(PLAY) + "key Space\n" + Item(RATE) +
             TypeRate("560") + Item(PLAY) + "key Space\nkey Escape\n");
@@ -525,7 +528,8 @@ TEST_F(ImfConverterTest, RateDialogConvertsTestsAndCancels) {
       {"up-wraps-to-cancel", Item(CONVERT) + "key Up\nkey Return\n", 0, 0, 280},
       {"cancel-button", Item(CONVERT) + kTo + TypeRate("560") + kCancelButton, 0, 0, 280},
       {"escape", Item(CONVERT) + "key Escape\n", 0, 0, 280},
-      {"bad-rate", Item(CONVERT) + kTo + TypeRate("0") + kConvertButton, 280, 280, 280},
+      // A rate out of range is told and leaves the field as it was.
+      {"bad-rate", Item(CONVERT) + kTo + TypeRate("0") + "key Return\n" + kConvertButton, 280, 280, 280},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "sound/sample_tools.h"
 #include "sound/voc.h"
+#include "ui/play_sample.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(VocConverterTest, PlayStopsOnAKeyAndTheSampleStaysForTheNextVisit) {
   auto run = OnScreen(Entry(3) + "wait 3\nshot playing\nkey A\nkey Escape\nwait 5\n", RunVocConverter, false);
   EXPECT_TRUE(run.finished);
   EXPECT_LE(run.frames, 10);
-  EXPECT_EQ(BoxFrame(Shot("playing"), "Playing Sound...", 4, 2), 0x00FF00u);
+  EXPECT_EQ(BoxFrame(Shot("playing"), kPlayingSoundText, 4, 2), 0x00FF00u);
   EXPECT_TRUE(VocConverter().sample);
   // Back To Main Menu leaves as Escape does; a close request ends the program.
   run = OnScreen(Entry(7) + "wait 5\n", RunVocConverter, false);
