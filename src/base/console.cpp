@@ -4,6 +4,7 @@ namespace {
 struct TConsoleState {
   std::FILE* stream = stdout;
   bool capture = false;
+  bool details = true;
   std::string captured;
 };
 TConsoleState& State() {
@@ -20,6 +21,17 @@ void ConsoleNote(const std::string& text) {
     std::fflush(s.stream);
   }
 }
+
+void ConsoleDetail(const std::string& text) {
+  auto& s = State();
+  if (s.details) {
+    ConsoleNote(text);
+  } else if (s.capture) {
+    s.captured += text;
+  }
+}
+
+void SetConsoleDetails(bool on) { State().details = on; }
 
 void SetConsoleNoteStream(std::FILE* stream) { State().stream = stream; }
 void SetConsoleNoteCapture(bool on) { State().capture = on; }

@@ -10,6 +10,10 @@
 
 // Writes text as given (its line end included) and flushes.
 void ConsoleNote(const std::string& text);
+// A note of the program's working (the memory estimate's sum): written like
+// the others unless details are off; captured either way.
+void ConsoleDetail(const std::string& text);
+void SetConsoleDetails(bool on);
 // Where notes go; null writes them nowhere (they are still captured).
 void SetConsoleNoteStream(std::FILE* stream);
 // With capture on, every note since the last reset is kept.

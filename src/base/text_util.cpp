@@ -1,5 +1,6 @@
 #include "base/text_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,6 +32,52 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
   // The rest after the last break is shown even when it is one character.
   if (!broke || n - a >= 1) lines.push_back(text.substr(static_cast<size_t>(a)));
   return lines;
+}
+
+std::vector<std::string> WrapToWidth(const std::string& text, int width, int indent) {
+  if (width <= 0 || static_cast<int>(text.size()) <= width) return {text};
+  size_t lead = text.find_first_not_of(' ');
+  if (lead == std::string::npos) lead = 0;
+  // Half the width at most, so every piece still carries some text.
+  const std::string pad(std::min(lead + static_cast<size_t>(std::max(indent, 0)), static_cast<size_t>(width) / 2), ' ');
+  std::vector<std::string> pieces;
+  std::string rest = text, prefix;
+  for (;;) {
+    const size_t room = static_cast<size_t>(width) - prefix.size();
+    if (rest.size() <= room) {
+      pieces.push_back(prefix + rest);
+      break;
+    }
+    size_t cut = rest.rfind(' ', room);
+    const size_t first = rest.find_first_not_of(' ');
+    if (cut == std::string::npos || first >= cut) cut = room;  // no blank after the text starts: cut the word
+    std::string piece = rest.substr(0, cut);
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    pieces.push_back(prefix + piece);
+    size_t next = rest.find_first_not_of(' ', cut);
+    if (next == std::string::npos) break;
+    rest.erase(0, next);
+    prefix = pad;
+  }
+  return pieces;
+}
+
+std::string FitText(const std::string& text, int width) {
+  if (width < 0) width = 0;
+  const size_t w = static_cast<size_t>(width);
+  if (text.size() <= w) return text;
+  if (w < 3) return text.substr(0, w);
+  return text.substr(0, w - 3) + "...";
+}
+
+std::vector<std::string> FitLines(const std::string& text, int width, int rows, int indent) {
+  std::vector<std::string> pieces = WrapToWidth(text, width, indent);
+  if (rows < 1) return {};
+  if (pieces.size() <= static_cast<size_t>(rows)) return pieces;
+  pieces.resize(static_cast<size_t>(rows));
+  std::string& last = pieces.back();
+  if (width >= 3) last = last.substr(0, std::min(last.size(), static_cast<size_t>(width - 3))) + "...";
+  return pieces;
 }
 
 std::string DecDigits(int64_t value, int n) {
@@ -130,4 +177,14 @@ int64_t ParseInteger(const std::string& text) {
     value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
   return static_cast<int64_t>(negative ? 0 - value : value);  // wraps instead of overflowing
+}
+
+bool ParseWholeNumber(const std::string& text, int64_t& value) {
+  const std::string t = Trim(text);
+  const size_t first = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  if (first == t.size() || t.size() > 12) return false;
+  for (size_t j = first; j < t.size(); ++j)
+    if (t[j] < '0' || t[j] > '9') return false;
+  value = ParseInteger(t);
+  return true;
 }

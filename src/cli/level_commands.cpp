@@ -97,7 +97,11 @@ int RunScan(std::vector<std::string> args) {
   // The file as the game reads it: its records in their own order.
   const std::vector<TDuke2Actor> records = ReadActorRecords(args[0]);
   const TLevelScanReport report = ScanLevel(*map, tileset.get(), args[0], &records);
-  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  for (size_t i = 0; i < report.lines.size(); ++i) {
+    // The listing's hint on F2 is for the editor's edit mode.
+    if (i == kScanHintLine || i == kScanHintLine + 1) continue;
+    std::printf("%s\n", report.lines[i].c_str());
+  }
   return report.errors > 0 || (strict && !report.notes.empty()) ? 1 : 0;
 }
 

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetLogPath(logPath);
+  // The estimate's sums are log detail: shown only when a log is asked for.
+  SetConsoleDetails(logPath != "/dev/null");
   if (args.empty()) {
     PrintHelp(stderr);
     return 2;

@@ -35,12 +35,15 @@ class TAdlibSoundEditor : public TToneEditor {
     ITEM_RANDOM
   };
 
+  // The name's room left of the graph's rule, after "Instr.: ".
+  static constexpr int kNameColumns = kRuleColumn - 2 - 8;
+
   std::string Title() const override { return "Edit AdLib Sound"; }
   std::vector<std::string> Items() const override {
     const TInstrument& ins = copy_->Instrument;
-    std::vector<std::string> items = {"Length  : " + std::to_string(copy_->length),
-                                      "Priority: " + std::to_string(copy_->priority),
-                                      "Block   : " + std::to_string(copy_->block), "Instr.: " + ins.Name};
+    std::vector<std::string> items = {
+        "Length  : " + std::to_string(copy_->length), "Priority: " + std::to_string(copy_->priority),
+        "Block   : " + std::to_string(copy_->block), "Instr.: " + FitText(ins.Name, kNameColumns)};
     for (int k = 0; k < kInstrumentLines; ++k) items.push_back(InstrumentLineText(ins, k));
     items.insert(items.end(), {"  nConn : 0x" + HexDigits(ins.nConn, 2), "  voice : 0x" + HexDigits(ins.voice, 2),
                                "  mode  : 0x" + HexDigits(ins.mode, 2), "Import Sound", "Export Sound", "Copy From PC",
@@ -122,7 +125,9 @@ class TAdlibSoundEditor : public TToneEditor {
   void EditBlock() {
     std::string text = std::to_string(copy_->block);
     if (!InputAfterLabel(ITEM_BLOCK, 10, 1, text)) return;
-    const auto block = static_cast<uint8_t>(std::clamp<int64_t>(ParseInteger(text), 0, 7));
+    const auto typed = NumberInRange(text, "Block", 0, 7);
+    if (!typed) return;
+    const auto block = static_cast<uint8_t>(*typed);
     if (block == copy_->block) return;
     copy_->block = block;
     Changed();

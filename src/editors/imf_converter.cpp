@@ -38,12 +38,11 @@ void RebuildInfo() {
   s.info = s.song ? IMF_SongInfoText(*s.song, s.playbackRate, std::cout) : "";
 }
 
-// A rate typed into a 3-character field at (x, y); 0 when cancelled or not positive.
+// A rate typed into a 3-character field at (x, y); 0 when cancelled or out of range (the user is told).
 int AskRate(int rate, int x, int y) {
   std::string text = std::to_string(rate);
   if (!TextInput(text, x, y, kRateDigits, kInputColour)) return 0;
-  int64_t value = ParseInteger(text);
-  return value > 0 ? static_cast<int>(value) : 0;
+  return static_cast<int>(NumberInRange(text, "The rate", 1, 999).value_or(0));
 }
 
 void DrawRule(int left, int y) {
@@ -119,7 +118,11 @@ void PlaySong() {
     if (IMF_PlaySong(*s.song, s.playbackRate, false)) return;
     s.sample = IMF_SongToSample(*s.song, s.playbackRate);
   }
-  if (s.sample) PlaySample(*s.sample);
+  if (s.sample) {
+    PlaySample(*s.sample);
+  } else {
+    OkBox(kNoPlaybackMessage, true);
+  }
 }
 
 void ChangePlaybackRate(const TMenuList& menu) {
@@ -196,7 +199,7 @@ bool TRateDialog::Apply() {
       return false;
     case RATE_TEST:
       // Heard at the new rate; the current song stays as it is.
-      IMF_PlaySong(*s.song->ConvertRate(from_, s.targetRate), s.targetRate, true);
+      if (!IMF_PlaySong(*s.song->ConvertRate(from_, s.targetRate), s.targetRate, true)) OkBox(kNoPlaybackMessage, true);
       FlushInput();
       return false;
     case RATE_CONVERT: {

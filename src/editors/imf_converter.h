@@ -9,6 +9,10 @@
 #include "sound/audio_entry.h"
 
 inline constexpr int kImfConverterStartRate = 280;  // ticks per second
+// Play found neither an IMF player nor a renderer that made the sound.
+inline constexpr const char* kNoPlaybackMessage =
+    "ERROR: Could not play the song!\n\nAn IMF player ([IMFPLAYER] path) or the IMF\nconverter (Renvox, "
+    "[IMFCONVERTER] path) is set in Krantel.ini.";
 
 // The screen's document, kept across visits.
 struct TImfConverterState {

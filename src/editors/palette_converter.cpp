@@ -160,8 +160,9 @@ void TPaletteEditView::TypeValue() {
   std::string text = std::to_string(PaletteValue(palette_, selected_, kScales[scale], kChannels[channel]));
   Draw();  // the field opens over the whole view, whatever the last frame left behind
   if (!TextInput(text, box_.ValueX(scale) + 16, box_.ValueY(channel), kValueDigits, kInputColour)) return;
-  int value = static_cast<int>(std::clamp<int64_t>(ParseInteger(text), -1, 1000));
-  if (SetPaletteValue(palette_, selected_, kScales[scale], kChannels[channel], value))
+  const auto value = NumberInRange(text, "The value", 0, ScaleMaximum(kScales[scale]));
+  if (!value) return;
+  if (SetPaletteValue(palette_, selected_, kScales[scale], kChannels[channel], static_cast<int>(*value)))
     PaletteConverter().changed = true;
 }
 

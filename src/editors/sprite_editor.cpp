@@ -60,18 +60,6 @@ const char* const kImportFilter = "Image Files (*.BMP *.GIF *.PNG):BMP,PNG,GIF";
 const char* const kExportFilter =
     "Portable Network Graphics (*.PNG):PNG;Bitmap (*.BMP):BMP;Graphics Interchange Format (*.GIF):GIF";
 
-// A whole decimal number within the bounds, blanks around it allowed. Text
-// that is not one leaves the value as it was: a typo must not become 0.
-bool ParseWhole(const std::string& text, int64_t low, int64_t high, int64_t& value) {
-  const std::string t = Trim(text);
-  size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
-  if (i == t.size() || t.size() > 12) return false;
-  for (size_t j = i; j < t.size(); ++j)
-    if (t[j] < '0' || t[j] > '9') return false;
-  value = ParseInteger(t);
-  return value >= low && value <= high;
-}
-
 bool ParseHex32(const std::string& text, uint32_t& value) {
   const std::string t = Trim(text);
   if (t.empty() || t.size() > 8) return false;
@@ -321,7 +309,11 @@ class TSpriteEditorScreen {
     std::string text = std::to_string(set.FCount);
     int64_t value = 0;
     if (!EditInPlace(text, 16 + 8 * 9, kSpriteHeadingY, kCountDigits)) return;
-    if (!ParseWhole(text, 0, 999999, value) || value == set.FCount) return;
+    if (!ParseWholeNumber(text, value) || value < 0) {
+      TellNumberRange("Sprite count", 0, kMaxSprites);
+      return;
+    }
+    if (value == set.FCount) return;
     if (value > kMaxSprites) {
       OkBox("ERROR: You cannot use more than 1000 sprites!", true);
       return;
@@ -341,7 +333,11 @@ class TSpriteEditorScreen {
     std::string text = std::to_string(frames.size());
     int64_t value = 0;
     if (!EditInPlace(text, kFrameTextX + 8 * 8, kFrameHeadingY, kCountDigits)) return;
-    if (!ParseWhole(text, 0, 999999, value) || value == static_cast<int64_t>(frames.size())) return;
+    if (!ParseWholeNumber(text, value) || value < 0) {
+      TellNumberRange("Frame count", 0, kMaxFrames);
+      return;
+    }
+    if (value == static_cast<int64_t>(frames.size())) return;
     if (value > kMaxFrames) {
       OkBox("ERROR: You cannot use more than 100 frames!", true);
       return;
@@ -360,10 +356,10 @@ class TSpriteEditorScreen {
     auto& v = SpriteEditorView();
     int16_t& drawIndex = SpriteState().sprites->FUnknowns[static_cast<size_t>(v.sprite)];
     std::string text = std::to_string(drawIndex);
-    int64_t value = 0;
     if (!EditInPlace(text, kFrameTextX + 8 * 12, kDrawIndexY, kCountDigits)) return;
-    if (!ParseWhole(text, INT16_MIN, INT16_MAX, value)) return;
-    drawIndex = static_cast<int16_t>(value);
+    const auto value = NumberInRange(text, "Draw index", INT16_MIN, INT16_MAX);
+    if (!value) return;
+    drawIndex = static_cast<int16_t>(*value);
     SpriteState().spritesModified = true;
   }
 
@@ -371,10 +367,10 @@ class TSpriteEditorScreen {
     auto frame = SelectedFrame();
     int16_t& handle = horizontal ? frame->FOffX : frame->FOffY;
     std::string text = std::to_string(handle);
-    int64_t value = 0;
     if (!EditInPlace(text, kPropertyTextX + 8 * 9, horizontal ? kHandleXY : kHandleYY, kHandleDigits)) return;
-    if (!ParseWhole(text, INT16_MIN, INT16_MAX, value)) return;
-    handle = static_cast<int16_t>(value);
+    const auto value = NumberInRange(text, horizontal ? "Handle X" : "Handle Y", INT16_MIN, INT16_MAX);
+    if (!value) return;
+    handle = static_cast<int16_t>(*value);
     SpriteState().spritesModified = true;
   }
 
@@ -383,7 +379,10 @@ class TSpriteEditorScreen {
     std::string text = HexDigits(static_cast<uint32_t>(frame->FSomething), kHexDigits);
     uint32_t value = 0;
     if (!EditInPlace(text, kPropertyTextX + 8 * 3, kUnknownValueY, kHexDigits)) return;
-    if (!ParseHex32(text, value)) return;
+    if (!ParseHex32(text, value)) {
+      OkBox("The value must be 1 to 8 hexadecimal digits", true);
+      return;
+    }
     frame->FSomething = static_cast<int32_t>(value);
     SpriteState().spritesModified = true;
   }

@@ -5,6 +5,7 @@
 #include "base/text_util.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "sound/sound_edits.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
@@ -31,7 +32,9 @@ bool TToneEditor::InputAfterLabel(int item, int labelLength, int maxLength, std:
 void TToneEditor::EditLength() {
   std::string text = std::to_string(Length());
   if (!InputAfterLabel(ITEM_LENGTH, 10, 3, text)) return;
-  const int64_t length = ParseInteger(text);
+  const auto typed = NumberInRange(text, "Length", 1, kMaxSoundLength);
+  if (!typed) return;
+  const int64_t length = *typed;
   if (length > Length() &&
       !YesNoBox("Duke Nukem II cannot handle sound effects that\nare longer than the original sound "
                 "effects.\n\nDo you wish to change the length anyway?",
@@ -45,7 +48,9 @@ void TToneEditor::EditLength() {
 void TToneEditor::EditPriority() {
   std::string text = std::to_string(Priority());
   if (!InputAfterLabel(ITEM_PRIORITY, 10, 2, text)) return;
-  const auto priority = static_cast<uint16_t>(std::clamp<int64_t>(ParseInteger(text), 0, 0xFFFF));
+  const auto typed = NumberInRange(text, "Priority", 0, 99);
+  if (!typed) return;
+  const auto priority = static_cast<uint16_t>(*typed);
   if (priority == Priority()) return;
   Priority() = priority;
   Changed();

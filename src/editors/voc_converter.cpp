@@ -158,8 +158,11 @@ void DrawDetails(const TMenuList& menu) {
                  previewY + (kPreviewHeight - 8) / 2);
   }
   if (!s.sample) return;
-  DrawFontText(ConverterFrequencyLine(*s.sample), left, top + 8 * kFrequencyRow);
-  DrawFontText(ConverterLengthLine(*s.sample), left, top + 8 * kLengthRow);
+  // Inside the frame: the length may take the free row under it.
+  DrawFontText(FitText(ConverterFrequencyLine(*s.sample), kCols), left, top + 8 * kFrequencyRow);
+  const auto length = FitLines(ConverterLengthLine(*s.sample), kCols, kNoteRow - kLengthRow, 8);
+  for (size_t i = 0; i < length.size(); ++i)
+    DrawFontText(length[i], left, top + 8 * (kLengthRow + static_cast<int>(i)));
   if (s.sample->length > kLargeSound) {
     SetColorRGB(kRed);
     DrawFontText("The sound might be too large to be\nplayed properly in Duke Nukem II.", left + 8, top + 8 * kNoteRow);

@@ -15,7 +15,7 @@ TLevelScanReport RunLevelScan() {
 void RunLevelScanAndAsk() {
   if (!LevelEditor().level) return;
   const TLevelScanReport report = RunLevelScan();
-  const std::string question = ScanSummary(report.errors, report.warnings) +
+  const std::string question = ScanSummary(report) +
                                "\n\nDo you want to view the results?\n\nNOTE: In Edit Mode, you can press\nF2 to view "
                                "the latest results.";
   if (YesNoBox(question, report.errors > 0)) TextViewer(report.lines);

@@ -181,8 +181,7 @@ bool ImportTiledLevel(const std::string& requested) {
   // Not saved yet: the level has no file, and Save asks for one.
   if (!TakeLevel(read.level, "", true)) return false;
   const TLevelScanReport report = RunLevelScan();
-  OkBox("Level imported from " + StripDir(path) + ".\n\n" + ScanSummary(report.errors, report.warnings),
-        report.errors > 0);
+  OkBox("Level imported from " + StripDir(path) + ".\n\n" + ScanSummary(report), report.errors > 0);
   return true;
 }
 

@@ -320,6 +320,13 @@ std::string ScanSummary(int errors, int warnings) {
          " WARNING" + Plural(warnings);
 }
 
+std::string ScanSummary(const TLevelScanReport& report) {
+  std::string summary = ScanSummary(report.errors, report.warnings);
+  const size_t n = report.notes.size();
+  if (n > 0) summary += ", " + std::to_string(n) + " engine note" + (n == 1 ? "" : "s") + " (F2 lists them)";
+  return summary;
+}
+
 TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const TLevelScanServices& services) {
   TLevelScan scan(level, tileset, services);
   scan.Introduction();

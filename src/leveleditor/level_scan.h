@@ -27,6 +27,9 @@ struct TLevelScanServices {
   std::function<int64_t(const std::string& name)> fileSize;
 };
 
+// The listing's two lines on F2 of edit mode, from this index.
+constexpr size_t kScanHintLine = 1;
+
 // What the check found: the lines for the list viewer, with the summary
 // line among them, and the two counts. The engine notes follow the
 // check's own lines under "Engine notes:" and count as neither.
@@ -47,3 +50,5 @@ TLevelScanReport ScanLevel(const TDuke2Map& level, const TCZone* tileset, const 
 
 // "Found 1 ERROR and 0 WARNINGS"
 std::string ScanSummary(int errors, int warnings);
+// The summary and, when there are engine notes, ", 2 engine notes (F2 lists them)".
+std::string ScanSummary(const TLevelScanReport& report);

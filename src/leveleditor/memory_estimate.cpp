@@ -135,6 +135,6 @@ int32_t EstimateMemoryUsage(const TDuke2Map& level, bool withWeapons) {
   }
   const int32_t sum = EstimateMemoryUsage(level, *SpriteState().sprites, withWeapons,
                                           [](const std::string& name) -> int64_t { return GameFileSize(name); });
-  ConsoleNote("Memory Usage: " + std::to_string(sum) + " bytes\n");
+  ConsoleDetail("Memory Usage: " + std::to_string(sum) + " bytes\n");
   return sum;
 }

@@ -237,7 +237,7 @@ std::string IMF_SongInfoText(const TAudioMusic& song, int rate, std::ostream& ch
   int64_t ticks = song.GetSampleCount();
   int64_t ms = rate > 0 ? ticks * 1000 / rate : 0;
   std::string text = "Song Length: " + std::to_string(ms / 60000) + ":" + DecDigits(ms / 1000 % 60, 2) + " (" +
-                     std::to_string(ticks) + " samples)\n" + "IMF Size: " + std::to_string(song.length) + " Bytes";
+                     std::to_string(ticks) + " ticks)\n" + "IMF Size: " + std::to_string(song.length) + " Bytes";
   uint8_t check = IMF_CheckChannels(song, checkOutput);
   if (check & 2)
     text += "\n\nWarning: The song plays or stops notes\n on voice 0!";

@@ -402,3 +402,14 @@ TDialogStep UpdateDialogRows(int& selected, int rows, const std::function<int(in
   if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) step = TDialogStep::Cancel;
   return step;
 }
+
+void TellNumberRange(const std::string& name, int64_t low, int64_t high) {
+  OkBox(name + " must be " + std::to_string(low) + ".." + std::to_string(high), true);
+}
+
+std::optional<int64_t> NumberInRange(const std::string& text, const std::string& name, int64_t low, int64_t high) {
+  int64_t value = 0;
+  if (ParseWholeNumber(text, value) && value >= low && value <= high) return value;
+  TellNumberRange(name, low, high);
+  return std::nullopt;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ void MessageStrip(const std::string& text);
 // A one-line editor at (x, y); true and the text stored on Enter, false
 // and the text untouched on Escape.
 bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour);
+
+// What was typed into a numeric field: the number when it is a whole one
+// within low..high; otherwise the error box "NAME must be LOW..HIGH" and
+// nothing, so the field keeps its old value.
+std::optional<int64_t> NumberInRange(const std::string& text, const std::string& name, int64_t low, int64_t high);
+void TellNumberRange(const std::string& name, int64_t low, int64_t high);
 
 // The native requesters, usable from fullscreen; "" means cancelled. A
 // chosen name that is a FIFO or a device is refused with an error box. A

@@ -16,7 +16,7 @@ void FlushKeysAndMouse() {
 TPlayResult PlaySample(const TAudioSample& sample) {
   FlushKeysAndMouse();
   if (sample.length <= 0) return TPlayResult::Finished;  // an empty sound is heard as nothing
-  MessageStrip("Playing Sound...");
+  MessageStrip(kPlayingSoundText);
   if (!PlayAudioSample(sample)) {
     // The platform reports failures instead of throwing; the message is the same.
     OkBox("An Exception occured while trying to play the sound:\n\nThe audio output could not play it.", true);

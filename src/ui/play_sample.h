@@ -10,7 +10,10 @@ enum class TPlayResult {
   Failed,        // the audio output refused it; the user was told
 };
 
-// Shows "Playing Sound..." and waits, 16 ms a pass, until the sample ends or
+// The strip shown while a sample plays.
+inline constexpr const char* kPlayingSoundText = "Playing Sound... (any key or click stops)";
+
+// Shows kPlayingSoundText and waits, 16 ms a pass, until the sample ends or
 // a key, either mouse button or a close request stops it. Input is flushed
 // before and after. A close request is handed back to the calling screen,
 // which then ends as it would have.

@@ -11,8 +11,16 @@
 #include "ui/screen.h"
 #include "ui/text_viewer.h"
 
-int TextViewer(const std::vector<std::string>& lines) {
-  if (lines.empty()) return 0;
+std::vector<std::string> ViewerLines(const std::vector<std::string>& text) {
+  std::vector<std::string> lines;
+  for (const auto& line : text)
+    for (auto& piece : WrapToWidth(line, kViewerColumns, 2)) lines.push_back(std::move(piece));
+  return lines;
+}
+
+int TextViewer(const std::vector<std::string>& text) {
+  if (text.empty()) return 0;
+  const std::vector<std::string> lines = ViewerLines(text);
   const int count = static_cast<int>(lines.size());
   const int cols = 62;
   const int left = (GraphicsWidth() - 480) / 2, top = 8;

@@ -39,6 +39,76 @@ TEST(WrapText, LongLinesKeepAllTheirWords) {
   EXPECT_EQ(joined, text);
 }
 
+TEST(WrapToWidth, BreaksAtBlanksAndIndentsTheRest) {
+  struct TCase {
+    const char* text;
+    int width;
+    TLines expected;
+  } cases[] = {
+      {"short", 10, {"short"}},
+      {"exactly10!", 10, {"exactly10!"}},
+      {"aaa bbb ccc ddd", 8, {"aaa bbb", "  ccc", "  ddd"}},
+      {"  in two words", 9, {"  in two", "    words"}},         // the line's own indent plus two
+      {"abcdefghijkl", 5, {"abcde", "  fgh", "  ijk", "  l"}},  // a long word is cut, never left outside
+      {"aaaa    bbbb", 6, {"aaaa", "  bbbb"}},                  // blanks at the break are dropped
+      {"aaaa bbbb    ", 6, {"aaaa", "  bbbb"}},
+      {"      abcdefgh", 8, {"      ab", "    cdef", "    gh"}},  // the indent is at most half the width
+      {"", 5, {""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrapToWidth(c.text, c.width, 2), c.expected) << c.text << " / " << c.width;
+    for (const auto& piece : WrapToWidth(c.text, c.width, 2)) EXPECT_LE(piece.size(), size_t(c.width)) << c.text;
+  }
+}
+
+TEST(FitText, CutsWithAnEllipsis) {
+  EXPECT_EQ(FitText("short", 5), "short");
+  EXPECT_EQ(FitText("longer text", 8), "longe...");
+  EXPECT_EQ(FitText("abcdef", 2), "ab");
+  EXPECT_EQ(FitText("abc", 0), "");
+}
+
+TEST(FitLines, KeepsToTheRowsWithAnEllipsis) {
+  struct TCase {
+    const char* text;
+    int width, rows;
+    TLines expected;
+  } cases[] = {
+      {"aaa bbb", 8, 1, {"aaa bbb"}},
+      {"aaa bbb ccc", 8, 2, {"aaa bbb", " ccc"}},
+      {"aaa bbb cc d eeeee", 8, 2, {"aaa bbb", " cc d..."}},
+      {"aaa bbb cccccc ddd", 8, 2, {"aaa bbb", " cccc..."}},  // no room for the dots: they replace the end
+      {"aaaaaaaaaa", 8, 1, {"aaaaa..."}},
+      {"aaaa", 2, 1, {"aa"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitLines(c.text, c.width, c.rows, 1), c.expected) << c.text;
+}
+
+TEST(ParseWholeNumber, OnlyWholeNumbersAndTheOldValueOtherwise) {
+  struct TCase {
+    const char* text;
+    bool ok;
+    int64_t value;  // what the value holds afterwards (it starts as 77)
+  } cases[] = {
+      {"12", true, 12},
+      {" -7 ", true, -7},
+      {"+3", true, 3},
+      {"99999", true, 99999},
+      {"", false, 77},
+      {"-", false, 77},
+      {"1-2", false, 77},
+      {"4x", false, 77},
+      {"$10", false, 77},
+      {"1 2", false, 77},
+      {"1234567890123", false, 77},
+  };
+  for (const auto& c : cases) {
+    int64_t value = 77;
+    EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
 TEST(TextHelpers, Digits) {
   EXPECT_EQ(DecDigits(5, 2), "05");
   EXPECT_EQ(DecDigits(1234, 3), "234");

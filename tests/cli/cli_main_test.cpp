@@ -123,7 +123,11 @@ TEST(CliMain, StandardOutputHoldsOnlyResults) {
   };
   const TCase cases[] = {
       {"level scan " + ShellQuote(dir + "game/L1.MNI") + " --game " + ShellQuote(dir + "game"), 0,
-       "This is a list of warnings and errors for the current level.", true, "Memory Usage: ", -1},
+       "This is a list of warnings and errors for the current level.", true, "", 0},
+      // The estimate's sums are log detail, shown with --log only.
+      {"--log " + ShellQuote(dir + "log.txt") + " level scan " + ShellQuote(dir + "game/L1.MNI") + " --game " +
+           ShellQuote(dir + "game"),
+       0, "This is a list of warnings and errors for the current level.", true, "Memory Usage: ", -1},
       {"anim from-gif " + ShellQuote(dir + "a.gif") + " " + ShellQuote(dir + "b.fli"), 0, "", false,
        "GIF Warning: skipping extension block (Code: 255)", 1},
       {"level info " + ShellQuote(dir + "text.mni"), 1, "", false, "text.mni is not a valid Duke Nukem II level file",
@@ -140,6 +144,7 @@ TEST(CliMain, StandardOutputHoldsOnlyResults) {
     }
     EXPECT_EQ(r.out.find("Memory Usage: "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("GIF Warning"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("F2"), std::string::npos) << r.out;  // the editor's hint is not the CLI's
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.errLines >= 0) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.errLines) << r.err;

@@ -73,10 +73,10 @@ TEST(MusicCli, ImfInfoAndRate) {
   auto r = RunCommand(Cli("imf info " + ShellQuote(dir + "s.imf") + " --rate 560"));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output,
-            "Song Length: 0:10 (5600 samples)\nIMF Size: 12 Bytes\n\nWarning: The song plays or stops notes\n on voice "
+            "Song Length: 0:10 (5600 ticks)\nIMF Size: 12 Bytes\n\nWarning: The song plays or stops notes\n on voice "
             "0!\nDuration: 10000 ms at 560 ticks per second\nIMF Warning: setting data for channel 0 at offset 4\n");
   r = RunCommand(Cli("imf info " + ShellQuote(dir + "s.imf")));
-  EXPECT_NE(r.output.find("Song Length: 0:20 (5600 samples)\nIMF Size: 12 Bytes"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Song Length: 0:20 (5600 ticks)\nIMF Size: 12 Bytes"), std::string::npos) << r.output;
 
   // A type 1 chunk file with the game's size warning.
   std::vector<uint8_t> chunk = {0x00, 0x92};  // 37376 bytes of commands

@@ -273,9 +273,12 @@ TEST_F(AudioTEditorTest, LengthAndPriorityInputs) {
     int length;
   };
   const TCase cases[] = {
-      {"key Return\n" + Typed("500") + "wait 1\nshot question\n" + yes, 392},  // longer, after Yes
-      {"key Return\n" + Typed("500") + "key Return\n", 4},                     // No keeps it
-      {"key Return\n" + Typed("0"), 1},
+      {"key Return\n" + Typed("300") + "wait 1\nshot question\n" + yes, 300},  // longer, after Yes
+      {"key Return\n" + Typed("300") + "key Return\n", 4},                     // No keeps it
+      // Out of range or no number: told, and the length stays.
+      {"key Return\n" + Typed("500") + "wait 1\nshot range\nkey Return\n", 4},
+      {"key Return\n" + Typed("0") + "key Return\n", 4},
+      {"key Return\n" + Typed("x") + "key Return\n", 4},
       {"key Return\n" + Typed("2"), 2},
   };
   for (const auto& c : cases) {
@@ -288,10 +291,14 @@ TEST_F(AudioTEditorTest, LengthAndPriorityInputs) {
                      "effects.\n\nDo you wish to change the length anyway?",
                      13),
             0xFF0000u);
+  EXPECT_EQ(BoxFrame(Shot("range"), "Length must be 1..392"), 0xFF0000u);
   OnScreen("key Down\nkey Return\n" + Typed("12") + kStore, [] { EditPCSound(0); });
   EXPECT_EQ(Pc(0).priority, 12);
-  OnScreen(Item(AD_BLOCK, AD_ITEMS) + "key Return\n" + Typed("9") + kStore, [] { EditAdlibSound(0); });
-  EXPECT_EQ(Adlib(0).block, 7);
+  const uint8_t block = Adlib(0).block;
+  OnScreen(Item(AD_BLOCK, AD_ITEMS) + "key Return\n" + Typed("9") + "wait 1\nshot block\nkey Return\n" + kStore,
+           [] { EditAdlibSound(0); });
+  EXPECT_EQ(Adlib(0).block, block);
+  EXPECT_EQ(BoxFrame(Shot("block"), "Block must be 0..7"), 0xFF0000u);
 }
 
 TEST_F(AudioTEditorTest, CopiesConvertBetweenTheKinds) {
@@ -419,6 +426,14 @@ TEST_F(AudioTEditorTest, InstrumentLinesAndRandomInstrument) {
   EXPECT_TRUE(ShowsText(Shot("random"), "Instr.: Random", kEditorLeft + 16, kEditorTop + 8 * 6));  // at once
   EXPECT_EQ(Adlib(1).Instrument.nConn, 0x0E);
   EXPECT_LE(Adlib(1).Instrument.mWave, 3);
+  // An SBI name of 32 characters stops short of the graph's rule, cut with dots.
+  TInstrument named;
+  named.Name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  ASSERT_TRUE(named.WriteSBI(dir + "named.sbi"));
+  OnScreen("answer-file named.sbi\n" + Item(AD_LOAD_INSTRUMENT, AD_ITEMS) +
+               "key Return\nwait 1\nshot long\nkey Escape\nkey Right\nkey Return\n",
+           [] { EditAdlibSound(2); });
+  EXPECT_TRUE(ShowsText(Shot("long"), "Instr.: ABCDE...", kEditorLeft + 16, kEditorTop + 8 * 6));
 }
 
 TEST_F(AudioTEditorTest, SavingOneEditedPCSoundChangesThatChunkAndTheOffsetsAfterIt) {

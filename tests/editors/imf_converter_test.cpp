@@ -13,6 +13,7 @@
 #include "music/imf_song.h"
 #include "music/music_test_support.h"
 #include "platform/audio.h"
+#include "ui/play_sample.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -202,20 +203,20 @@ class ImfConverterTest : public ShellScreenTest {
 
 TEST_F(ImfConverterTest, SongInformationFollowsThePlaybackRate) {
   SetImfConverterSong(Song(NoteSong(5600)), false);
-  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 ticks)\nIMF Size: 52 Bytes");
   S().playbackRate = 560;
   SetImfConverterSong(S().song, false);
-  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 ticks)\nIMF Size: 52 Bytes");
 
   // Typed at the rate's place: 280 shows twice the length of 560, at the same size.
   auto bytes = S().song->data;
   RunScreen(Item(RATE) + TypeRate("280") + "key Escape\n");
   EXPECT_TRUE(returned);
   EXPECT_EQ(S().playbackRate, 280);
-  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:20 (5600 ticks)\nIMF Size: 52 Bytes");
   RunScreen(Item(RATE) + TypeRate("560") + "key Escape\n");
   EXPECT_EQ(S().playbackRate, 560);
-  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 samples)\nIMF Size: 52 Bytes");
+  EXPECT_EQ(S().info, "Song Length: 0:10 (5600 ticks)\nIMF Size: 52 Bytes");
   EXPECT_EQ(S().song->data, bytes);  // the song itself is not changed
   EXPECT_FALSE(S().changed);
 
@@ -454,9 +455,11 @@ TEST_F(ImfConverterTest, NoSongToPlayOrConvert) {
   EXPECT_EQ(LoggedText().find("IMF_PlayFile()"), std::string::npos);
 }
 
-TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingOnlyLogs) {
+TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingSaysSo) {
   SetImfConverterSong(Song(NoteSong(140)), false);
-  RunScreen(Item(PLAY) + "wait 1\nshot after\nkey Escape\n");
+  const std::string told = BoxPicture("told", kNoPlaybackMessage, true);
+  RunScreen(Item(PLAY) + "wait 1\nshot told\nkey Return\nwait 1\nshot after\nkey Escape\n");
+  EXPECT_TRUE(SamePicture(Shot("told"), told));
   EXPECT_TRUE(returned);
   EXPECT_TRUE(Logged("IMF_PlayFile() :: ERROR: path to imfplayer not set!"));
   EXPECT_TRUE(Logged("IMF_FileToSample() :: ERROR: path to imfconverter not set!"));
@@ -468,7 +471,7 @@ TEST_F(ImfConverterTest, WithNeitherProgramSetPlayingOnlyLogs) {
 TEST_F(ImfConverterTest, RenvoxRendersOnceAndTheSamplePlaysThroughSdl) {
   Settings().SetString("IMFCONVERTER", "path", RENVOX_PATH);
   SetImfConverterSong(Song(NoteSong(140)), false);
-  const std::string playing = StripPicture("strip", "Playing Sound...");
+  const std::string playing = StripPicture("strip", kPlayingSoundText);
   // Played twice (a key stops it), then at another rate.
   RunScreen(Item(PLAY) + "wait 1\nshot playing\nkey Space\n" + Item(PLAY) + "key Space\n" + Item(RATE) +
             TypeRate("560") + Item(PLAY) + "key Space\nkey Escape\n");
@@ -548,7 +551,8 @@ TEST_F(ImfConverterTest, RateDialogConvertsTestsAndCancels) {
       {"up-wraps-to-cancel", Item(CONVERT) + "key Up\nkey Return\n", 0, 0, 280},
       {"cancel-button", Item(CONVERT) + kTo + TypeRate("560") + kCancelButton, 0, 0, 280},
       {"escape", Item(CONVERT) + "key Escape\n", 0, 0, 280},
-      {"bad-rate", Item(CONVERT) + kTo + TypeRate("0") + kConvertButton, 280, 280, 280},
+      // A rate out of range is told and leaves the field as it was.
+      {"bad-rate", Item(CONVERT) + kTo + TypeRate("0") + "key Return\n" + kConvertButton, 280, 280, 280},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

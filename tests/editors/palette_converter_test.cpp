@@ -219,6 +219,7 @@ TEST_F(PaletteConverterTest, ValueTypedOnOneScaleSetsTheOtherTwo) {
     S scale;
     C channel;
     int eight, six, duke;
+    bool told = false;  // the error box came, and the value stayed
   };
   const std::vector<TCase> cases = {
       {"red 8-bit by keys", "key Return\nkey Return\n" + Typed("255"), S::EightBit, C::Red, 255, 63, 68},
@@ -227,9 +228,11 @@ TEST_F(PaletteConverterTest, ValueTypedOnOneScaleSetsTheOtherTwo) {
        C::Red, 125, 31, 34},
       {"green 6-bit by keys", "key Return\nkey Right\nkey Down\nkey Return\n" + Typed("30"), S::SixBit, C::Green, 121,
        30, 32},
-      // Beyond the scale: held to its top.
-      {"blue Duke too high", "key Return\nkey Right\nkey Right\nkey Down\nkey Down\nkey Return\n" + Typed("99"),
-       S::Duke, C::Blue, 255, 63, 68},
+      // Beyond the scale: told, and the value stays as it was.
+      {"blue Duke too high",
+       "key Return\nkey Right\nkey Right\nkey Down\nkey Down\nkey Return\n" + Typed("99") +
+           "wait 1\nshot told\nkey Return\n",
+       S::Duke, C::Blue, 200, 49, 53, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,8 +248,16 @@ TEST_F(PaletteConverterTest, ValueTypedOnOneScaleSetsTheOtherTwo) {
     TVectorRGB want = before;
     (c.channel == C::Red ? want.Red : c.channel == C::Green ? want.Green : want.Blue) = static_cast<uint8_t>(c.eight);
     EXPECT_EQ(p.EightBitVectors[0], want);
-    EXPECT_EQ(p.RGB_Colors[0], (uint32_t{want.Red} << 16) | (uint32_t{want.Green} << 8) | want.Blue);
-    EXPECT_TRUE(P().changed);
+    if (!c.told) {
+      EXPECT_EQ(p.RGB_Colors[0], (uint32_t{want.Red} << 16) | (uint32_t{want.Green} << 8) | want.Blue);
+    }
+    EXPECT_EQ(P().changed, !c.told);
+    if (c.told) {
+      // The error box's one line: 25 columns and 6 rows centred, the text a cell in.
+      auto told = LoadPixmap(Shot("told"));
+      ASSERT_TRUE(told);
+      EXPECT_TRUE(ShowsText(*told, "The value must be 0..68", (640 - 8 * 25) / 2 + 8, (480 - 8 * 6) / 2 + 8));
+    }
     // What was typed shows on all three scales at once.
     std::vector<TText> shown;
     const char* names[] = {"R=", "G=", "B="};

@@ -157,8 +157,9 @@ TEST_F(SpriteEditorTest, SpriteCountAsksAndStaysWithinAThousand) {
       {"1001", "key Return\n", "ERROR: You cannot use more than 1000 sprites!", false, kSprites},
       {"12", "key Return\n", kSpriteQuestion, true, kSprites},  // answered No
       {"40", "", "", false, kSprites},                          // unchanged: nothing asked
-      {"4x", "", "", false, kSprites},                          // not a number: nothing changes
-      {"-3", "", "", false, kSprites},
+      // Not a number or below 0: told, and nothing changes.
+      {"4x", "key Return\n", "Sprite count must be 0..1000", false, kSprites},
+      {"-3", "key Return\n", "Sprite count must be 0..1000", false, kSprites},
   };
   for (const auto& c : cases) {
     ResetSpriteState();
@@ -234,21 +235,29 @@ TEST_F(SpriteEditorTest, DrawIndexHandlesAndUnknownValueInPlace) {
     std::function<int64_t()> value;
     int64_t expected;
     bool modified;
+    const char* told = "";  // the error box a refused value brings
   } cases[] = {
       {"draw index", ToFrame(3, -1), "-2", [] { return Sprites().FUnknowns[3]; }, -2, true},
-      {"draw index beyond 16 bits", ToFrame(3, -1), "40000", [] { return Sprites().FUnknowns[3]; }, 103, false},
+      {"draw index beyond 16 bits", ToFrame(3, -1), "40000", [] { return Sprites().FUnknowns[3]; }, 103, false,
+       "Draw index must be -32768..32767"},
       {"handle x", ToProperty(0, 1, kHandleX), "-7", [] { return Frame(0, 1).FOffX; }, -7, true},
       {"handle y", ToProperty(0, 1, kHandleY), "12", [] { return Frame(0, 1).FOffY; }, 12, true},
-      {"handle y not a number", ToProperty(0, 1, kHandleY), "1-2", [] { return Frame(0, 1).FOffY; }, 0, false},
+      {"handle y beyond 16 bits", ToProperty(0, 1, kHandleY), "99999", [] { return Frame(0, 1).FOffY; }, 0, false,
+       "Handle Y must be -32768..32767"},
+      {"handle y not a number", ToProperty(0, 1, kHandleY), "1-2", [] { return Frame(0, 1).FOffY; }, 0, false,
+       "Handle Y must be -32768..32767"},
       {"unknown value", ToProperty(2, 0, kUnknown), "deadBEEF", [] { return Frame(2, 0).FSomething; },
        static_cast<int32_t>(0xDEADBEEF), true},
       {"unknown value not hexadecimal", ToProperty(2, 0, kUnknown), "12G", [] { return Frame(2, 0).FSomething; },
-       0x1236, false},
+       0x1236, false, "The value must be 1 to 8 hexadecimal digits"},
   };
   for (const auto& c : cases) {
     ResetSpriteState();
-    const auto run = Edit(c.to + "key Return\n" + Typed(c.typed) + Keys("Escape", 3));
+    const auto run = Edit(c.to + "key Return\n" + Typed(c.typed) + kShot + Keys("Escape", 3));
     ASSERT_TRUE(run.finished) << c.what;
+    if (*c.told) {
+      EXPECT_TRUE(SameFrame(Shot(), OkAlone(c.told, true))) << c.what;
+    }
     EXPECT_EQ(c.value(), c.expected) << c.what;
     EXPECT_EQ(SpriteState().spritesModified, c.modified) << c.what;
     EXPECT_FALSE(SpriteState().layoutChanged) << c.what;

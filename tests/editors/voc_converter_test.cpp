@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "sound/sample_tools.h"
 #include "sound/voc.h"
+#include "ui/play_sample.h"
 
 namespace {
 
@@ -139,6 +140,11 @@ TEST_F(VocConverterTest, TheLinesUnderTheWaveform) {
   for (int y = kTop + 8 * 31; y < kTop + 8 * 33; ++y)
     for (int x = kLeft; x < kLeft + 320; ++x) red += (large->ReadPixel(x, y) & 0xFFFFFF) == 0xFF0000;
   EXPECT_GT(red, 100);
+  // A million frames: the length takes the row under it, inside the frame.
+  SetConverterSample(Mono8(1000000, 11025));
+  OnScreen("wait 1\nshot million\nkey Escape\n", RunVocConverter, false);
+  EXPECT_TRUE(ShowsText(Shot("million"), " Length: 1000000 samples (90.702", kLeft, kTop + 8 * 29));
+  EXPECT_TRUE(ShowsText(Shot("million"), "         seconds)", kLeft, kTop + 8 * 30));
 }
 
 TEST_F(VocConverterTest, TheRateShownIsTheOneAVocFileKeeps) {
@@ -208,7 +214,7 @@ TEST_F(VocConverterTest, PlayStopsOnAKeyAndTheSampleStaysForTheNextVisit) {
   auto run = OnScreen(Entry(3) + "wait 3\nshot playing\nkey A\nkey Escape\nwait 5\n", RunVocConverter, false);
   EXPECT_TRUE(run.finished);
   EXPECT_LE(run.frames, 10);
-  EXPECT_EQ(BoxFrame(Shot("playing"), "Playing Sound...", 4, 2), 0x00FF00u);
+  EXPECT_EQ(BoxFrame(Shot("playing"), kPlayingSoundText, 4, 2), 0x00FF00u);
   EXPECT_TRUE(VocConverter().sample);
   // Back To Main Menu leaves as Escape does; a close request ends the program.
   run = OnScreen(Entry(7) + "wait 5\n", RunVocConverter, false);

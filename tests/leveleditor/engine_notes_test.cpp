@@ -252,6 +252,20 @@ TEST(EngineNotes, SkillFlagsFollowTheFileOrder) {
   }
 }
 
+TEST(EngineNotes, SummaryNamesTheNotesAfterTheOldWords) {
+  TLevelScanReport report;
+  EXPECT_EQ(ScanSummary(report), "Found 0 ERRORS and 0 WARNINGS");
+  report.errors = 1;
+  report.notes = {"NOTE: a"};
+  EXPECT_EQ(ScanSummary(report), "Found 1 ERROR and 0 WARNINGS, 1 engine note (F2 lists them)");
+  report.notes.push_back("NOTE: b");
+  EXPECT_EQ(ScanSummary(report), "Found 1 ERROR and 0 WARNINGS, 2 engine notes (F2 lists them)");
+  // The listing's own summary line stays without them.
+  const TLevelScanReport wide = Scan(*PlayableLevel(100), "WIDE.MNI");
+  ASSERT_FALSE(wide.notes.empty());
+  EXPECT_EQ(wide.lines[14], "Found 0 ERRORS and 0 WARNINGS");
+}
+
 TEST(EngineNotes, StrictScanFailsOnNotesOnly) {
   const std::string dir = WithTrailingSeparator(MakeTempDir());
   auto map = PlayableLevel(100);

@@ -197,8 +197,8 @@ TEST(ImfSong, LengthAndDuration) {
   EXPECT_EQ(song.GetDuration(560), 10000);
   EXPECT_EQ(song.GetDuration(280), 20000);
   std::ostringstream checks;
-  EXPECT_EQ(IMF_SongInfoText(song, 560, checks), "Song Length: 0:10 (5600 samples)\nIMF Size: 8 Bytes");
-  EXPECT_EQ(IMF_SongInfoText(song, 280, checks), "Song Length: 0:20 (5600 samples)\nIMF Size: 8 Bytes");
+  EXPECT_EQ(IMF_SongInfoText(song, 560, checks), "Song Length: 0:10 (5600 ticks)\nIMF Size: 8 Bytes");
+  EXPECT_EQ(IMF_SongInfoText(song, 280, checks), "Song Length: 0:20 (5600 ticks)\nIMF Size: 8 Bytes");
 }
 
 TEST(ImfSong, SizeWarnings) {
@@ -238,8 +238,8 @@ TEST(ImfSong, ChannelZeroCheck) {
   }
   std::ostringstream out;
   EXPECT_EQ(IMF_SongInfoText(Song({{0x20, 1, 2}, {0xB0, 0x31, 0}}), 280, out),
-            "Song Length: 0:00 (2 samples)\nIMF Size: 8 Bytes\n\nWarning: The song plays or stops notes\n on voice 0!");
+            "Song Length: 0:00 (2 ticks)\nIMF Size: 8 Bytes\n\nWarning: The song plays or stops notes\n on voice 0!");
   EXPECT_EQ(IMF_SongInfoText(Song({{0x20, 1, 2}}), 280, out),
-            "Song Length: 0:00 (2 samples)\nIMF Size: 4 Bytes\n\nWarning: The song changes instuments\n on voice 0!");
+            "Song Length: 0:00 (2 ticks)\nIMF Size: 4 Bytes\n\nWarning: The song changes instuments\n on voice 0!");
 }
 }  // namespace

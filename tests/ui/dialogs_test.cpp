@@ -5,6 +5,7 @@
 #include "gamedata/game_files.h"
 #include "platform/files.h"
 #include "platform/pixmap_io.h"
+#include "support/screen_steps.h"
 #include "support/test_support.h"
 #include "ui/screen_fixture.h"
 #include "ui/text_viewer.h"
@@ -242,6 +243,43 @@ TEST_F(ShellScreenTest, TextViewerScrolls) {
     EXPECT_EQ(top, c.top) << c.steps;
     EXPECT_FALSE(ended) << c.steps;
   }
+}
+
+TEST_F(ShellScreenTest, TextViewerWrapsLongLinesInsideItsFrame) {
+  const std::string note =
+      "NOTE: sprite 5 (Duke facing left) has 1 frame; the engine draws frames 0 to 38; the game may stop or crash";
+  EXPECT_EQ(ViewerLines({"head", note, "tail"}),
+            (std::vector<std::string>{"head", "NOTE: sprite 5 (Duke facing left) has 1 frame; the engine",
+                                      "  draws frames 0 to 38; the game may stop or crash", "tail"}));
+  int top = -1;
+  Run(
+      "wait 1\nshot wrapped\nkey End\nkey Escape",
+      [&] {
+        OpenScreen();
+        std::vector<std::string> many(60, "x");
+        many.push_back(note);
+        top = TextViewer(many);
+      },
+      dir);
+  EXPECT_EQ(top, 62 - 54);  // the end counts the note as its two pieces
+  auto shot = LoadPixmap(dir + "wrapped.png");
+  ASSERT_TRUE(shot);
+  Run(
+      "wait 1\nshot wrapped\nkey Escape",
+      [&] {
+        OpenScreen();
+        TextViewer({"head", note});
+      },
+      dir);
+  shot = LoadPixmap(dir + "wrapped.png");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ShowsText(*shot, "NOTE: sprite 5", 88, 24));
+  EXPECT_TRUE(ShowsText(*shot, "  draws frames 0 to 38", 88, 32));
+  // Nothing right of the frame: its right edge is the 63rd column from left 80.
+  int lit = 0;
+  for (int y = 16; y < 48; ++y)
+    for (int x = 80 + 8 * 63; x < 640; ++x) lit += (shot->ReadPixel(x, y) & 0xFFFFFF) != 0;
+  EXPECT_EQ(lit, 0);
 }
 
 TEST_F(ShellScreenTest, HelpViewerShowsTheBuiltInText) {
