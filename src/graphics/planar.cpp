@@ -353,8 +353,11 @@ void ColourGroup(const std::vector<uint8_t>& data, bool masked, int row, const s
   uint64_t group = 0;
   for (int k = 0; k < 4; ++k) group |= SpreadPlaneByte(bytes[k], static_cast<uint8_t>(1u << k));
   const auto index = std::bit_cast<std::array<uint8_t, 8>>(group);
+  for (size_t x = 0; x < 8; ++x) pixels[x] = colours[index[x]];
+  if (!mask) return;  // solid tiles, and masked groups with nothing hidden
   const auto hidden = std::bit_cast<std::array<uint8_t, 8>>(mask);
-  for (size_t x = 0; x < 8; ++x) pixels[x] = colours[index[x]] & (hidden[x] ? 0x00FFFFFFu : 0xFFFFFFFFu);
+  for (size_t x = 0; x < 8; ++x)
+    if (hidden[x]) pixels[x] &= 0x00FFFFFFu;
 }
 
 // The column's 8x8 tiles laid out 40 to a row from pixel row top of out, as
@@ -428,13 +431,14 @@ TPixmapPtr ArrangeTilePixmap(const TPixmap& column, int tileWidth, int tileHeigh
 }
 
 TPixmapPtr LoadBackdropPixmap(TStream& source) {
-  // The column's first 1000 tiles, 40 a row (ArrangeTilePixmap's layout).
-  int64_t rows = source.Remaining() / 4;
-  if (rows > std::numeric_limits<int>::max()) return nullptr;
+  // The column's first 1000 tiles, 40 a row (ArrangeTilePixmap's layout). A
+  // column shorter than that is damaged, as LoadBackdropPicture has it: refused
+  // before the picture is built, and nothing past the 1000th tile is read.
+  constexpr int kRows = 25 * 40 * 8;
   std::vector<uint8_t> data;
-  if (!ReadTileColumn(source, false, static_cast<int>(rows), -1, data)) return nullptr;
+  if (!ReadTileColumn(source, false, kRows, -1, data)) return nullptr;
   auto out = TPixmap::Create(320, 200, TPixelFormat::RGBA32);
-  ColourArranged(data, false, static_cast<int>(rows), 25, *out, 0);
+  ColourArranged(data, false, kRows, 25, *out, 0);
   return out;
 }
 

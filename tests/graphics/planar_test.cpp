@@ -123,6 +123,20 @@ TEST_F(PlanarTest, TileColumnAndBackdropPixmaps) {
   EXPECT_EQ(picture->fWidth, 320);
   EXPECT_EQ(picture->Pixel(0, 8), 8);
   EXPECT_EQ(EncodeBackdropPicture(*picture), file);
+
+  // A column of fewer than 1000 tiles is damaged: both readings refuse it.
+  // Bytes past the 1000th tile do not change the picture.
+  std::vector<uint8_t> shortFile(file.begin(), file.end() - 4);
+  TBytesStream shortPixmap(shortFile), shortPicture(shortFile);
+  EXPECT_FALSE(LoadBackdropPixmap(shortPixmap));
+  EXPECT_FALSE(LoadBackdropPicture(shortPicture));
+  std::vector<uint8_t> longFile = file;
+  longFile.insert(longFile.end(), 400, 0xFF);
+  TBytesStream longPixmap(longFile);
+  auto longer = LoadBackdropPixmap(longPixmap);
+  ASSERT_TRUE(longer);
+  for (int y : {0, 8, 199})
+    for (int x : {0, 8, 319}) EXPECT_EQ(longer->ReadPixel(x, y), backdrop->ReadPixel(x, y)) << x << "," << y;
 }
 
 TEST_F(PlanarTest, MaskedColumnAndMissingPaletteColours) {
