@@ -101,7 +101,11 @@ TSpriteEditorView& SpriteEditorView() {
 class TSpriteEditorScreen {
  public:
   TSpriteEditorScreen() {
-    SpriteEditorView() = TSpriteEditorView{};
+    auto& v = SpriteEditorView();
+    if (v.set.lock() != SpriteState().sprites) {
+      v = TSpriteEditorView{};
+      v.set = SpriteState().sprites;
+    }
     left_ = (GraphicsWidth() - 8 * kCols) / 2;
     top_ = (GraphicsHeight() - 8 * kRows) / 2;
     // Sprite numbers from (16, 24), the count line at (16, 8).
@@ -116,7 +120,10 @@ class TSpriteEditorScreen {
     Column(properties_, kFrameRuleX, 10, 2, 17, kPreviewX - kFrameRuleX);
     properties_.headEntries = 3;
     properties_.scrollArrows = false;
+    sprites_.scrollTop = v.spriteScroll;
+    frames_.scrollTop = v.frameScroll;
     Sync();
+    RebuildPreview();
   }
 
   // One pass of the screen's loop; false when the user leaves it.
@@ -124,6 +131,8 @@ class TSpriteEditorScreen {
     PollSystem();
     auto& v = SpriteEditorView();
     TMenuEvent event = UpdateMenuColumns({&sprites_, &frames_, &properties_}, v.focus);
+    ++passes_;
+    if (v.focus == 0) JumpToTypedSprite();
     TakeSelection();
     const bool rightClick = MouseHit(MOUSE_RIGHT) > 0;
     if (KeyHit(KEY_NUMADD) > 0) SetZoom(v.zoom * 2);
@@ -242,6 +251,31 @@ class TSpriteEditorScreen {
     }
     v.spriteScroll = sprites_.scrollTop;
     v.frameScroll = frames_.scrollTop;
+  }
+
+  // Digits typed in the sprite column select that sprite; a pause of a
+  // second starts a new number.
+  void JumpToTypedSprite() {
+    const int count = static_cast<int>(sprites_.entries.size()) - 1;
+    for (int c = GetChar(); c != 0; c = GetChar()) {
+      if (c < '0' || c > '9') {
+        typed_.clear();
+        continue;
+      }
+      if (passes_ - typedAt_ > kTypingPasses || typed_.size() >= 4) typed_.clear();
+      typedAt_ = passes_;
+      typed_ += static_cast<char>(c);
+      int number = std::stoi(typed_);
+      if (number >= count) {
+        typed_ = std::string(1, static_cast<char>(c));
+        number = c - '0';
+      }
+      if (number < count) {
+        sprites_.selected = number + 1;
+        KeepSelectionInView(sprites_);
+        redraw_ = true;
+      }
+    }
   }
 
   void RebuildPreview() {
@@ -517,9 +551,13 @@ class TSpriteEditorScreen {
     SetViewport(vx, vy, vw, vh);
   }
 
+  static constexpr int kTypingPasses = 60;
+
   TMenuList sprites_, frames_, properties_;
   int left_ = 0, top_ = 0;
   bool redraw_ = true;
+  std::string typed_;  // the sprite number being typed
+  int passes_ = 0, typedAt_ = 0;
 };
 
 TSpriteEditorFrame::TSpriteEditorFrame() : screen_(std::make_unique<TSpriteEditorScreen>()) {}

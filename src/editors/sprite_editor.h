@@ -9,6 +9,8 @@
 
 #include "platform/graphics.h"
 
+class TImageInfo;
+
 // The menu screen, from the main menu; returns when the user goes back to
 // it. openEditor: with a sprite set loaded, the editing screen opens first.
 void SpriteEditorMenu(bool openEditor);
@@ -21,7 +23,8 @@ void SpriteEditor();
 void ExportAllSprites(const std::string& folder);
 void ImportAllSprites(const std::string& folder);
 
-// Where the editing screen stands; each visit starts at the first entries.
+// Where the editing screen stands; it is kept for the next visit while the
+// same sprite set is loaded.
 struct TSpriteEditorView {
   int focus = 0;     // 0 sprites, 1 frames, 2 properties
   int sprite = -1;   // -1: the sprite-count line
@@ -30,6 +33,9 @@ struct TSpriteEditorView {
   int spriteScroll = 0, frameScroll = 0;
   double zoom = 1;
   TImagePtr preview;  // the selected frame, or none
+  // The set the view was made for: it stays across a save and a visit
+  // elsewhere, and starts afresh for a set loaded anew.
+  std::weak_ptr<TImageInfo> set;
 };
 TSpriteEditorView& SpriteEditorView();
 

@@ -264,6 +264,59 @@ TEST_F(SpriteEditorTest, DrawIndexHandlesAndUnknownValueInPlace) {
   }
 }
 
+TEST_F(SpriteEditorTest, TypedDigitsSelectThatSprite) {
+  const struct {
+    const char* steps;
+    int sprite;
+  } cases[] = {
+      {"type 35\n", 35}, {"type 3\nwait 70\ntype 7\n", 7},  // a pause starts a new number
+      {"type 99\n", 9},                                     // beyond the last sprite: the digit alone
+      {"type 2x5\n", 5},                                    // anything else starts anew
+      {"type 12\n", 12},
+  };
+  for (const auto& c : cases) {
+    ResetSpriteState();
+    Edit(std::string(c.steps) + "wait 1\nshot typed\nclose\n");
+    EXPECT_EQ(SpriteEditorView().sprite, c.sprite) << c.steps;
+    EXPECT_EQ(SpriteEditorView().focus, 0) << c.steps;
+  }
+  // In the frame column digits do nothing to the sprite.
+  ResetSpriteState();
+  Edit(ToFrame(4, 0) + "type 7\nclose\n");
+  EXPECT_EQ(SpriteEditorView().sprite, 4);
+}
+
+TEST_F(SpriteEditorTest, TheViewStaysAcrossASaveAndTheNextVisit) {
+  TSpriteEditorView first, second, reloaded;
+  Run(
+      "type 12\nkey Return\nkey Down\nkey KP_Add\nkey Escape\nkey Escape\n"  // first visit
+      "key Left\nkey Return\n"                                               // Yes to the save's question
+      "wait 1\nkey Escape\n"                                                 // after the save
+      "wait 1\nkey Escape\n",                                                // after loading anew
+      [&] {
+        OpenScreen();
+        ASSERT_TRUE(LoadSprites());
+        SpriteEditor();
+        first = SpriteEditorView();
+        SpriteState().spritesModified = true;
+        ASSERT_TRUE(SaveSprites());
+        SpriteEditor();
+        second = SpriteEditorView();
+        ASSERT_TRUE(LoadSprites());
+        SpriteEditor();
+        reloaded = SpriteEditorView();
+      },
+      dir + "shots");
+  EXPECT_EQ(first.sprite, 12);
+  EXPECT_EQ(first.frame, -1);
+  EXPECT_EQ(first.zoom, 2);
+  EXPECT_EQ(second.sprite, 12);
+  EXPECT_EQ(second.frame, -1);
+  EXPECT_EQ(second.zoom, 2);
+  EXPECT_EQ(reloaded.sprite, -1);  // a set loaded anew starts at the top
+  EXPECT_EQ(reloaded.zoom, 1);
+}
+
 TEST_F(SpriteEditorTest, TrueColourPicturesAreMatchedToTheSpriteColours) {
   // Sprite colours, some a little off, and hidden pixels (alpha below 128)
   // that become the transparent copies.
