@@ -8,6 +8,7 @@
 #include "pictures/picture_file.h"
 #include "platform/files.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 
 namespace {
 constexpr int kFrameWidth = 320, kFrameHeight = 200;
@@ -129,6 +130,7 @@ bool SaveAnimation(const std::string& requested) {
   }
   s.fileName = path;
   s.modified = false;
+  ShowStatusNote("Saved " + StripDir(path));
   return true;
 }
 

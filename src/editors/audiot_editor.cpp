@@ -173,7 +173,10 @@ bool SaveAudioTArchive() {
     OkBox("AudioT not loaded!", true);
     return false;
   }
-  if (SaveAudioTDocument()) return true;
+  if (SaveAudioTDocument()) {
+    ShowStatusNote("Saved AUDIOHED.MNI and AUDIOT.MNI");
+    return true;
+  }
   OkBox("An error occured while writing AUDIOT.MNI and AUDIOHED.MNI\n\nThe Sounds were NOT saved!", true);
   return false;
 }

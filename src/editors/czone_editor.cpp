@@ -315,6 +315,7 @@ bool SaveCZoneFile(const std::string& requested) {
   s.fileName = path;
   s.changed = false;
   if (SavedHook()) SavedHook()(path);
+  ShowStatusNote("Saved " + StripDir(path));
   return true;
 }
 

@@ -83,6 +83,7 @@ bool SaveSong() {
     return false;
   }
   s.changed = false;
+  ShowStatusNote("Saved " + StripDir(path));
   return true;
 }
 

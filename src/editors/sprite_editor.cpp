@@ -593,6 +593,7 @@ void ExportAllSprites(const std::string& folder) {
               (others == 0 ? std::string() : " and " + std::to_string(others) + " other pictures"),
           true);
   }
+  if (result.written > 0) ShowStatusNote("Exported " + std::to_string(result.written) + " pictures into " + folder);
 }
 
 void ImportAllSprites(const std::string& folder) {
@@ -601,7 +602,10 @@ void ImportAllSprites(const std::string& folder) {
   auto& state = SpriteState();
   const TSpriteImportResult result = ImportSpritePictures(*state.sprites, folder);
   for (size_t i = 0; i < result.encodeFailures.size(); ++i) OkBox("SE_ImageToSprite failed!", true);
-  if (result.imported > 0) state.spritesModified = true;
+  if (result.imported > 0) {
+    state.spritesModified = true;
+    ShowStatusNote("Imported " + std::to_string(result.imported) + " pictures from " + folder);
+  }
   if (result.layoutChanged) state.layoutChanged = true;
   OkBox(SpriteImportMessage(result, folder), result.imported == 0 || !result.notes.empty());
   if (result.inexact > 0) OkBox(InexactPixelsMessage(result.inexact, "game colour"), false);
@@ -619,7 +623,10 @@ TMenuStep LoadEntry() {
 }
 
 TMenuStep SaveEntry() {
-  if (EnsureGameFolder() && SaveSprites()) SpriteEditor();
+  if (EnsureGameFolder() && SaveSprites()) {
+    ShowStatusNote("Saved ACTRINFO.MNI and ACTORS.MNI");
+    SpriteEditor();
+  }
   return TMenuStep::Reopen;
 }
 

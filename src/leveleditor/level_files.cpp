@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "sprites/sprite_set.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/game_folder.h"
 #include "ui/screen.h"
 
@@ -206,5 +207,6 @@ bool SaveLevel(const std::string& requested) {
   }
   CurrentLevelPath() = path;
   s.modified = false;
+  ShowStatusNote("Saved " + StripDir(path));
   return true;
 }

@@ -365,6 +365,8 @@ void SetWindowTitle(const std::string& title) {
   if (s.window) SDL_SetWindowTitle(s.window, title.c_str());
 }
 
+std::string WindowTitle() { return State().title; }
+
 std::string GraphicsRendererName() {
   SDL_RendererInfo info;
   if (!State().renderer || SDL_GetRendererInfo(State().renderer, &info) != 0) return "";

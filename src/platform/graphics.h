@@ -22,6 +22,7 @@ int GraphicsWidth();
 int GraphicsHeight();
 int GraphicsDepth();  // 0 in a window
 void SetWindowTitle(const std::string& title);
+std::string WindowTitle();
 // The SDL renderer in use ("opengl", "software", ...); "" when closed.
 std::string GraphicsRendererName();
 

@@ -81,7 +81,8 @@ void ExtractCmpFileMenu() {
       if (!folder.empty()) {
         MessageStrip("Extracting ...");
         TExtractReport report;
-        ExtractCmpFile(archive, folder, true, &report);
+        const int written = ExtractCmpFile(archive, folder, true, &report);
+        if (written > 0) ShowStatusNote("Extracted " + std::to_string(written) + " files into " + folder);
         std::string text = ExtractReportText(report);
         if (!text.empty()) OkBox(text, true);
       }

@@ -44,7 +44,37 @@ TWindowedWhileRequester::~TWindowedWhileRequester() {
   FlushInput();
 }
 
+namespace {
+struct TStatusNote {
+  std::string text, title;  // the note and the title it stands after
+  int passesLeft = 0;
+};
+TStatusNote& Note() {
+  static TStatusNote note;
+  return note;
+}
+std::string NotedTitle(const TStatusNote& n) { return n.title.empty() ? n.text : n.title + " - " + n.text; }
+void CountNotePass() {
+  auto& n = Note();
+  if (n.passesLeft <= 0 || --n.passesLeft > 0) return;
+  n.text.clear();
+  SetWindowTitle(n.title);
+}
+}  // namespace
+
+void ShowStatusNote(const std::string& text) {
+  auto& n = Note();
+  // A title set while a note stood is the one the next note follows.
+  if (n.passesLeft <= 0 || WindowTitle() != NotedTitle(n)) n.title = WindowTitle();
+  n.text = text;
+  n.passesLeft = kStatusNotePasses;
+  SetWindowTitle(NotedTitle(n));
+}
+
+std::string StatusNote() { return Note().text; }
+
 void PresentOrIdle(bool& redraw, const std::function<void()>& draw) {
+  CountNotePass();
   if (redraw) {
     draw();
     Flip();

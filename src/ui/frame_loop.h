@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // The configured screen: its size, and the colour depth used in fullscreen.
@@ -39,6 +40,13 @@ class TWindowedWhileRequester {
 // otherwise sleep idle, and ask for a redraw when the window was in the
 // background meanwhile.
 void PresentOrIdle(bool& redraw, const std::function<void()>& draw);
+
+// A short note of work done ("Saved L1.MNI"), shown after the window title
+// for a few seconds of passes; it takes no key and changes no screen.
+void ShowStatusNote(const std::string& text);
+// The note shown now, "" when there is none.
+std::string StatusNote();
+constexpr int kStatusNotePasses = 180;
 
 // Ends the program from any screen: unwinds to the program's entry, which
 // runs the end steps.

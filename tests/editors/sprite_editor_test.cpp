@@ -16,6 +16,7 @@
 #include "sprites/sprite_set.h"
 #include "sprites/sprite_test_support.h"
 #include "support/screenshots.h"
+#include "ui/frame_loop.h"
 #include "ui/screen_fixture.h"
 
 namespace {
@@ -496,6 +497,21 @@ TEST_F(SpriteEditorTest, ColumnsFocusScrollingAndZoom) {
     EXPECT_EQ(v.zoom, c.zoom) << c.what;
     EXPECT_EQ(v.preview ? v.preview->Width() : -1, c.previewWidth) << c.what;
   }
+}
+
+TEST_F(SpriteEditorTest, BulkExportAndImportSayWhatTheyDidInTheTitle) {
+  ASSERT_TRUE(CreateFolder(dir + "out"));
+  std::string exported, imported;
+  Run("", [&] {
+    OpenScreen();
+    ASSERT_TRUE(LoadSprites());
+    ExportAllSprites(dir + "out");
+    exported = StatusNote();
+    ImportAllSprites(dir + "out");
+    imported = StatusNote();
+  });
+  EXPECT_EQ(exported, "Exported " + std::to_string(kSprites + 1) + " pictures into " + dir + "out");
+  EXPECT_EQ(imported, "Imported " + std::to_string(kSprites + 1) + " pictures from " + dir + "out");
 }
 
 TEST_F(SpriteEditorTest, BulkExportAndImportWithTheirMessages) {

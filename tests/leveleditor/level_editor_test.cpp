@@ -14,6 +14,7 @@
 #include "platform/pixmap_io.h"
 #include "support/small_game_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/song_playback.h"
 
 namespace {
@@ -249,6 +250,7 @@ TEST_F(LevelEditorScreenTest, SavingAsksOnlyWhenTheCheckFindsErrors) {
     saved = SaveLevel(out);
   });
   EXPECT_TRUE(saved);  // the level has its player: no question
+  EXPECT_EQ(StatusNote(), "Saved saved.mni");
   EXPECT_TRUE(IsValidMapFile(out));
   EXPECT_EQ(CurrentLevelPath(), out);
   EXPECT_NE(LoggedText().find("Saving level to " + out), std::string::npos);

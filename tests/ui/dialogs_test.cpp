@@ -7,6 +7,7 @@
 #include "platform/pixmap_io.h"
 #include "support/screen_steps.h"
 #include "support/test_support.h"
+#include "ui/frame_loop.h"
 #include "ui/screen_fixture.h"
 #include "ui/text_viewer.h"
 
@@ -280,6 +281,25 @@ TEST_F(ShellScreenTest, TextViewerWrapsLongLinesInsideItsFrame) {
   for (int y = 16; y < 48; ++y)
     for (int x = 80 + 8 * 63; x < 640; ++x) lit += (shot->ReadPixel(x, y) & 0xFFFFFF) != 0;
   EXPECT_EQ(lit, 0);
+}
+
+TEST_F(ShellScreenTest, StatusNoteStandsAfterTheTitleForAFewSeconds) {
+  std::vector<std::string> titles;
+  Run("", [&] {
+    OpenScreen();
+    SetWindowTitle("Krantel");
+    ShowStatusNote("Saved L1.MNI");
+    titles.push_back(WindowTitle());
+    bool redraw = true;
+    for (int pass = 1; pass < kStatusNotePasses; ++pass) PresentOrIdle(redraw = true, [] {});
+    titles.push_back(WindowTitle());  // the last pass of the note
+    ShowStatusNote("Saved L2.MNI");   // a second note replaces the first after the same title
+    titles.push_back(WindowTitle());
+    for (int pass = 0; pass < kStatusNotePasses; ++pass) PresentOrIdle(redraw = true, [] {});
+    titles.push_back(WindowTitle() + "|" + StatusNote());
+  });
+  EXPECT_EQ(titles, (std::vector<std::string>{"Krantel - Saved L1.MNI", "Krantel - Saved L1.MNI",
+                                              "Krantel - Saved L2.MNI", "Krantel|"}));
 }
 
 TEST_F(ShellScreenTest, HelpViewerShowsTheBuiltInText) {
