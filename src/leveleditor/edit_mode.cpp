@@ -12,6 +12,7 @@
 #include "leveleditor/level_preview.h"
 #include "leveleditor/map_settings.h"
 #include "leveleditor/playtest.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "ui/dialogs.h"
@@ -374,11 +375,28 @@ void DrawEditMode(const TEditModeLoop& m) {
 
 }  // namespace
 
+namespace {
+// The key hint stands in the window title, where it moves nothing drawn.
+class TEditModeTitle {
+ public:
+  TEditModeTitle() : title_(WindowTitle()) {
+    SetWindowTitle(title_.empty() ? kEditModeKeys : title_ + " - " + kEditModeKeys);
+  }
+  ~TEditModeTitle() { SetWindowTitle(title_); }
+  TEditModeTitle(const TEditModeTitle&) = delete;
+  TEditModeTitle& operator=(const TEditModeTitle&) = delete;
+
+ private:
+  std::string title_;
+};
+}  // namespace
+
 void EditMode() {
   auto& s = LevelEditor();
   if (!s.level) return;
   SetZoom(s.zoom);
   FlushInput();
+  TEditModeTitle title;
   TEditModeLoop m;
   for (;;) {
     PollSystem();

@@ -3,6 +3,9 @@
 #pragma once
 
 void EditMode();
+// The keys that matter, after the window title while edit mode runs.
+inline constexpr const char* kEditModeKeys =
+    "Esc: menu, F1: help, F2: check, F3/F4: undo/redo, F12: preview, F11: playtest from here";
 // Whole-level snapshots back and forth (the stacks PushUndo fills).
 void Undo();
 void Redo();

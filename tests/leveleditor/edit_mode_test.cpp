@@ -45,6 +45,27 @@ class EditModeTest : public LevelEditorTest {
   }
 };
 
+TEST_F(EditModeTest, TheKeyHintStandsInTheWindowTitleWhileEditing) {
+  std::vector<std::string> seen;
+  std::string after;
+  // Alt+Enter in the help viewer draws the menu backdrop, whose scene
+  // hook reads the title while edit mode runs.
+  Run(Move(600, 300) + "key F1\ndown LAlt\nkey Return\nup LAlt\nwait 1\nkey Escape\nkey Escape\n", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    SetWindowTitle("Krantel");
+    SetMenuBackdropScene([&] {
+      seen.push_back(WindowTitle());
+      return false;
+    });
+    EditMode();
+    SetMenuBackdropScene({});
+    after = WindowTitle();
+  });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), std::string("Krantel - ") + kEditModeKeys);
+  EXPECT_EQ(after, "Krantel");
+}
+
 TEST_F(EditModeTest, LoadingSetsUpTheLevelAndItsGraphics) {
   Run("", [&] { ASSERT_TRUE(OpenWithLevel()); });
   auto& s = LevelEditor();
