@@ -1,6 +1,7 @@
 #include "graphics/czone.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/glyphs.h"
 #include "base/log.h"
@@ -38,13 +39,18 @@ TIndexedImagePtr NewImage(int width, int height, const TColorTable& table) {
   return image;
 }
 
-// Copies count indices from src (from offset) into dst; missing ones are 0.
+// Copies count indices from src (from offset) into dst (from at, which holds
+// them); missing ones are 0.
+void CopyIndices(const std::vector<uint8_t>& src, size_t offset, size_t count, std::vector<uint8_t>& dst, size_t at) {
+  const size_t n = offset < src.size() ? std::min(count, src.size() - offset) : 0;
+  if (n > 0) std::memcpy(dst.data() + at, src.data() + offset, n);
+  std::memset(dst.data() + at + n, 0, count - n);
+}
+
+// Copies count indices from src (from offset) into dst, which becomes count long.
 void CopyIndices(const std::vector<uint8_t>& src, size_t offset, std::vector<uint8_t>& dst, size_t count) {
-  dst.assign(count, 0);
-  if (offset >= src.size()) return;
-  const size_t n = std::min(count, src.size() - offset);
-  std::copy(src.begin() + static_cast<std::ptrdiff_t>(offset), src.begin() + static_cast<std::ptrdiff_t>(offset + n),
-            dst.begin());
+  dst.resize(count);
+  CopyIndices(src, offset, count, dst, 0);
 }
 
 }  // namespace
@@ -128,13 +134,17 @@ bool TCZone::SaveCZone(const std::string& path, std::string* why) {
 
 void TCZone::CombineImages() {
   if (!SolidImg || !MaskedImg) return;
-  auto combined = NewImage(320, 232, MaskedImg->fColorTable);
-  // Missing indices stay 0.
-  const auto& solid = SolidImg->fPixels;
-  const auto& masked = MaskedImg->fPixels;
-  std::copy_n(solid.begin(), std::min<size_t>(solid.size(), kSolidPixels), combined->fPixels.begin());
-  std::copy_n(masked.begin(), std::min<size_t>(masked.size(), kMaskedPixels), combined->fPixels.begin() + kSolidPixels);
-  Img = combined;
+  // The picture made before is filled again: each export would otherwise
+  // allocate a new one. Missing indices are 0.
+  if (!Img || Img->fPixels.size() != static_cast<size_t>(kCombinedPixels)) {
+    Img = NewImage(320, 232, MaskedImg->fColorTable);
+  } else {
+    Img->fWidth = 320;
+    Img->fHeight = 232;
+    Img->fColorTable = MaskedImg->fColorTable;
+  }
+  CopyIndices(SolidImg->fPixels, 0, kSolidPixels, Img->fPixels, 0);
+  CopyIndices(MaskedImg->fPixels, 0, kMaskedPixels, Img->fPixels, kSolidPixels);
 }
 
 void TCZone::SplitImage() {
@@ -175,7 +185,8 @@ bool TCZone::ImportImage(const TIndexedImagePtr& image) {
   }
   Img->fPixels = image->fPixels;
   // Solid tiles never carry the transparency bit.
-  for (int i = 0; i < kSolidPixels; ++i) Img->fPixels[i] &= 0x0F;
+  uint8_t* solid = Img->fPixels.data();
+  for (int i = 0; i < kSolidPixels; ++i) solid[i] &= 0x0F;
   SplitImage();
   return true;
 }

@@ -29,10 +29,14 @@ TPixmapPtr TIndexedImage::ToPixmap(bool alpha) const {
     colours[index] = alpha ? colour : (colour | 0xFF000000u);
   }
   std::vector<uint32_t> row(static_cast<size_t>(fWidth));
+  // Plain pointers: the per-pixel loop is the whole cost, and checked
+  // indexing would double it in checked builds.
+  const uint32_t* lookup = colours.data();
+  uint32_t* out = row.data();
   for (int y = 0; y < fHeight; ++y) {
     const uint8_t* px = fPixels.data() + static_cast<size_t>(y) * fWidth;
-    for (int x = 0; x < fWidth; ++x) row[static_cast<size_t>(x)] = colours[px[x]];
-    pixmap->WriteRow(0, y, row.data(), fWidth);
+    for (int x = 0; x < fWidth; ++x) out[x] = lookup[px[x]];
+    pixmap->WriteRow(0, y, out, fWidth);
   }
   return pixmap;
 }

@@ -9,8 +9,9 @@ TPixmapPtr TPixmap::Create(int width, int height, TPixelFormat format) {
   p->fHeight = height;
   p->fPitch = width;
   p->fFormat = format;
-  uint32_t fill = format == TPixelFormat::RGB24 ? 0xFF000000u : 0u;
-  p->fPixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  // Zeroed storage is cleared as one block; only RGB24 needs a fill value.
+  p->fPixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (format == TPixelFormat::RGB24) std::fill(p->fPixels->begin(), p->fPixels->end(), 0xFF000000u);
   return p;
 }
 

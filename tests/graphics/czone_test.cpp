@@ -59,6 +59,18 @@ TEST(CZone, RoundTripIsByteExact) {
   EXPECT_EQ(image->fHeight, 232);
   ASSERT_TRUE(zone->ImportImage(image));
   EXPECT_EQ(zone->Encode(), bytes);
+
+  // A later export shows later edits and leaves the earlier picture alone;
+  // a tile picture that lost pixels exports them as index 0.
+  const uint8_t first = image->fPixels[0], last = image->fPixels.back();
+  zone->SolidImg->fPixels[0] = static_cast<uint8_t>((first + 1) & 0x0F);
+  zone->MaskedImg->fPixels.pop_back();
+  auto again = zone->ExportImage();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->fPixels[0], (first + 1) & 0x0F);
+  EXPECT_EQ(again->fPixels.back(), 0);
+  EXPECT_EQ(image->fPixels[0], first);
+  EXPECT_EQ(image->fPixels.back(), last);
 }
 
 TEST(CZone, AttributeAddressing) {
