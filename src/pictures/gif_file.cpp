@@ -176,10 +176,11 @@ void TGIFLZWWriter::Init(TStream* stream, int minCodeSize, bool useSuccessorTabl
     SuccNodes.swap(SpareSuccessorTable());
     if (SuccNodes.size() != 256 * kTableSize) SuccNodes.assign(256 * kTableSize, 0);
   }
-  // Nothing is in the table yet, so Clear has nothing to forget.
-  for (int i = 0; i < kTableSize; ++i) {
+  // Nothing is in the table yet, so Clear has nothing to forget; it resets
+  // the codes from ClearCode on.
+  for (int i = 0; i < ClearCode; ++i) {
     Nodes[i] = -1;
-    Literals[i] = i < ClearCode ? static_cast<uint8_t>(i) : 0;
+    Literals[i] = static_cast<uint8_t>(i);
   }
   Clear();
 }
@@ -190,10 +191,9 @@ void TGIFLZWWriter::Clear() {
   if (!SuccNodes.empty()) ForgetSuccessors();
   CodeSize = static_cast<uint8_t>(MinCodeSize + 1);
   NextCode = static_cast<uint16_t>(ClearCode + 2);
-  for (int i = ClearCode; i < kTableSize; ++i) {
-    Nodes[i] = -1;
-    Literals[i] = 0;
-  }
+  // Every byte of -1 is 0xFF: one block each, not a loop over 4096 codes.
+  std::memset(Nodes.data() + ClearCode, 0xFF, sizeof(Nodes[0]) * (kTableSize - ClearCode));
+  std::memset(Literals.data() + ClearCode, 0, kTableSize - ClearCode);
   CurrentNode = kNone;
 }
 
