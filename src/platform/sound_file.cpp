@@ -12,9 +12,10 @@
 
 namespace {
 
-// Frames are read in pieces, so a header that claims more than the file
-// holds costs nothing before the data is there.
-constexpr sf_count_t kPieceFrames = 4096;
+// Frames are read in pieces of a fixed number of values, so a header that
+// claims more than the file holds, or hundreds of channels, costs nothing
+// before the data is there.
+constexpr sf_count_t kPieceValues = 16384;
 constexpr int kMaxRate = 1000000;
 constexpr int64_t kMaxBytes = int64_t{1} << 28;  // as TAudioSample::Create
 
@@ -140,11 +141,13 @@ TAudioSamplePtr LoadSoundFileSample(TStream& stream, std::string& why) {
 
   // Read as floats, which every encoding converts to without loss of what
   // 16 bits keep (and float files to without libsndfile's own scaling).
-  std::vector<float> piece(static_cast<size_t>(kPieceFrames) * static_cast<size_t>(info.channels));
+  const sf_count_t pieceFrames =
+      std::clamp<sf_count_t>(info.frames, 1, std::max<sf_count_t>(1, kPieceValues / info.channels));
+  std::vector<float> piece(static_cast<size_t>(pieceFrames) * static_cast<size_t>(info.channels));
   std::vector<int> frame(static_cast<size_t>(info.channels));
   std::vector<uint8_t> bytes;
   for (;;) {
-    const sf_count_t got = sf_readf_float(sound.get(), piece.data(), kPieceFrames);
+    const sf_count_t got = sf_readf_float(sound.get(), piece.data(), pieceFrames);
     if (got <= 0) break;
     if (static_cast<int64_t>(bytes.size()) + got * bytesPerFrame > kMaxBytes) {
       why = "the sound is too long";

@@ -110,6 +110,24 @@ TEST(SoundFile, EncodingsComeAsSixteenBitOrTheirOwnEightBitBytes) {
   }
 }
 
+// Many channels and more frames than one piece of reading holds: every
+// frame is mixed, none lost or repeated at the piece boundaries.
+TEST(SoundFile, ManyChannelsAcrossPieces) {
+  const int channels = 9, frames = 5000;
+  std::vector<uint8_t> data, expected;
+  for (int i = 0; i < frames; ++i) {
+    const std::vector<uint8_t> value = Le16({i % 1000 - 500});
+    for (int c = 0; c < channels; ++c) data.insert(data.end(), value.begin(), value.end());
+    expected.insert(expected.end(), value.begin(), value.end());
+  }
+  TBytesStream in(WavBytes(1, channels, 16, 8000, data, true));
+  std::string why;
+  auto s = LoadSoundFileSample(in, why);
+  ASSERT_TRUE(s) << why;
+  EXPECT_EQ(s->length, frames);
+  EXPECT_EQ(s->samples, expected);
+}
+
 TEST(SoundFile, RefusalsSayWhy) {
   struct TCase {
     const char* what;
