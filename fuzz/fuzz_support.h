@@ -4,12 +4,16 @@
 // KRANTEL_FUZZ_OWN_INITIALIZE and calls PrepareFuzzing itself.
 #pragma once
 
+#include "base/console.h"
 #include "base/log.h"
 #include "platform/requesters.h"
 #include "shell/startup.h"
 
 inline void PrepareFuzzing() {
   SetScriptedRequesters(true);
+  // What readers print for the user costs a write per line and is no finding.
+  SetConsoleNoteStream(nullptr);
+  SetConsoleErrorStream(nullptr);
   SetLogPath("");
   StartModules();
 }

@@ -3,6 +3,7 @@
 namespace {
 struct TConsoleState {
   std::FILE* stream = stdout;
+  std::FILE* errors = stderr;
   bool capture = false;
   bool details = true;
   std::string captured;
@@ -33,7 +34,15 @@ void ConsoleDetail(const std::string& text) {
 
 void SetConsoleDetails(bool on) { State().details = on; }
 
+void ConsoleError(const std::string& text) {
+  if (std::FILE* errors = State().errors) {
+    std::fwrite(text.data(), 1, text.size(), errors);
+    std::fflush(errors);
+  }
+}
+
 void SetConsoleNoteStream(std::FILE* stream) { State().stream = stream; }
+void SetConsoleErrorStream(std::FILE* stream) { State().errors = stream; }
 void SetConsoleNoteCapture(bool on) { State().capture = on; }
 const std::string& CapturedConsoleNotes() { return State().captured; }
 void ResetConsoleNotes() { State().captured.clear(); }

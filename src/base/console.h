@@ -16,6 +16,10 @@ void ConsoleDetail(const std::string& text);
 void SetConsoleDetails(bool on);
 // Where notes go; null writes them nowhere (they are still captured).
 void SetConsoleNoteStream(std::FILE* stream);
+// A reader's error line, written as given to standard error unless the
+// program points it elsewhere (null: nowhere); never captured.
+void ConsoleError(const std::string& text);
+void SetConsoleErrorStream(std::FILE* stream);
 // With capture on, every note since the last reset is kept.
 void SetConsoleNoteCapture(bool on);
 const std::string& CapturedConsoleNotes();

@@ -150,7 +150,8 @@ uint8_t TLZWStream::GetByte() {
     ++NextCode;
     StartString(static_cast<uint16_t>(code));
   } else {
-    std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, NextCode);
+    ConsoleError("LZW ERROR: unexpected code " + std::to_string(code) + " (highest code should be " +
+                 std::to_string(NextCode) + ")\n");
     Done = 1;
     return 255;
   }
@@ -224,7 +225,8 @@ bool TGIFLZWWriter::LookUp(uint8_t b) {
 
 void TGIFLZWWriter::PutByte(uint8_t b) {
   if (b >= ClearCode) {
-    std::fprintf(stderr, "LZW ERROR: byte value %d cannot be represented using %d bits!\n", b, MinCodeSize);
+    ConsoleError("LZW ERROR: byte value " + std::to_string(b) + " cannot be represented using " +
+                 std::to_string(MinCodeSize) + " bits!\n");
     return;
   }
   if (LookUp(b)) return;
@@ -503,7 +505,8 @@ class TFastLZW {
         // The string of the previous code plus its own first byte.
         added = first[last];
       } else {
-        std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
+        ConsoleError("LZW ERROR: unexpected code " + std::to_string(code) + " (highest code should be " +
+                     std::to_string(nextCode) + ")\n");
         result = TLZWResult::Invalid;
         break;
       }
@@ -606,7 +609,8 @@ class TFastLZW {
         CopyString(out, lastPos, pos, std::min(len, previous), count);
         if (len > previous) out[pos + previous] = out[lastPos];
       } else {
-        std::fprintf(stderr, "LZW ERROR: unexpected code %d (highest code should be %d)\n", code, nextCode);
+        ConsoleError("LZW ERROR: unexpected code " + std::to_string(code) + " (highest code should be " +
+                     std::to_string(nextCode) + ")\n");
         return TLZWResult::Invalid;
       }
       if (last >= 0 && nextCode < kTableSize) {
@@ -730,7 +734,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
   auto tooMuch = [&](int64_t pixels) {
     work += pixels;
     if (work <= budget) return false;
-    std::fprintf(stderr, "GIF ERROR: the file asks for more pixels than it holds\n");
+    ConsoleError("GIF ERROR: the file asks for more pixels than it holds\n");
     return true;
   };
   int count = 0;
@@ -850,7 +854,8 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
       }
       if (!ok) return fail(kPictureEndsEarly);
     } else if (c != 0) {
-      std::fprintf(stderr, "GIF ERROR: unhandled character %d at position %lld!\n", c, static_cast<long long>(at));
+      ConsoleError("GIF ERROR: unhandled character " + std::to_string(c) + " at position " + std::to_string(at) +
+                   "!\n");
     }
   }
   if (frame >= 0 && !reached)

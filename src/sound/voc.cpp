@@ -418,7 +418,7 @@ bool WavFormatSupported(const TAudioSample& sample) {
   if (sample.format == SF_MONO8 || sample.format == SF_MONO16LE) return true;
   std::string name =
       sample.format >= 1 && sample.format <= 6 ? kFormatNames[sample.format] : std::to_string(sample.format);
-  std::fprintf(stderr, "SaveAudioSampleWAV :: ERROR: unsupported sample format %s\n", name.c_str());
+  ConsoleError("SaveAudioSampleWAV :: ERROR: unsupported sample format " + name + "\n");
   return false;
 }
 }  // namespace
