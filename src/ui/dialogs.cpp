@@ -89,7 +89,15 @@ int RunButtonBox(const std::string& text, bool warning, const TButtonRow& row) {
 TBoxLayout LayoutBox(const std::string& text, int minimumCols, int extraRows) {
   TBoxLayout box;
   int width = static_cast<uint8_t>(GraphicsWidth() / 8 - 4);  // 8 bits, as the layout always was
-  box.lines = WrapText(text, width);
+  // A word longer than the width (a long path) is cut, and the lines are
+  // kept to what the screen holds, so the box never runs off the screen.
+  for (const std::string& line : WrapText(text, width))
+    for (std::string& piece : WrapToWidth(line, width, 0)) box.lines.push_back(std::move(piece));
+  const int rowsHeld = std::max(1, GraphicsHeight() / 8 - 2 - extraRows);
+  if (static_cast<int>(box.lines.size()) > rowsHeld) {
+    box.lines.resize(static_cast<size_t>(rowsHeld));
+    box.lines.back() = FitText(box.lines.back() + "...", width);
+  }
   int longest = 0;
   for (const auto& line : box.lines) longest = std::max(longest, static_cast<int>(line.size()));
   box.cols = std::max(longest, minimumCols) + 2;

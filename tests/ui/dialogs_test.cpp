@@ -41,6 +41,21 @@ TEST_F(ShellScreenTest, BoxLayoutFollowsTheScreen) {
     TBoxLayout wrapped = LayoutBox(std::string(50, 'a') + " " + std::string(50, 'b'), 4, 5);
     EXPECT_EQ(wrapped.lines.size(), 2u);
     EXPECT_EQ(wrapped.cols, 52);
+    // A word wider than the screen is cut; more lines than the screen holds
+    // end in "...": the frame stays on the screen either way.
+    TBoxLayout path = LayoutBox("Cannot write " + std::string(200, 'p'), 4, 5);
+    ASSERT_EQ(path.lines.size(), 4u);
+    EXPECT_EQ(path.lines[0], "Cannot write");
+    EXPECT_EQ(path.lines[1], std::string(76, 'p'));
+    EXPECT_EQ(path.cols, 78);
+    EXPECT_GE(path.left, 0);
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
+    TBoxLayout tall = LayoutBox(many, 4, 5);
+    ASSERT_EQ(tall.lines.size(), 53u);  // 60 rows less the frame's two and the buttons' five
+    EXPECT_EQ(tall.lines.back(), "line 52...");
+    EXPECT_GE(tall.top - 8, 0);
+    EXPECT_LE(tall.top + 8 * tall.rows + 8, 480);
   });
 }
 
