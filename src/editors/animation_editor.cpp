@@ -101,6 +101,7 @@ void AnimationEditor(bool openFrameEditor) {
   screen.loaded = [] { return Current() != nullptr; };
   screen.mayClose = AskSaveAnimation;
   screen.editScreen = FrameEditor;
+  screen.help = TScreenHelp::AnimationMenu;
   screen.afterBox = TMenuStep::Stay;
   RunMenuScreen(screen, 40);
 }

@@ -15,6 +15,7 @@
 #include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void RunSoundList() {
   for (;;) {
     PollSystem();
     TMenuList& menu = list.menu;
+    if (ScreenHelpKey(TScreenHelp::SoundList)) menu.redraw = true;
     if (KeyRepeat(KEY_LEFT, 20, 4) && list.column > COLUMN_PC) --list.column, menu.redraw = true;
     if (KeyRepeat(KEY_RIGHT, 20, 4) && list.column < COLUMN_DIGITIZED) ++list.column, menu.redraw = true;
     const TMenuEvent event = UpdateMenuList(menu);
@@ -225,5 +227,6 @@ void RunAudioTEditor() {
   screen.loaded = [] { return AudioTEditor().archive != nullptr; };
   screen.mayClose = ConfirmDiscardSounds;
   screen.editScreen = RunSoundList;
+  screen.help = TScreenHelp::AudioTMenu;
   RunMenuScreen(screen, 40);
 }

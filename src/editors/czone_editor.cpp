@@ -16,7 +16,7 @@
 #include "ui/menu_list.h"
 #include "ui/menu_screen.h"
 #include "ui/screen.h"
-#include "ui/text_viewer.h"
+#include "ui/screen_help.h"
 
 namespace {
 const char* const kCZoneFilter = "Duke Nukem II Data Files (*.MNI):MNI;All files:*";
@@ -174,10 +174,7 @@ void EditMode() {
       s.attributeOverlay = !s.attributeOverlay;
       redraw = true;
     }
-    if (KeyHit(KEY_F1) > 0) {
-      HelpViewer();
-      redraw = true;
-    }
+    if (ScreenHelpKey(TScreenHelp::CZoneEditMode)) redraw = true;
     const bool click = MouseHit(MOUSE_LEFT) > 0;
     if (MouseMoved() || click) {
       const int tile = TileAt(MouseX(), MouseY());
@@ -345,6 +342,7 @@ void RunCZoneEditor(bool startInEditMode) {
   screen.loaded = [] { return CZoneEditor().tileset != nullptr; };
   screen.mayClose = ConfirmDiscardCZone;
   screen.editScreen = EditMode;
+  screen.help = TScreenHelp::CZoneMenu;
   if (startInEditMode && CZoneEditor().tileset) EditMode();
   RunMenuScreen(screen, 40);
 }

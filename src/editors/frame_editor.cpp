@@ -14,7 +14,7 @@
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
-#include "ui/text_viewer.h"
+#include "ui/screen_help.h"
 
 namespace {
 // A box of 61 x 36 cells centred on the screen: the list 160 pixels wide on
@@ -201,10 +201,7 @@ void FrameEditor() {
   for (;;) {
     PollSystem();
     const bool rightClick = MouseHit(MOUSE_RIGHT) > 0;
-    if (KeyHit(KEY_F1) > 0) {
-      HelpViewer();
-      redraw = true;
-    }
+    if (ScreenHelpKey(TScreenHelp::FrameEditor)) redraw = true;
     if (listFocus) {
       const TMenuEvent event = UpdateMenuList(list);
       if (event == TMenuEvent::Cancelled || rightClick) break;

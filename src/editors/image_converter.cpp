@@ -202,6 +202,7 @@ void RunImageConverter() {
   // clang-format on
   screen.loaded = [] { return ImageConverter().picture != nullptr; };
   screen.mayClose = ConfirmDiscardImage;
+  screen.help = TScreenHelp::ImageConverter;
   TMenuList menu = ConverterBox(MenuTexts(screen));
   menu.preview = [](const TMenuList& m) { DrawPreviewArea(m, ImageConverter().preview); };
   if (ImageConverter().picture && !ImageConverter().preview) RebuildPreview();

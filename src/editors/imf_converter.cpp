@@ -304,6 +304,7 @@ void RunImfConverter() {
   // clang-format on
   screen.loaded = [] { return ImfConverter().song != nullptr; };
   screen.mayClose = ImfConverterSavePrompt;
+  screen.help = TScreenHelp::ImfConverter;
   screen.afterBox = TMenuStep::Stay;
   menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
   menu.preview = DrawSongInfo;

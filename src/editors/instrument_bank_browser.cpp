@@ -11,6 +11,7 @@
 #include "ui/menu_list.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 const TInstrumentLine kInstrumentLine[kInstrumentLines] = {
     {"mChar   : 0x", &TInstrument::mChar},   {"cChar   : 0x", &TInstrument::cChar},
@@ -77,6 +78,7 @@ std::optional<TInstrument> BrowseInstrumentBank(const std::string& path, const T
   OpenMenuList(menu);
   for (;;) {
     PollSystem();
+    if (ScreenHelpKey(TScreenHelp::InstrumentBank)) menu.redraw = true;
     const TMenuEvent event = UpdateMenuList(menu);
     if (event == TMenuEvent::Chosen) {
       chosen = bank->Instruments[static_cast<size_t>(menu.selected)];

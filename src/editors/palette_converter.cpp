@@ -13,6 +13,7 @@
 #include "ui/menu_list.h"
 #include "ui/menu_screen.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr int kMenuCols = 40;
@@ -96,6 +97,7 @@ void TPaletteEditView::Run() {
   FlushInput();
   for (;;) {
     PollSystem();
+    if (ScreenHelpKey(TScreenHelp::PaletteView)) redraw_ = true;
     bool enter = KeyHit(KEY_RETURN) > 0;
     bool click = MouseHit(MOUSE_LEFT) > 0;
     bool rightClick = MouseHit(MOUSE_RIGHT) > 0;
@@ -275,5 +277,6 @@ void RunPaletteConverter(bool openEditView) {
   screen.loaded = [] { return PaletteConverter().palette != nullptr; };
   screen.mayClose = ConfirmDiscardPalette;
   screen.editScreen = EditPaletteView;
+  screen.help = TScreenHelp::PaletteMenu;
   RunMenuScreen(screen, kMenuCols);
 }

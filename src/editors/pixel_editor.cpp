@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr uint32_t kPictureAreaColour = 0x61569D;
@@ -252,6 +253,7 @@ bool TPixelEditor::Update(bool& result) {
     view.transparency = !view.transparency;
     redraw_ = true;
   }
+  if (ScreenHelpKey(TScreenHelp::PixelEditor)) redraw_ = true;
   if (KeyHit(KEY_F3) > 0) Undo();
   if (KeyHit(KEY_F4) > 0) Redo();
   if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw_ = true;

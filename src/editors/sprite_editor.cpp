@@ -24,6 +24,7 @@
 #include "ui/menu_list.h"
 #include "ui/menu_screen.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr int kCols = 70, kRows = 34;
@@ -129,6 +130,7 @@ class TSpriteEditorScreen {
   // One pass of the screen's loop; false when the user leaves it.
   bool Pass() {
     PollSystem();
+    if (ScreenHelpKey(TScreenHelp::SpriteEditor)) redraw_ = true;
     auto& v = SpriteEditorView();
     TMenuEvent event = UpdateMenuColumns({&sprites_, &frames_, &properties_}, v.focus);
     ++passes_;
@@ -654,6 +656,7 @@ void SpriteEditorMenu(bool openEditor) {
   screen.loaded = SpritesLoaded;
   screen.mayClose = AskSaveSprites;
   screen.editScreen = SpriteEditor;
+  screen.help = TScreenHelp::SpriteMenu;
   if (openEditor && SpritesLoaded()) SpriteEditor();
   RunMenuScreen(screen, 40);
 }

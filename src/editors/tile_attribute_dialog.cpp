@@ -7,7 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
-#include "ui/text_viewer.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr int kBits = 16;
@@ -65,10 +65,7 @@ int TTileAttributeDialog::EntryAt(int x, int y) const {
 }
 
 TDialogStep TTileAttributeDialog::Update() {
-  if (KeyHit(KEY_F1) > 0) {
-    HelpViewer();
-    redraw = true;
-  }
+  if (ScreenHelpKey(TScreenHelp::TileAttributes)) redraw = true;
   // A close request ends the dialog as cancelled; edit mode, which opened
   // it, then asks about the tileset.
   return UpdateDialogRows(

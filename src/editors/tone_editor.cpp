@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr uint32_t kInputColour = 0x000080;
@@ -146,6 +147,7 @@ void TToneEditor::Run() {
       }
       if (press) SetByte(byte, ValueAtRow(my - items_.top));
     }
+    if (ScreenHelpKey(TScreenHelp::SoundEditor)) redraw_ = true;
     if (KeyHit(KEY_TAB) > 0) {
       graphMode_ = !graphMode_;
       redraw_ = true;

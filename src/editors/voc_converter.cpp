@@ -225,6 +225,7 @@ void RunVocConverter() {
   // clang-format on
   screen.loaded = [] { return VocConverter().sample != nullptr; };
   screen.afterBox = TMenuStep::Stay;
+  screen.help = TScreenHelp::VocConverter;
   menu = CenteredMenuList(MenuTexts(screen), kCols, kRows);
   menu.preview = DrawDetails;
   RunMenuScreen(screen, menu);

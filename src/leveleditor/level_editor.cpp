@@ -93,6 +93,7 @@ void LevelEditorMenu(bool preloaded) {
   screen.loaded = [] { return LevelEditor().level != nullptr; };
   screen.mayClose = ConfirmDiscardLevel;
   screen.editScreen = EditMode;
+  screen.help = TScreenHelp::LevelMenu;
   if (preloaded && LevelEditor().level) EditMode();
   RunMenuScreen(screen, 40);
 }

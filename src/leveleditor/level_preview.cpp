@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 
 namespace {
 constexpr int kCell = 8;
@@ -265,6 +266,13 @@ void PreviewLevel() {
     if (KeyRepeat(KEY_RIGHT, 20, 1)) move(1, 0);
     if (KeyRepeat(KEY_UP, 20, 1)) move(0, -1);
     if (KeyRepeat(KEY_DOWN, 20, 1)) move(0, 1);
+    if (KeyHit(KEY_F1) > 0) {
+      // The viewer is drawn at the screen's own size.
+      SetVirtualResolution(GraphicsWidth(), GraphicsHeight());
+      ScreenHelpViewer(TScreenHelp::LevelPreview);
+      SetVirtualResolution(kGameScreenWidth, kGameScreenHeight);
+      redraw = true;
+    }
     if (KeyHit(KEY_TAB) > 0 && s.graphics.altBackdropImage) {
       alternative = !alternative;
       redraw = true;

@@ -18,8 +18,8 @@
 #include "ui/frame_loop.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 #include "ui/song_playback.h"
-#include "ui/text_viewer.h"
 
 namespace {
 constexpr int kRows = 10;
@@ -242,7 +242,7 @@ std::optional<int64_t> TMapSettingsDialog::Edit(std::string text, int row) const
 
 TDialogStep TMapSettingsDialog::Update() {
   if (KeyHit(KEY_F1) > 0) {
-    HelpViewer();
+    ScreenHelpViewer(TScreenHelp::MapSettings);
     redraw = true;
   }
   if (KeyHit(KEY_SPACE) > 0 && selected_ == 3 && !w_.MusicName.empty()) {

@@ -64,6 +64,7 @@ const TMenuScreen& MainMenuScreen() {
     // clang-format on
     // The main menu is left only by Quit or a close request.
     menu.escape = [] { return TMenuStep::Stay; };
+    menu.help = TScreenHelp::MainMenu;
     return menu;
   }();
   return screen;

@@ -40,6 +40,7 @@ void RunMenuScreen(const TMenuScreen& screen, TMenuList& menu) {
   OpenMenuList(menu);
   for (;;) {
     PollSystem();
+    if (screen.help && ScreenHelpKey(*screen.help)) menu.redraw = true;
     const TMenuEvent event = UpdateMenuList(menu);
     if (event != TMenuEvent::None) {
       TMenuStep step = TMenuStep::Stay;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/menu_list.h"
+#include "ui/screen_help.h"
 
 // What an entry's action asks of the menu when it returns.
 enum class TMenuStep {
@@ -44,6 +46,8 @@ struct TMenuScreen {
   // How the box comes back after a box drawn over it by the menu itself
   // (the missing-document message, a refused leave).
   TMenuStep afterBox = TMenuStep::Reopen;
+  // What F1 shows; unset: F1 does nothing.
+  std::optional<TScreenHelp> help;
 };
 
 // The entries' texts, in table order, to build the box from.

@@ -1,6 +1,7 @@
 #include "ui/text_viewer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text_util.h"
 #include "platform/graphics.h"
@@ -81,6 +82,10 @@ void HelpViewer() {
   while (!stream->Eof()) {
     for (auto& piece : WrapText(stream->ReadLine(), 60)) lines.push_back(piece);
   }
+  HelpTextViewer(std::move(lines));
+}
+
+void HelpTextViewer(std::vector<std::string> lines) {
   lines.emplace_back("");
   lines.emplace_back("[END OF TEXT]");
   TextViewer(lines);

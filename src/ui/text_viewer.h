@@ -13,3 +13,5 @@ std::vector<std::string> ViewerLines(const std::vector<std::string>& text);
 int TextViewer(const std::vector<std::string>& text);
 // The built-in help.txt, wrapped at 60 columns.
 void HelpViewer();
+// A help text's lines in the viewer, closed as every help text is.
+void HelpTextViewer(std::vector<std::string> lines);
