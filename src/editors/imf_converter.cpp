@@ -17,6 +17,7 @@
 #include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
+#include "ui/screen_help.h"
 #include "ui/song_playback.h"
 
 namespace {
@@ -181,6 +182,7 @@ int TRateDialog::EntryAt(int x, int y) const {
 }
 
 TDialogStep TRateDialog::Update() {
+  if (ScreenHelpKey(TScreenHelp::RateDialog)) redraw = true;
   // A close request cancels; the screen then asks about the song before the
   // program ends.
   return UpdateDialogRows(

@@ -119,6 +119,7 @@ std::string RunPicker(const std::vector<std::string>& names, int cols, int rows,
   std::string result;
   for (;;) {
     PollSystem();
+    if (ScreenHelpKey(TScreenHelp::FilePicker)) menu.redraw = true;
     TMenuEvent event = UpdateMenuList(menu);
     if (event == TMenuEvent::Chosen) {
       result = names[static_cast<size_t>(menu.selected)];

@@ -54,6 +54,17 @@ R"( Up/Left    : selects the row above
  Space      : plays the music (on the Music row)
  Escape     : closes the box without changes
 )"};
+    case TScreenHelp::FilePicker:
+      return {"PICK A FILE", "The game's files that fit the setting; for tilesets and backdrops the "
+                             "selected one is shown beside the list.", false,
+R"( Up/Down    : selects the file
+ PageUp/Down: moves a page up or down
+ Home/End   : goes to the first or last file
+ Mouse      : points at a file; a click takes it
+ Enter      : takes the selected file
+ Space      : plays the selected music (in the music list)
+ Escape     : closes the list without taking one
+)"};
     case TScreenHelp::CZoneMenu:
       return {"CZONE EDITOR MENU", "Loads, saves, imports and exports tilesets.", true,
 R"( Escape     : back to edit mode (to the main menu while
@@ -203,6 +214,16 @@ R"( Arrow Keys : selects a colour; while editing, a value
     case TScreenHelp::ImfConverter:
       return {"IMF CONVERTER", "Loads, imports, plays and converts the game's songs.", true,
               " Escape     : back to the main menu\n"};
+    case TScreenHelp::RateDialog:
+      return {"CONVERT RATE", "Converts the song from one playback rate to another.", false,
+R"( Up/Left    : selects the entry above
+ Down/Right : selects the entry below
+ Enter      : on a rate: types it; on Test: plays the song
+              converted; on Convert: converts it and closes;
+              on Cancel: closes
+ Mouse      : selects an entry; a click acts as Enter
+ Escape     : closes the box without converting
+)"};
   }
   return {"", "", false, ""};
 }

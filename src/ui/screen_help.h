@@ -11,6 +11,7 @@ enum class TScreenHelp {
   LevelMenu,
   LevelPreview,
   MapSettings,
+  FilePicker,
   CZoneMenu,
   CZoneEditMode,
   TileAttributes,
@@ -28,6 +29,7 @@ enum class TScreenHelp {
   ImageConverter,
   VocConverter,
   ImfConverter,
+  RateDialog,
 };
 
 // The screen's text, one line each, wrapped as help.txt is.

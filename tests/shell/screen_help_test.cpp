@@ -83,6 +83,12 @@ TEST_F(ScreenHelpTest, F1ShowsTheScreensOwnKeysAndEscapeReturnsToTheScreenAsItWa
        " Tab        : switches to the alternative backdrop and back", level.c_str()},
       {"map settings", TScreenHelp::MapSettings, "wait 1\nkey Escape\nwait 1\n" + Entry(6) + Down(3),
        " Space      : plays the music (on the Music row)", level.c_str()},
+      {"tileset picker", TScreenHelp::FilePicker,
+       "wait 1\nkey Escape\nwait 1\n" + Entry(6) + "key Down\nkey Return\nwait 2\nkey Down\n",
+       " Enter      : takes the selected file", level.c_str()},
+      {"music picker", TScreenHelp::FilePicker,
+       "wait 1\nkey Escape\nwait 1\n" + Entry(6) + Down(3) + "key Return\nwait 2\n",
+       " Space      : plays the selected music (in the music list)", level.c_str()},
       {"CZone menu", TScreenHelp::CZoneMenu, Menu(1), " Escape     : back to edit mode (to the main menu while"},
       {"CZone edit mode", TScreenHelp::CZoneEditMode, "wait 1\nkey Tab\nmove 204 128\nwait 1\n",
        " Tab        : shows or hides the attribute symbols", tileset.c_str()},
@@ -112,6 +118,9 @@ TEST_F(ScreenHelpTest, F1ShowsTheScreensOwnKeysAndEscapeReturnsToTheScreenAsItWa
       {"image converter", TScreenHelp::ImageConverter, Menu(4) + "key Down\n", " Escape     : back to the main menu"},
       {"VOC converter", TScreenHelp::VocConverter, Menu(6) + "key Down\n", " Escape     : back to the main menu"},
       {"IMF converter", TScreenHelp::ImfConverter, Menu(8) + "key Down\n", " Escape     : back to the main menu"},
+      {"rate dialog", TScreenHelp::RateDialog,
+       Menu(8) + "answer-file game/CALM.IMF\nkey Return\nwait 2\n" + Entry(5) + "key Down\n",
+       " Escape     : closes the box without converting"},
   };
   for (const THelpCase& c : cases) {
     SCOPED_TRACE(c.name);
