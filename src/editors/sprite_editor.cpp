@@ -7,6 +7,7 @@
 
 #include "base/text_util.h"
 #include "editors/pixel_editor.h"
+#include "gamedata/actor_catalogue.h"
 #include "graphics/palette.h"
 #include "pictures/bmp_file.h"
 #include "pictures/gif_file.h"
@@ -37,6 +38,9 @@ constexpr double kMinZoom = 1.0 / 64, kMaxZoom = 64;
 
 // Positions inside the box.
 constexpr int kSpriteHeadingY = 8, kFrameHeadingY = 40, kDrawIndexY = 48, kNoteY = 56;
+// The selected sprite's frame count and catalogue name, on the free rows
+// above the frame column: the sprite column is too narrow for them.
+constexpr int kSpriteInfoY = 16, kSpriteNameY = 24, kSpriteNameLines = 2;
 constexpr int kFrameTextX = 72, kPropertyTextX = 120;
 constexpr int kHandleXY = 80, kHandleYY = 88, kUnknownValueY = 104;
 constexpr int kRuleY = 144, kWidthY = 160, kHeightY = 168, kZoomY = 184;
@@ -167,6 +171,7 @@ class TSpriteEditorScreen {
       lists[i]->textColour = v.focus == i ? kWhite : kGrey;
       DrawMenuList(*lists[i]);
     }
+    DrawSpriteInfo();
     DrawFrameDetails();
     DrawPreview();
     SetColorRGB(kWhite);
@@ -500,6 +505,23 @@ class TSpriteEditorScreen {
     for (int y = top_ + kFrameRuleTopY; y < bottom; y += 8) DrawGlyph(GLYPH_VERTICAL, left_ + kFrameRuleX, y);
     DrawGlyph(GLYPH_T_UP, left_ + kSpriteRuleX, bottom);
     DrawGlyph(GLYPH_T_UP, left_ + kFrameRuleX, bottom);
+  }
+
+  void DrawSpriteInfo() const {
+    const auto& v = SpriteEditorView();
+    const auto& set = SpriteState().sprites;
+    if (!set || v.sprite < 0) return;
+    const size_t frames = set->FImageEntries[static_cast<size_t>(v.sprite)].size();
+    SetColorRGB(v.focus == 0 ? kWhite : kGrey);
+    const int x = left_ + kFrameTextX;
+    DrawFontText(
+        "Sprite " + std::to_string(v.sprite) + ": " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"), x,
+        top_ + kSpriteInfoY);
+    const int width = kCols - 1 - kFrameTextX / 8;
+    const auto lines = WrapText(ActorName(v.sprite), width);
+    for (size_t i = 0; i < lines.size() && i < kSpriteNameLines; ++i)
+      DrawFontText(lines[i].substr(0, static_cast<size_t>(width)), x, top_ + kSpriteNameY + 8 * static_cast<int>(i));
+    SetColorRGB(kWhite);
   }
 
   // The unknown value, the frame's size, the zoom and the draw-index note.

@@ -131,9 +131,8 @@ void TToneEditor::Run() {
     PollSystem();
     items_.entries = Items();
     const int mx = MouseX(), my = MouseY();
-    const bool moved = mx != lastMouseX_ || my != lastMouseY_;
-    lastMouseX_ = mx;
-    lastMouseY_ = my;
+    // The screen layer's, which a text input keeps in step while it is open.
+    const bool moved = MouseMoved();
     bool leave = false;
 
     // The graph takes the pointer in both modes; its clicks are its own.
@@ -172,7 +171,7 @@ void TToneEditor::Run() {
       }
       if (KeyHit(KEY_ESCAPE) > 0) leave = true;
     } else {
-      const TMenuEvent event = UpdateMenuList(items_);
+      const TMenuEvent event = UpdateMenuList(items_, moved);
       if (items_.redraw) redraw_ = true, items_.redraw = false;
       if (event == TMenuEvent::Chosen) ActivateItem(items_.selected);
       if (event == TMenuEvent::Cancelled) leave = true;

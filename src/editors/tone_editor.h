@@ -75,6 +75,5 @@ class TToneEditor {
 
   int selected_ = 0;  // the graph's byte
   bool graphMode_ = false;
-  int lastMouseX_ = -1, lastMouseY_ = -1;
   bool redraw_ = true;
 };

@@ -1,5 +1,7 @@
 #include "gamedata/actor_catalogue.h"
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "base/text_util.h"
 #include "platform/files.h"
@@ -115,4 +117,24 @@ std::string ActorName(int type) {
 std::string ActorCategory(int type) {
   std::string name = ActorName(type);
   return name.substr(0, name.find(' '));
+}
+
+bool ActorMatchesFilter(uint16_t type, const std::string& text) {
+  if (text.empty()) return true;
+  if (type >= kActorTypeCount) return false;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::to_string(type).starts_with(text);
+  return LowerCase(ActorName(type)).find(LowerCase(text)) != std::string::npos;
+}
+
+std::vector<uint16_t> FilterActorPalette(const std::string& text) {
+  const auto& palette = ActorPalette();
+  if (text.empty()) return palette;
+  std::vector<uint16_t> shown;
+  shown.reserve(palette.size());
+  shown.push_back(kNoActor);
+  for (size_t e = 1; e < palette.size(); ++e)
+    if (palette[e] != kNoActor && ActorMatchesFilter(palette[e], text)) shown.push_back(palette[e]);
+  shown.resize(palette.size(), kNoActor);
+  return shown;
 }

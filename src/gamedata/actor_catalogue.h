@@ -42,3 +42,9 @@ std::string ActorName(int type);        // "" outside 0..303 or without a line
 // The first word of the name (ENEMY, DECO, DUKE, BOX, BONUS, SPECIAL, PLAT,
 // HAZARD, FLAG, SCREEN in the built-in copy); "" without a name.
 std::string ActorCategory(int type);
+// What a typed filter finds: a number the types whose number begins with
+// it, other text the names holding it in any letter case.
+bool ActorMatchesFilter(uint16_t type, const std::string& text);
+// The palette narrowed to what the filter finds, in palette order: the
+// no-actor entry stays first and the length stays, filled with kNoActor.
+std::vector<uint16_t> FilterActorPalette(const std::string& text);

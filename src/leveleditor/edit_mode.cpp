@@ -128,7 +128,7 @@ void EndDrag(TDrag& drag) {
     LogLine("selection ended in actor field at position: " + Position(c));
     s.activePlane = kPlaneActors;
     s.selections[kPlaneActors] =
-        RectangleSelection(drag.anchor, c, [](int x, int y) { return ActorPaletteEntry(x + 40 * y); });
+        RectangleSelection(drag.anchor, c, [](int x, int y) { return ShownActorPaletteEntry(x + 40 * y); });
     where = "";
   }
   if (!where) LogLine("selection ended in wrong area -- killed");
@@ -257,6 +257,28 @@ bool HandleCommandKeys(TEditModeLoop& m) {
     m.redraw = true;
   }
   return false;
+}
+
+// Over the actor picker typed text narrows what it shows; Backspace edits,
+// Escape clears. A key that typed into the filter does nothing else, and a
+// blank cannot start it, so Space still switches the side bar there.
+void HandleActorFilter(TEditModeLoop& m) {
+  std::string& filter = LevelEditor().actorFilter;
+  const bool over = InActorPalette();
+  const std::string before = filter;
+  // Characters typed elsewhere are dropped, so none wait for the picker.
+  for (int c = GetChar(); c != 0; c = GetChar()) {
+    if (!over) continue;
+    if (c == 8) {
+      if (!filter.empty()) filter.pop_back();
+    } else if (c != ' ' || !filter.empty()) {
+      if (static_cast<int>(filter.size()) < kMaxActorFilter) filter.push_back(static_cast<char>(c));
+      if (c == ' ') KeyHit(KEY_SPACE);
+      if (c >= '1' && c <= '3') KeyHit(KEY_0 + (c - '0'));
+    }
+  }
+  if (over && !filter.empty() && KeyHit(KEY_ESCAPE) > 0) filter.clear();
+  if (filter != before) m.redraw = true;
 }
 
 // The right button drags a selection in the area where it started; its
@@ -400,6 +422,7 @@ void EditMode() {
   TEditModeLoop m;
   for (;;) {
     PollSystem();
+    HandleActorFilter(m);
     if (HandleCommandKeys(m)) {
       FlushInput();
       return;

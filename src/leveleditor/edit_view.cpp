@@ -265,6 +265,26 @@ int LevelViewWidth() { return GraphicsWidth() - LevelEditor().viewX0; }
 int ActorPaletteHeight() { return static_cast<int>(ActorPalette().size()) / kActorPaletteRow * 8; }
 int MapSettingsTop() { return kActorPaletteTop + ActorPaletteHeight() + 8; }
 
+namespace {
+const std::vector<uint16_t>& ShownActorPalette() {
+  static std::string filter;
+  static std::vector<uint16_t> from, shown;
+  const std::string& now = LevelEditor().actorFilter;
+  // A catalogue read anew changes the palette under the same filter.
+  if (now != filter || from != ActorPalette() || shown.empty()) {
+    filter = now;
+    from = ActorPalette();
+    shown = FilterActorPalette(now);
+  }
+  return shown;
+}
+}  // namespace
+
+uint16_t ShownActorPaletteEntry(int index) {
+  const auto& shown = ShownActorPalette();
+  return index >= 0 && index < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(index)] : kNoActor;
+}
+
 void SetZoom(float zoom) {
   auto& s = LevelEditor();
   // Halving or doubling without end would reach 0 or infinity, from which
@@ -449,7 +469,7 @@ void DrawStatusArea() {
     TileLine(t, 160, row2);
     Text("0x" + HexDigits(Attributes(t), 4), 104, row3);
   } else if (shown && InActorPalette()) {
-    uint16_t type = ActorPaletteEntry(x / 8 + 40 * ((y - kActorPaletteTop) / 8));
+    uint16_t type = ShownActorPaletteEntry(x / 8 + 40 * ((y - kActorPaletteTop) / 8));
     if (type < kActorTypeCount) ActorLine(type, 160, row3);
   } else if (InLevelView(x, y) && s.level) {
     TCell c = LevelCellAt(x, y);
@@ -499,7 +519,7 @@ void DrawSideBar() {
                            static_cast<float>(kMaskedTilesTop + 8 * (m / 40)));
     }
   }
-  const auto& palette = ActorPalette();
+  const auto& palette = ShownActorPalette();
   for (size_t e = 0; e < palette.size(); ++e)
     if (palette[e] < kActorTypeCount)
       DrawIcon(palette[e], 8 * static_cast<int>(e % 40), kActorPaletteTop + 8 * static_cast<int>(e / 40));
@@ -546,7 +566,7 @@ void DrawSideBar() {
   DrawGlyph(GLYPH_T_UP, 320, v);
   Text("  Solid Tiles  ", 88, 0);
   Text("  Masked Tiles  ", 88, 208);
-  Text("  Actors  ", 112, 248);
+  Text(s.actorFilter.empty() ? "  Actors  " : "  Actors: " + s.actorFilter + "  ", 112, 248);
   Text("  Map Settings  ", 88, top - 8);
   SetColorRGB(kWhite);
 }

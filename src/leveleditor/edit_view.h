@@ -8,6 +8,10 @@
 int LevelViewHeight();  // V = screen height - 32
 int LevelViewWidth();   // screen width - x0
 int ActorPaletteHeight();
+// The actor picker's entry as shown, narrowed by the typed filter; its
+// length and place stay those of the whole palette.
+uint16_t ShownActorPaletteEntry(int index);
+constexpr int kMaxActorFilter = 14;  // what fits beside the section title
 int MapSettingsTop();
 constexpr int kSolidTilesTop = 8;
 constexpr int kMaskedTilesTop = 216;

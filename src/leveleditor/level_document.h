@@ -49,6 +49,8 @@ struct TLevelEditorState {
   bool showSprites = true;
   bool showTileInfo = false;
   int activePlane = kPlaneSolid;
+  // Typed over the actor picker: what it shows is narrowed to this.
+  std::string actorFilter;
 
   // Brushes, one per plane.
   std::array<TSelection, 3> selections;

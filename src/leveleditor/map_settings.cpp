@@ -26,6 +26,7 @@ constexpr int kRows = 10;
 constexpr int kRowOk = 8, kRowCancel = 9;
 constexpr uint32_t kDialogFill = 0x000000;
 constexpr uint32_t kInputColour = 0x000080;
+constexpr int64_t kMaxMapWidth = 32749;
 
 const char* const kLabels[8] = {"Map Size",       "Tileset",    "Backdrop",           "Music",
                                 "Scrolling Type", "Earthquake", "Backdrop switching", "Alternative Backdrop"};
@@ -203,7 +204,9 @@ class TMapSettingsDialog {
   static constexpr int kCols = 40, kBoxRows = 43;
 
   std::vector<std::string> Values() const;
-  std::optional<int64_t> Edit(std::string text, int row) const;
+  // The typed value when it is a number within low..high; otherwise none
+  // (a cancel, or the box that tells the range).
+  std::optional<int64_t> Edit(std::string text, int row, const std::string& name, int64_t low, int64_t high);
   bool Confirm();
   void RebuildTileset() {
     tilesUpper_ = tilesLower_ = nullptr;
@@ -220,6 +223,7 @@ class TMapSettingsDialog {
   TImagePtr tilesUpper_, tilesLower_, backdrop_, altBackdrop_;
   int left_ = 0, top_ = 0, valueX_ = 0;
   int selected_ = 0;
+  bool told_ = false;  // a refused value's box covers the dialog
 };
 
 std::vector<std::string> TMapSettingsDialog::Values() const {
@@ -235,10 +239,14 @@ std::vector<std::string> TMapSettingsDialog::Values() const {
   return v;
 }
 
-std::optional<int64_t> TMapSettingsDialog::Edit(std::string text, int row) const {
+std::optional<int64_t> TMapSettingsDialog::Edit(std::string text, int row, const std::string& name, int64_t low,
+                                                int64_t high) {
   bool ok = TextInput(text, valueX_, top_ + 8 + 8 * row, 12, kInputColour);
   FlushInput();
-  return ok ? std::optional<int64_t>(ParseInteger(text)) : std::nullopt;
+  if (!ok) return std::nullopt;
+  auto value = NumberInRange(text, name, low, high);
+  told_ = told_ || !value;
+  return value;
 }
 
 TDialogStep TMapSettingsDialog::Update() {
@@ -303,11 +311,14 @@ bool TMapSettingsDialog::Apply(bool& confirmed) {
   confirmed = false;
   redraw = true;
   bool boxShown = selected_ >= 1 && selected_ <= 3;
+  told_ = false;
   auto shown = Values();
+  // The byte fields take what a byte holds; scrolling type and backdrop
+  // switching then keep only their bits.
   switch (selected_) {
     case 0: {
-      std::string text = std::to_string(w_.Width);
-      if (auto v = Edit(text, 0); v && *v >= 1 && *v <= 32749) w_.Width = static_cast<uint16_t>(*v);
+      if (auto v = Edit(std::to_string(w_.Width), 0, "Map width", 1, kMaxMapWidth))
+        w_.Width = static_cast<uint16_t>(*v);
       w_.Height = static_cast<uint16_t>(kMapCells / w_.Width);
       break;
     }
@@ -327,16 +338,18 @@ bool TMapSettingsDialog::Apply(bool& confirmed) {
       if (std::string name = PickMusic(); !name.empty()) w_.MusicName = name;
       break;
     case 4:
-      if (auto v = Edit(shown[4], 4)) w_.Flags = static_cast<uint8_t>((w_.Flags & 0xE0) | (*v & 31));
+      if (auto v = Edit(shown[4], 4, "Scrolling type", 0, 255))
+        w_.Flags = static_cast<uint8_t>((w_.Flags & 0xE0) | (*v & 31));
       break;
     case 5:
       w_.Flags ^= kEarthquakeFlag;
       break;
     case 6:
-      if (auto v = Edit(shown[6], 6)) w_.Flags = static_cast<uint8_t>((w_.Flags & 0x3F) | ((*v & 3) << 6));
+      if (auto v = Edit(shown[6], 6, "Backdrop switching", 0, 255))
+        w_.Flags = static_cast<uint8_t>((w_.Flags & 0x3F) | ((*v & 3) << 6));
       break;
     case 7:
-      if (auto v = Edit(shown[7], 7)) {
+      if (auto v = Edit(shown[7], 7, "Alternative backdrop", 0, 255)) {
         w_.AltBackdrop = static_cast<uint8_t>(*v & 0xFF);
         RebuildAlt();
       }
@@ -352,7 +365,7 @@ bool TMapSettingsDialog::Apply(bool& confirmed) {
       return true;
   }
   // After a picker or a message box the dialog opens again.
-  if (boxShown) Zoom();
+  if (boxShown || told_) Zoom();
   FlushInput();
   return false;
 }

@@ -148,19 +148,25 @@ bool TextInput(std::string& text, int x, int y, int maxLength, uint32_t colour) 
   bool result = false;
   for (;;) {
     PollSystem();
+    // The pointer's travel while the field is open is taken here, so the
+    // screen behind does not see it as a hover once the field closes.
+    MouseMoved();
     if (KeyHit(KEY_ESCAPE) > 0 || BoxCloseRequested()) break;
+    // Everything typed since the last pass, before an Enter of the same
+    // pass takes the text: a paste or a quick typist is not cut short.
+    for (int c = GetChar(); c != 0; c = GetChar()) {
+      if (c == 8) {
+        if (!buffer.empty()) buffer.pop_back();
+        blink = 0;
+      } else if (c >= 32 && c <= 255) {
+        if (static_cast<int>(buffer.size()) < maxLength) buffer.push_back(static_cast<char>(c));
+        blink = 0;
+      }
+    }
     if (KeyHit(KEY_RETURN) > 0) {
       text = buffer;
       result = true;
       break;
-    }
-    int c = GetChar();
-    if (c == 8) {
-      if (!buffer.empty()) buffer.pop_back();
-      blink = 0;
-    } else if (c >= 32 && c <= 255) {
-      if (static_cast<int>(buffer.size()) < maxLength) buffer.push_back(static_cast<char>(c));
-      blink = 0;
     }
     if (blink == 0 || blink == 30) {
       SetColorRGB(colour);

@@ -131,13 +131,14 @@ int MenuListRowAt(const TMenuList& menu, int x, int y) {
   return row < Count(menu) ? row : -1;
 }
 
-TMenuEvent UpdateMenuList(TMenuList& menu) {
+TMenuEvent UpdateMenuList(TMenuList& menu) { return UpdateMenuList(menu, MouseMoved()); }
+
+TMenuEvent UpdateMenuList(TMenuList& menu, bool mouseMoved) {
   if (menu.entries.empty()) return KeyHit(KEY_ESCAPE) ? TMenuEvent::Cancelled : TMenuEvent::None;
   TakeKeys(menu);
   bool enter = KeyHit(KEY_RETURN) > 0;
   bool click = MouseHit(MOUSE_LEFT) > 0;
-  bool moved = MouseMoved();
-  return TakeMouseAndActions(menu, enter, click, moved);
+  return TakeMouseAndActions(menu, enter, click, mouseMoved);
 }
 
 TMenuEvent UpdateMenuColumns(const std::vector<TMenuList*>& columns, int& focus) {

@@ -64,6 +64,8 @@ enum class TMenuEvent { None, Chosen, Cancelled };
 // or a click on an entry; Alt+Enter toggles fullscreen instead. A scrolling
 // list also takes Page Up/Down, Home, End and the wheel.
 TMenuEvent UpdateMenuList(TMenuList& menu);
+// The same for a screen that read MouseMoved itself this pass.
+TMenuEvent UpdateMenuList(TMenuList& menu, bool mouseMoved);
 // Lists side by side in one box (columns) with one focus, the index of the
 // list that takes the keys. Moving or clicking the mouse over another list's
 // entries moves the focus there first; the event is the focused list's.

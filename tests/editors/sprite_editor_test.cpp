@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "editors/pixel_editor.h"
+#include "gamedata/actor_catalogue.h"
 #include "graphics/graphics_test_support.h"
 #include "graphics/palette.h"
 #include "pictures/picture_file.h"
@@ -285,6 +286,60 @@ TEST_F(SpriteEditorTest, TypedDigitsSelectThatSprite) {
   ResetSpriteState();
   Edit(ToFrame(4, 0) + "type 7\nclose\n");
   EXPECT_EQ(SpriteEditorView().sprite, 4);
+}
+
+TEST_F(SpriteEditorTest, TheSelectedSpriteShowsItsFrameCountAndCatalogueName) {
+  // A catalogue of the working folder: a name too long for one line.
+  const std::string longName = "with a name that runs on beyond the sixty cells of one line and wraps";
+  WriteTextFile(dir + "actors.txt", "0\tENEMY\treplicable droid\n3\tBOX\t" + longName + "\n");
+  const int x = kLeft + 72, y = kTop + 16;  // above the frame column
+  const struct {
+    int sprite;
+    std::string count;
+    std::vector<std::string> name;  // its lines
+  } cases[] = {
+      {0, "Sprite 0: 2 frames", {"ENEMY  replicable droid"}},
+      {2, "Sprite 2: 1 frame", {}},  // no line in the catalogue
+      {3, "Sprite 3: 1 frame", {"BOX  with a name that runs on beyond the sixty cells of one", "line and wraps"}},
+  };
+  for (const auto& c : cases) {
+    ResetSpriteState();
+    ResetActorCatalogue();
+    Edit(ToSprite(c.sprite) + kShot + "close\n");
+    const auto shot = Shot();
+    ASSERT_TRUE(shot) << c.sprite;
+    EXPECT_TRUE(ShowsText(*shot, c.count, x, y)) << c.sprite;
+    for (size_t i = 0; i < c.name.size(); ++i)
+      EXPECT_TRUE(ShowsText(*shot, c.name[i], x, y + 8 + 8 * static_cast<int>(i))) << c.sprite << " " << i;
+    if (c.name.empty()) {
+      EXPECT_EQ(CountColour(shot, kWhite, x, y + 8, 480, 16), 0) << c.sprite;
+    }
+  }
+  // The sprite-count line has no sprite to tell of.
+  ResetSpriteState();
+  Edit(kShot + "close\n");
+  EXPECT_EQ(CountColour(Shot(), kWhite, x, y, 480, 24), 0);
+}
+
+TEST_F(SpriteEditorTest, TheMouseCrossingTheListWhileAFieldIsOpenSelectsNothing) {
+  // The Handle Y field of sprite 0's frame 1 is open while the pointer
+  // crosses the sprite list (sprite 10 at y 208) and rests there.
+  const std::string crossing = "move 60 140\nmove 60 180\nmove 60 212\n";
+  ResetSpriteState();
+  Edit(ToProperty(0, 1, kHandleY) + "key Return\n" + Keys("Backspace", 8) + crossing + "type 5\nkey Return\n" +
+       "wait 2\nclose\n");
+  EXPECT_EQ(Frame(0, 1).FOffY, 5);
+  auto v = SpriteEditorView();
+  EXPECT_EQ(v.focus, 2);
+  EXPECT_EQ(v.sprite, 0);
+  EXPECT_EQ(v.frame, 1);
+  EXPECT_EQ(v.property, kHandleY);
+  // Once the field is closed, moving over the list selects as before.
+  ResetSpriteState();
+  Edit(ToProperty(0, 1, kHandleY) + "key Return\n" + crossing + "key Escape\nmove 60 213\nwait 1\nclose\n");
+  v = SpriteEditorView();
+  EXPECT_EQ(v.focus, 0);
+  EXPECT_EQ(v.sprite, 10);
 }
 
 TEST_F(SpriteEditorTest, TheViewStaysAcrossASaveAndTheNextVisit) {

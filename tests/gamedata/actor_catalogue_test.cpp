@@ -152,4 +152,33 @@ TEST_F(ActorCatalogueTest, WorkingFolderFileReplacesBuiltIn) {
   EXPECT_EQ(ActorName(3), "DECO  three");
 }
 
+TEST_F(ActorCatalogueTest, FilterFindsNamesAndNumbersInPaletteOrder) {
+  // File order, not type order, and a type without a name.
+  LoadText(
+      "134 ENEMY robot android\n0 ENEMY replicable droid\n115 ENEMY droid spawn point\n"
+      "15 BOX fifteen\n150 ENEMY crane\n7 x\n");
+  const struct {
+    const char* filter;
+    std::vector<uint16_t> found;
+  } cases[] = {
+      {"DROID", {134, 0, 115}},  // any letter case
+      {"droid s", {115}},        // blanks belong to the text
+      {"15", {15, 150}},         // a number: the types whose number begins with it
+      {"1", {134, 115, 15, 150}},
+      {"5x", {}},  // not a number: names only
+      {"nothing", {}},
+  };
+  for (const auto& c : cases) {
+    const auto shown = FilterActorPalette(c.filter);
+    ASSERT_EQ(shown.size(), ActorPalette().size()) << c.filter;
+    EXPECT_EQ(shown[0], kNoActor) << c.filter;  // the eraser stays first
+    std::vector<uint16_t> found(shown.begin() + 1, shown.begin() + 1 + static_cast<long>(c.found.size()));
+    EXPECT_EQ(found, c.found) << c.filter;
+    for (size_t e = 1 + c.found.size(); e < shown.size(); ++e) EXPECT_EQ(shown[e], kNoActor) << c.filter << " " << e;
+  }
+  EXPECT_EQ(FilterActorPalette(""), ActorPalette());
+  EXPECT_FALSE(ActorMatchesFilter(kNoActor, "1"));
+  EXPECT_FALSE(ActorMatchesFilter(500, "5"));
+}
+
 }  // namespace

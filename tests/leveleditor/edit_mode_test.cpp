@@ -248,6 +248,43 @@ TEST_F(EditModeTest, RightDragSelectsInEveryArea) {
   }
 }
 
+// The actor picker's entry e under the mouse (the side bar expanded).
+std::string OverActorEntry(int e) { return Move(8 * (e % 40) + 4, 256 + 8 * (e / 40) + 4); }
+
+TEST_F(EditModeTest, ActorPickerNamesTheActorUnderTheMouseAndFiltersByTypedText) {
+  const int row3 = 480 - 32 + 24;
+  auto status = [&](const std::string& shot, const std::string& text) {
+    auto p = LoadPixmap(Shot(shot));
+    return p && ShowsText(*p, text, 168, row3, kPanelColour);  // after the icon at 160
+  };
+  auto title = [&](const std::string& shot, const std::string& text) {
+    auto p = LoadPixmap(Shot(shot));
+    return p && ShowsTextOver(*p, text, 128, 248);  // over the section's rule
+  };
+  const std::string open = Move(2, 100) + OverActorEntry(1);
+  Edit(open + "wait 1\nshot whole\n" +  // type 0, the first catalogued
+           "type droidz\nkey Backspace\n" + OverActorEntry(3) + "wait 1\nshot droid\n" +  // 0, 115, 134
+           RightDrag(4 + 8, 256 + 4, 4 + 24, 256 + 4) + Move(600, 300),
+       dir + "shots");
+  EXPECT_TRUE(status("whole", "=0 ENEMY  replicable droid"));
+  EXPECT_TRUE(title("whole", "Actors  "));
+  EXPECT_TRUE(title("droid", "Actors: droid  "));
+  EXPECT_TRUE(status("droid", "=134 ENEMY  robot android"));
+  auto& s = LevelEditor();
+  EXPECT_EQ(s.activePlane, kPlaneActors);
+  EXPECT_EQ(s.selections[kPlaneActors].cells, (std::vector<uint16_t>{0, 115, 134}));
+  EXPECT_EQ(s.actorFilter, "droid");  // kept for the next visit
+
+  // Escape over the picker clears the filter and stays in edit mode: the
+  // drag after it picks from the whole palette again. Text typed over the
+  // level, and a blank to start with, go nowhere.
+  ResetLevelEditor();
+  Edit(open + "type 15\nkey Escape\nwait 1\nshot cleared\n" + RightDrag(4 + 8, 256 + 4, 4 + 16, 256 + 4) +
+       Move(600, 300) + "type abc\n" + open + "type  x\n" + Move(600, 300));
+  EXPECT_EQ(LevelEditor().selections[kPlaneActors].cells, (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(LevelEditor().actorFilter, "x");
+}
+
 TEST_F(EditModeTest, DragsEndingOutsideSelectNothing) {
   // Ending beyond the level's last column, in the view.
   Run(RightDrag(CellX(60), 100, 600, 100) + "key Escape\n", [&] {

@@ -100,15 +100,27 @@ struct TFieldCase {
   std::string typed;
   int width, height;  // expected
   int flags, alt;
+  std::string told = "";  // the box a refused value brings; the field keeps its value
 };
 
 TEST_F(LevelEditorScreenTest, EditingTheNumericRowsInPlace) {
+  const std::string width = "Map width must be 1..32749";
   const std::vector<TFieldCase> cases = {
-      {0, "1024", 1024, 31, 0, 0}, {0, "32", 32, 1023, 0, 0},
-      {0, "100", 100, 327, 0, 0},  {0, "40000", 256, 127, 0, 0},  // out of range: ignored
-      {0, "abc", 256, 127, 0, 0},  {4, "40", 256, 127, 8, 0},     // 40 AND 31
-      {6, "5", 256, 127, 0x40, 0},                                // 5 AND 3 in bits 6-7
-      {7, "258", 256, 127, 0, 2},                                 // low 8 bits
+      {0, "1024", 1024, 31, 0, 0},
+      {0, "32", 32, 1023, 0, 0},
+      {0, "100", 100, 327, 0, 0},
+      {0, "32749", 32749, 1, 0, 0},
+      {0, "40000", 256, 127, 0, 0, width},
+      {0, "0", 256, 127, 0, 0, width},
+      {0, "abc", 256, 127, 0, 0, width},
+      {0, "", 256, 127, 0, 0, width},
+      {4, "40", 256, 127, 8, 0},  // 40 AND 31
+      {4, "99999", 256, 127, 0, 0, "Scrolling type must be 0..255"},
+      {6, "5", 256, 127, 0x40, 0},  // 5 AND 3 in bits 6-7
+      {6, "-1", 256, 127, 0, 0, "Backdrop switching must be 0..255"},
+      {7, "255", 256, 127, 0, 255},
+      {7, "258", 256, 127, 0, 0, "Alternative backdrop must be 0..255"},
+      {7, "2x", 256, 127, 0, 0, "Alternative backdrop must be 0..255"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + " " + c.typed);
@@ -117,13 +129,24 @@ TEST_F(LevelEditorScreenTest, EditingTheNumericRowsInPlace) {
     // One character a pass, as a person types.
     std::string typing;
     for (char ch : c.typed) typing += std::string("type ") + ch + "\n";
-    std::string steps = Keys("Down", c.row) + "key Return\n" + Keys("Backspace", 4) + typing + "key Return\n" +
-                        Keys("Down", 8 - c.row) + "key Return\n";
-    Run(steps, [&] {
-      ASSERT_TRUE(OpenWithLevel());
-      ok = MapSettingsDialog(false);
-    });
+    std::string steps = Keys("Down", c.row) + "key Return\n" + Keys("Backspace", 4) + typing + "key Return\n";
+    if (!c.told.empty()) steps += "wait 1\nshot told\nkey Return\n";
+    steps += Keys("Down", 8 - c.row) + "key Return\n";
+    TBoxLayout box;
+    Run(
+        steps,
+        [&] {
+          ASSERT_TRUE(OpenWithLevel());
+          box = LayoutBox(c.told, 4, 5);
+          ok = MapSettingsDialog(false);
+        },
+        dir + "shots");
     ASSERT_TRUE(ok);
+    if (!c.told.empty()) {
+      auto shot = LoadPixmap(Shot("told"));
+      ASSERT_TRUE(shot);
+      EXPECT_TRUE(ShowsText(*shot, c.told, box.left + 8, box.top + 8));
+    }
     auto& s = LevelEditor();
     EXPECT_EQ(s.level->Width, c.width);
     EXPECT_EQ(s.level->Height, c.height);

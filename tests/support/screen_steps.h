@@ -12,3 +12,6 @@ std::string Keys(const std::string& key, int n);
 // Whether the shot shows text at (x, y), glyph by glyph: the glyph's colour
 // where it is opaque, the background elsewhere.
 bool ShowsText(const TPixmap& shot, const std::string& text, int x, int y, uint32_t background = 0);
+// The same over a background of any colours (a frame rule): the glyph's
+// colour exactly where it is opaque, and none of it elsewhere.
+bool ShowsTextOver(const TPixmap& shot, const std::string& text, int x, int y);

@@ -8,6 +8,7 @@
 #include "support/screen_steps.h"
 #include "support/test_support.h"
 #include "ui/frame_loop.h"
+#include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
 #include "ui/text_viewer.h"
 
@@ -210,6 +211,7 @@ TEST_F(ShellScreenTest, TextInputEditsOneLine) {
       {"ab", "key Backspace\nkey Return", true, "a"},
       {"", "key Backspace\nkey Backspace\ntype q\nwait 2\nkey Return", true, "q"},
       {"old", "key Return", true, "old"},
+      {"", "type 99999\nkey Return", true, "99999"},  // typed in one pass, taken before the Enter after it
   };
   for (const auto& c : cases) {
     std::string text = c.start;
@@ -224,6 +226,32 @@ TEST_F(ShellScreenTest, TextInputEditsOneLine) {
     EXPECT_EQ(result, c.result) << c.steps;
     EXPECT_EQ(text, c.text) << c.steps;
     EXPECT_EQ(colourAfter, 0xFFFF00u);
+  }
+}
+
+TEST_F(ShellScreenTest, TheMouseTravelWhileTextInputIsOpenIsNoHoverBehindIt) {
+  // A list with hover selection behind the field: the pointer moves over
+  // its third entry while the field is open, accepted or cancelled.
+  for (const char* close : {"key Return", "key Escape"}) {
+    int afterField = -1, afterMove = -1;
+    Run(std::string("move 5 5\nwait 1\nmove 300 250\nmove 320 246\n") + close + "\nwait 2\nmove 321 246\nwait 1", [&] {
+      OpenScreen();
+      TMenuList menu = CenteredMenuList({"one", "two", "three", "four"}, 20);
+      PollSystem();
+      UpdateMenuList(menu);
+      std::string text;
+      TextInput(text, 16, 16, 8, 0x000080);
+      for (int pass = 0; pass < 2; ++pass) {
+        PollSystem();
+        UpdateMenuList(menu);
+      }
+      afterField = menu.selected;
+      PollSystem();
+      UpdateMenuList(menu);
+      afterMove = menu.selected;
+    });
+    EXPECT_EQ(afterField, 0) << close;
+    EXPECT_EQ(afterMove, 2) << close;  // a move afterwards selects as before
   }
 }
 
