@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/adler32.h"
 #include "pictures/picture_limits.h"
 #include "platform/files.h"
 #include "platform/pixmap_io.h"
@@ -257,44 +258,61 @@ void WriteChunk(TStream& s, const char* type, const std::vector<uint8_t>& data) 
   WriteChunk(s, type, data.data(), data.size());
 }
 
-// compress() at the default level of the rows, each after its filter byte
-// 0, but fed to deflate row by row from the image (no copy of the picture)
-// and with one deflate state kept between pictures (reset, not rebuilt):
-// the bytes are the same as compress() writes.
+// The bytes compress() writes for the rows, each after its filter byte 0,
+// made faster three ways: one raw deflate state kept between pictures
+// (reset, not rebuilt), the rows staged in runs that stay in cache so
+// deflate is called a few times instead of twice a row, and the zlib header
+// and Adler-32 written here with a faster checksum than zlib's.
 bool DeflateRows(const TIndexedImage& image, std::vector<uint8_t>& packed, size_t& packedSize) {
   struct TDeflater {
     z_stream stream{};
     bool ready = false;
+    std::vector<uint8_t> staged;
     ~TDeflater() {
       if (ready) deflateEnd(&stream);
     }
   };
   static thread_local TDeflater deflater;
   if (!deflater.ready) {
-    if (deflateInit(&deflater.stream, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    // compress()'s parameters, without its wrapper.
+    if (deflateInit2(&deflater.stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return false;
     deflater.ready = true;
   } else if (deflateReset(&deflater.stream) != Z_OK) {
     return false;
   }
   z_stream& z = deflater.stream;
   const size_t w = static_cast<size_t>(image.fWidth), h = static_cast<size_t>(image.fHeight);
-  const uLong bound = deflateBound(&z, static_cast<uLong>(h * (w + 1)));
+  // The zlib header of level 6 with a 32 KiB window; the Adler-32 follows the data.
+  const uint8_t header[2] = {0x78, 0x9C};
+  const size_t trailer = 4;
+  const size_t bound = sizeof header + deflateBound(&z, static_cast<uLong>(h * (w + 1))) + trailer;
   if (packed.size() < bound) packed.resize(bound);
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uInt>(packed.size());
-  Bytef filter = 0;
+  std::copy(header, header + sizeof header, packed.begin());
+  z.next_out = packed.data() + sizeof header;
+  z.avail_out = static_cast<uInt>(bound - sizeof header - trailer);
+  std::vector<uint8_t>& staged = deflater.staged;
+  staged.resize(std::max(size_t{1} << 16, w + 1));
+  uint32_t adler = 1;
+  size_t y = 0;
   int rc = Z_OK;
-  for (size_t y = 0; y < h; ++y) {
-    z.next_in = &filter;
-    z.avail_in = 1;
-    if (deflate(&z, Z_NO_FLUSH) != Z_OK) return false;
-    z.next_in = const_cast<Bytef*>(image.fPixels.data() + y * w);
-    z.avail_in = static_cast<uInt>(w);
-    rc = deflate(&z, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
-  }
-  if (h == 0) rc = deflate(&z, Z_FINISH);
+  do {
+    size_t n = 0;
+    for (; y < h && n + w + 1 <= staged.size(); ++y) {
+      staged[n++] = 0;
+      std::copy_n(image.fPixels.begin() + static_cast<int64_t>(y * w), w, staged.begin() + static_cast<int64_t>(n));
+      n += w;
+    }
+    adler = UpdateAdler32(adler, staged.data(), n);
+    z.next_in = staged.data();
+    z.avail_in = static_cast<uInt>(n);
+    rc = deflate(&z, y == h ? Z_FINISH : Z_NO_FLUSH);
+    // The output has room for everything, so each run is taken whole.
+    if ((rc != Z_OK && rc != Z_STREAM_END) || z.avail_in != 0) return false;
+  } while (y < h);
   if (rc != Z_STREAM_END) return false;
-  packedSize = packed.size() - z.avail_out;
+  packedSize = sizeof header + z.total_out;
+  for (int shift = 24; shift >= 0; shift -= 8) packed[packedSize++] = static_cast<uint8_t>(adler >> shift);
   return true;
 }
 }  // namespace

@@ -316,6 +316,45 @@ TEST(PngWriter, ChunksAndExactReadBack) {
     }
 }
 
+// The image data must stay byte for byte what compress() makes of the rows
+// with filter 0: the writer feeds deflate in its own way and keeps its state
+// from picture to picture.
+TEST(PngWriter, ImageDataIsWhatCompressWrites) {
+  struct TSize {
+    int w, h;
+    bool noise;
+  };
+  // Large before small, so a state left dirty by one picture would show.
+  const TSize sizes[] = {{700, 400, true},  {320, 232, false}, {1, 1, true},    {13, 7, true},
+                         {16384, 5, false}, {5000, 30, true},  {700, 400, true}};
+  for (const TSize& size : sizes) {
+    auto image = std::make_shared<TIndexedImage>();
+    image->Init(size.w, size.h);
+    if (size.noise) {
+      image->fPixels = RandomIndices(image->fPixels.size(), 4, static_cast<uint32_t>(size.w + size.h));
+    } else {
+      for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x) image->SetPixel(x, y, static_cast<uint8_t>(((x / 8) ^ (y / 8)) * 7 + x % 5));
+    }
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < size.h; ++y) {
+      raw.push_back(0);
+      raw.insert(raw.end(), image->fPixels.begin() + y * size.w, image->fPixels.begin() + (y + 1) * size.w);
+    }
+    uLongf len = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> expected(len);
+    ASSERT_EQ(compress(expected.data(), &len, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+    expected.resize(len);
+
+    TBytesStream out;
+    ASSERT_TRUE(SaveIndexedPNG(*image, out, false));
+    std::vector<uint8_t> idat;
+    for (const auto& c : Chunks(out.Bytes()))
+      if (c.type == "IDAT") idat.insert(idat.end(), c.data.begin(), c.data.end());
+    EXPECT_EQ(idat, expected) << size.w << "x" << size.h;
+  }
+}
+
 TEST(PngWriter, NullImageWritesNothing) {
   const std::string dir = MakeTempDir();
   EXPECT_FALSE(SaveIndexedPNG(nullptr, dir + "a.png", true));
