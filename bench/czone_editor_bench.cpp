@@ -38,7 +38,7 @@ void BM_CZoneEditModeFrame1920x1080(benchmark::State& state) {
     ResetCZoneEditor();
     auto& s = CZoneEditor();
     s.tileset = MakeTileset();
-    s.attributeOverlay = true;
+    CZoneEditView().attributeOverlay = true;
     RebuildTileImages();
     const TCZoneEditLayout layout = CZoneEditLayout();
     InjectMouseMove(layout.TileX(523) + 3, layout.TileY(523) + 3);

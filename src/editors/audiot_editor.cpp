@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"
+#include "ui/kept_view.h"
 #include "ui/menu_screen.h"
 #include "ui/play_sample.h"
 #include "ui/screen.h"
@@ -106,9 +107,19 @@ bool LoadEntry() { return ConfirmDiscardSounds() && LoadAudioTArchive(); }
 
 }  // namespace
 
+TSoundListView& SoundListView() {
+  static TSoundListView view;
+  return view;
+}
+
 void RunSoundList() {
   if (!AudioTEditor().archive) return;
   TSoundList list = MakeSoundList();
+  TSoundListView& view = KeepViewFor(SoundListView(), AudioTEditor().archive);
+  list.menu.selected = std::clamp(view.sound, 0, std::max(0, static_cast<int>(list.menu.entries.size()) - 1));
+  list.menu.scrollTop = view.scroll;
+  list.column = view.column;
+  KeepSelectionInView(list.menu);
   ZoomMenuList(list.menu);
   FlushInput();
   for (;;) {
@@ -145,6 +156,9 @@ void RunSoundList() {
       DrawSoundList(list);
     });
   }
+  view.sound = list.menu.selected;
+  view.scroll = list.menu.scrollTop;
+  view.column = list.column;
   FlushInput();
 }
 

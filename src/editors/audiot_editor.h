@@ -3,6 +3,8 @@
 // AdLib and digitized versions, played and exported from its samples.
 #pragma once
 
+#include <memory>
+
 #include "editors/audiot_document.h"
 #include "ui/menu_list.h"
 
@@ -32,5 +34,14 @@ struct TSoundList {
   int column = COLUMN_PC;
 };
 TSoundList MakeSoundList();
+// Where the sound list stands; it is kept for the next visit while the same
+// archive is loaded.
+struct TSoundListView {
+  int sound = 0;   // the selected row
+  int scroll = 0;  // the first row shown
+  int column = COLUMN_PC;
+  std::weak_ptr<TMuseAudioT> document;
+};
+TSoundListView& SoundListView();
 // Frame, rows, cursor, rule and help line.
 void DrawSoundList(TSoundList& list);

@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
+#include "ui/kept_view.h"
 #include "ui/menu_list.h"
 #include "ui/menu_screen.h"
 #include "ui/screen.h"
@@ -162,30 +163,59 @@ void EditAttributes(int tile) {
   }
 }
 
+// The arrow keys move the mark over the grid of tiles; the first key
+// without a mark puts it on tile 0. True when it moved.
+bool MoveSelectedTile(int& tile) {
+  const bool left = KeyRepeat(KEY_LEFT, 20, 4), right = KeyRepeat(KEY_RIGHT, 20, 4);
+  const bool up = KeyRepeat(KEY_UP, 20, 4), down = KeyRepeat(KEY_DOWN, 20, 4);
+  if (!left && !right && !up && !down) return false;
+  int to = 0;
+  if (tile >= 0) {
+    to = std::clamp(tile + (right ? 1 : 0) - (left ? 1 : 0), 0, kCZoneTiles - 1);
+    if (up && to >= kEditCols) to -= kEditCols;
+    if (down && to + kEditCols < kCZoneTiles) to += kEditCols;
+  }
+  const bool moved = to != tile;
+  tile = to;
+  return moved;
+}
+
 void EditMode() {
   auto& s = CZoneEditor();
   if (!s.tileset) return;
+  TCZoneEditView& view = KeepViewFor(CZoneEditView(), s.tileset);
   FlushInput();
   bool redraw = true;
   int hovered = TileAt(MouseX(), MouseY());
+  // The dialog opens on the tile and marks it; afterwards the tile under
+  // the mouse is taken anew, as the mouse moved over the dialog.
+  auto edit = [&](int tile) {
+    view.selectedTile = tile;
+    EditAttributes(tile);
+    hovered = TileAt(MouseX(), MouseY());
+    redraw = true;
+  };
   for (;;) {
     PollSystem();
     if (KeyRepeat(KEY_TAB, 20, 4)) {
-      s.attributeOverlay = !s.attributeOverlay;
+      view.attributeOverlay = !view.attributeOverlay;
       redraw = true;
     }
     if (ScreenHelpKey(TScreenHelp::CZoneEditMode)) redraw = true;
+    if (MoveSelectedTile(view.selectedTile)) redraw = true;
     const bool click = MouseHit(MOUSE_LEFT) > 0;
-    if (MouseMoved() || click) {
-      const int tile = TileAt(MouseX(), MouseY());
-      if (tile != hovered) redraw = true;
-      hovered = tile;
-      if (click && tile >= 0) {
-        EditAttributes(tile);
-        redraw = true;
-      }
+    const int pointed = TileAt(MouseX(), MouseY());
+    if (pointed != hovered) {
+      hovered = pointed;
+      redraw = true;
     }
-    if (AltEnterToggled(KeyHit(KEY_RETURN) > 0)) redraw = true;
+    if (click && pointed >= 0) edit(pointed);
+    const bool enter = KeyHit(KEY_RETURN) > 0;
+    if (AltEnterToggled(enter)) {
+      redraw = true;
+    } else if (enter && view.selectedTile >= 0) {
+      edit(view.selectedTile);
+    }
     if (KeyHit(KEY_ESCAPE) > 0) break;
     EndProgramOnCloseRequest(ConfirmDiscardCZone, redraw);
     PresentOrIdle(redraw, DrawCZoneEditMode);
@@ -199,8 +229,14 @@ TCZoneEditorState& CZoneEditor() {
   return state;
 }
 
+TCZoneEditView& CZoneEditView() {
+  static TCZoneEditView view;
+  return view;
+}
+
 void ResetCZoneEditor() {
   CZoneEditor() = TCZoneEditorState{};
+  CZoneEditView() = TCZoneEditView{};
   OverlayCache() = TOverlayCache{};
 }
 
@@ -245,16 +281,27 @@ void DrawCZoneEditMode() {
       DrawImage(*tiles, static_cast<float>(l.TileX(t)), static_cast<float>(l.TileY(t)),
                 solid ? t : t - kCZoneSolidTiles);
   }
-  if (s.attributeOverlay)
+  const TCZoneEditView& view = CZoneEditView();
+  if (view.attributeOverlay)
     if (const TImagePtr& overlay = AttributeOverlay())
       for (int t = 0; t < kCZoneTiles; ++t)
         if (s.tileset->GetAttributes(static_cast<uint16_t>(t)) != 0)
           DrawImage(*overlay, static_cast<float>(l.TileX(t)), static_cast<float>(l.TileY(t)), t);
+  const int selected = view.selectedTile;
+  if (selected >= 0 && selected < kCZoneTiles) {
+    // Black around white, so the mark shows on tiles of any colour.
+    SetColorRGB(0);
+    DrawOutline(l.TileX(selected) - 1, l.TileY(selected) - 1, 10, 10);
+    SetColorRGB(kWhite);
+    DrawOutline(l.TileX(selected), l.TileY(selected), 8, 8);
+  }
+  // The tile under the mouse, else the marked one.
   const int hovered = TileAt(MouseX(), MouseY());
-  if (hovered >= 0) {
-    DrawFontText("Tile: " + std::to_string(hovered), l.left + 8, l.InfoY());
-    DrawFontText("Attributes: " + HexDigits(s.tileset->GetAttributes(static_cast<uint16_t>(hovered)), 4),
-                 l.left + 8 + 96, l.InfoY());
+  const int shown = hovered >= 0 ? hovered : selected;
+  if (shown >= 0 && shown < kCZoneTiles) {
+    DrawFontText("Tile: " + std::to_string(shown), l.left + 8, l.InfoY());
+    DrawFontText("Attributes: " + HexDigits(s.tileset->GetAttributes(static_cast<uint16_t>(shown)), 4), l.left + 8 + 96,
+                 l.InfoY());
   }
 }
 

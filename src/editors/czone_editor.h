@@ -5,20 +5,28 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "graphics/czone.h"
 #include "platform/graphics.h"
 
 struct TCZoneEditorState {
-  TCZonePtr tileset;              // none until one is loaded or made
-  std::string fileName;           // where it was loaded from or saved to; "" for a new one
-  bool changed = false;           // since it was loaded or saved
-  TImagePtr solidTiles;           // 1000 frames of 8x8, tile t = frame t
-  TImagePtr maskedTiles;          // 160 frames of 8x8, tile 1000 + f = frame f
-  bool attributeOverlay = false;  // edit mode draws the attribute symbols
+  TCZonePtr tileset;      // none until one is loaded or made
+  std::string fileName;   // where it was loaded from or saved to; "" for a new one
+  bool changed = false;   // since it was loaded or saved
+  TImagePtr solidTiles;   // 1000 frames of 8x8, tile t = frame t
+  TImagePtr maskedTiles;  // 160 frames of 8x8, tile 1000 + f = frame f
 };
 TCZoneEditorState& CZoneEditor();
+// Where edit mode stands; it is kept for the next visit while the same
+// tileset is current.
+struct TCZoneEditView {
+  int selectedTile = -1;          // marked, and what Enter edits; -1 before one is chosen
+  bool attributeOverlay = false;  // the attribute symbols over the tiles
+  std::weak_ptr<TCZone> document;
+};
+TCZoneEditView& CZoneEditView();
 // Tests: no tileset, as the program starts.
 void ResetCZoneEditor();
 

@@ -12,6 +12,7 @@
 #include "sprites/anim_frame_import.h"
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
+#include "ui/kept_view.h"
 #include "ui/menu_list.h"
 #include "ui/screen.h"
 #include "ui/screen_help.h"
@@ -190,11 +191,22 @@ TIndexedImagePtr ImportFrameImage(std::string* name) {
   return picture.image;
 }
 
+TFrameEditorView& FrameEditorView() {
+  static TFrameEditorView view;
+  return view;
+}
+
 void FrameEditor() {
   if (AnimationFrameCount() == 0) return;
   const TFrameEditorLayout at = FrameEditorLayout();
   TMenuList list = FrameList(at);
   TMenuList menu = OperationMenu(at);
+  TFrameEditorView& view = KeepViewFor(FrameEditorView(), AnimationEditorState().animation);
+  // Frames may have gone since the last visit.
+  list.selected = std::clamp(view.frame, 0, AnimationFrameCount() - 1);
+  list.scrollTop = view.scroll;
+  KeepSelectionInView(list);
+  menu.selected = std::clamp(view.operation, 0, static_cast<int>(menu.entries.size()) - 1);
   bool listFocus = true, redraw = true;
   ZoomBox(at.left, at.top, kFrameEditorCols, kFrameEditorRows, kWhite, 0);
   FlushInput();
@@ -224,5 +236,8 @@ void FrameEditor() {
     list.redraw = menu.redraw = false;
     PresentOrIdle(redraw, [&] { DrawFrameEditor(at, list, menu, listFocus); });
   }
+  view.frame = list.selected;
+  view.scroll = list.scrollTop;
+  view.operation = menu.selected;
   FlushInput();
 }

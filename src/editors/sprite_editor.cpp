@@ -22,6 +22,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame_loop.h"
 #include "ui/game_folder.h"
+#include "ui/kept_view.h"
 #include "ui/menu_list.h"
 #include "ui/menu_screen.h"
 #include "ui/screen.h"
@@ -106,11 +107,7 @@ TSpriteEditorView& SpriteEditorView() {
 class TSpriteEditorScreen {
  public:
   TSpriteEditorScreen() {
-    auto& v = SpriteEditorView();
-    if (v.set.lock() != SpriteState().sprites) {
-      v = TSpriteEditorView{};
-      v.set = SpriteState().sprites;
-    }
+    auto& v = KeepViewFor(SpriteEditorView(), SpriteState().sprites);
     left_ = (GraphicsWidth() - 8 * kCols) / 2;
     top_ = (GraphicsHeight() - 8 * kRows) / 2;
     // Sprite numbers from (16, 24), the count line at (16, 8).
@@ -557,19 +554,14 @@ class TSpriteEditorScreen {
     const int width = std::clamp(static_cast<int>(std::ceil(v.preview->Width() * zoom)), 1, kPreviewWidth);
     const int height = std::clamp(static_cast<int>(std::ceil(v.preview->Height() * zoom)), 1, areaHeight);
     SetColorRGB(kWhite);
-    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
-    DrawRect(fx - 1, fy - 1, fw + 2, 1);
-    DrawRect(fx - 1, fy + fh, fw + 2, 1);
-    DrawRect(fx - 1, fy, 1, fh);
-    DrawRect(fx + fw, fy, 1, fh);
+    DrawOutline(x, y, width, height);
     int vx = 0, vy = 0, vw = 0, vh = 0;
     GetViewport(vx, vy, vw, vh);
     SetViewport(x, y, width, height);
     SetScale(zoom, zoom);
     SetBlend(TBlend::Alpha);
     SetAlpha(1);
-    DrawImage(*v.preview, fx, fy);
+    DrawImage(*v.preview, static_cast<float>(x), static_cast<float>(y));
     SetBlend(TBlend::Mask);
     SetScale(1, 1);
     SetViewport(vx, vy, vw, vh);

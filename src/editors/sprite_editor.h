@@ -33,9 +33,8 @@ struct TSpriteEditorView {
   int spriteScroll = 0, frameScroll = 0;
   double zoom = 1;
   TImagePtr preview;  // the selected frame, or none
-  // The set the view was made for: it stays across a save and a visit
-  // elsewhere, and starts afresh for a set loaded anew.
-  std::weak_ptr<TImageInfo> set;
+  // The set the view was made for (ui/kept_view.h).
+  std::weak_ptr<TImageInfo> document;
 };
 TSpriteEditorView& SpriteEditorView();
 

@@ -80,6 +80,15 @@ void DrawVerticalRule(int x, int y, int rows) {
   DrawGlyph(GLYPH_T_UP, x, y + 8 * rows);
 }
 
+void DrawOutline(int x, int y, int w, int h) {
+  const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+  const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+  DrawRect(fx - 1, fy - 1, fw + 2, 1);
+  DrawRect(fx - 1, fy + fh, fw + 2, 1);
+  DrawRect(fx - 1, fy, 1, fh);
+  DrawRect(fx + fw, fy, 1, fh);
+}
+
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour) {
   // Both buffers get the backdrop first, so the growing frames stay on it;
   // those two frames need no pacing.

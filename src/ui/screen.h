@@ -20,6 +20,9 @@ void DrawFrameBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32
 // with T-pieces in the frame's rows.
 void DrawHorizontalRule(int x, int y, int cols);
 void DrawVerticalRule(int x, int y, int rows);
+// A one-pixel frame in the drawing colour just outside the w x h pixels at
+// (x, y): a mark that hides nothing of what it frames.
+void DrawOutline(int x, int y, int w, int h);
 // The opening animation of a box; takes no input and never sleeps headless.
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour);
 void DrawMenuBackdrop();

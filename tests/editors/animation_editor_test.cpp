@@ -638,6 +638,39 @@ TEST_F(AnimationEditorTest, TheSideWithoutTheFocusIsGrey) {
   }
 }
 
+TEST_F(AnimationEditorTest, TheFrameEditorKeepsItsPlaceAcrossASaveAndTheNextVisit) {
+  Save(*MakeAnim(50), "P.F1");
+  Save(*MakeAnim(3), "Q.F1");
+  const auto colours = MakeAnim(1)->Colors;
+  // Frame 46 (the list scrolled to show the last 34) and the operation menu's
+  // fourth entry; Save Animation opens the frame editor again, and so does
+  // the next visit.
+  EXPECT_TRUE(Edit(Load("P.F1") + "key End\n" + Keys("Up", 3) + "key Return\n" + Keys("Down", 3) + kToMenuScreen +
+                   Entry(kSave) + "wait 1\nshot saved\n" + kListToMenuScreen + Entry(kBack))
+                  .finished);
+  EXPECT_TRUE(Edit("wait 1\nshot again\n" + kListToMenuScreen + Entry(kBack), true).finished);
+  EXPECT_EQ(FrameEditorView().frame, 46);
+  EXPECT_EQ(FrameEditorView().scroll, 16);
+  EXPECT_EQ(FrameEditorView().operation, kMoveUp);
+  const auto saved = Shot("saved");
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(SameFrame(saved, Shot("again")));
+  // Frame f's first pixel has index 5f + 1.
+  EXPECT_EQ(Rgb(saved, kPictureX, kPictureY), colours[5 * 46 + 1] & 0xFFFFFF);
+  EXPECT_TRUE(ShowsText(*saved, "P.F1:016", 92, 104));
+  EXPECT_TRUE(ShowsText(*saved, "P.F1:046", 92, 104 + 8 * 30));
+
+  // Another animation starts at its first frame.
+  EXPECT_TRUE(Edit(Load("Q.F1") + "wait 1\nshot other\n" + kListToMenuScreen + Entry(kBack)).finished);
+  EXPECT_EQ(FrameEditorView().frame, 0);
+  EXPECT_EQ(FrameEditorView().scroll, 0);
+  EXPECT_EQ(FrameEditorView().operation, 0);
+  const auto other = Shot("other");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(Rgb(other, kPictureX, kPictureY), colours[250] & 0xFFFFFF);
+  EXPECT_TRUE(ShowsText(*other, "Q.F1:000", 92, 104));
+}
+
 TEST_F(AnimationEditorTest, AnFliAnnouncingNoFramesOpensWithItsPicture) {
   const auto anim = MakeAnim(1);
   Save(*anim, "Z.F1");

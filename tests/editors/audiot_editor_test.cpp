@@ -11,6 +11,7 @@
 #include "editors/pc_sound_editor.h"
 #include "editors/sound_screen_fixture.h"
 #include "sound/voc.h"
+#include "support/screenshots.h"
 
 namespace {
 
@@ -106,6 +107,42 @@ TEST_F(AudioTEditorTest, TheListShowsNamesFromTheSettingsAndDigitizedFiles) {
   EXPECT_EQ(list.menu.entries[0], "01: SND_1                PC Speaker   AdLib   Digitized: SB_1.MNI");
   EXPECT_EQ(list.menu.entries[1].substr(0, 9), "02: LASER");
   EXPECT_EQ(list.menu.entries[5].substr(46), "Digitized: * none *");
+}
+
+TEST_F(AudioTEditorTest, TheListKeepsItsPlaceAcrossASaveAndTheNextVisit) {
+  // Forty PC sounds, so the list scrolls.
+  TMuseAudioT archive;
+  archive.NumSounds = 40;
+  archive.AudioEntries.resize(3 * 40);
+  for (size_t i = 0; i < 40; ++i) {
+    auto pc = std::make_shared<TAudioPCSpeaker>();
+    pc->length = 1;
+    pc->data = {static_cast<uint8_t>(50 + i)};
+    archive.AudioEntries[i] = pc;
+  }
+  archive.NumSndChunks = static_cast<int32_t>(archive.AudioEntries.size());
+  WriteArchive(archive);
+  // Load; the last sound but two in the AdLib column; Save AudioT opens the
+  // list again, and so does Back To Edit Mode; Load AudioT starts afresh.
+  // The menu keeps its entry when it comes back.
+  const auto run = OnScreen(
+      "key Return\nkey End\n" + Keys("Up", 2) + "key Right\nkey Escape\nkey Down\nkey Return\nwait 1\nshot saved\n" +
+          "key Escape\nkey Down\nkey Return\nwait 1\nshot again\nkey Escape\nkey Up\nkey Up\nkey Return\n" +
+          "wait 1\nshot fresh\nkey Escape\nkey Up\nkey Return\n",
+      RunAudioTEditor, false);
+  EXPECT_TRUE(run.finished);
+  EXPECT_NE(LoggedText().find("Writing AUDIOT.MNI ... OK"), std::string::npos);
+  EXPECT_EQ(SoundListView().sound, 0);
+  EXPECT_EQ(SoundListView().scroll, 0);
+  EXPECT_EQ(SoundListView().column, COLUMN_PC);
+  EXPECT_TRUE(SameFrame(LoadPixmap(Shot("saved")), LoadPixmap(Shot("again"))));
+  // Sound 38 on the 32nd of the 34 rows, the cursor before "AdLib"; afresh,
+  // sound 1 on the first, the cursor before "PC Speaker".
+  const std::string cursor(1, '\x1e');
+  EXPECT_TRUE(ShowsText(Shot("saved"), "38: SND_38", kListLeft + 8, SoundRowY(31) - 4));
+  EXPECT_TRUE(ShowsText(Shot("saved"), cursor, kListLeft + 8 * 38, SoundRowY(31) - 4));
+  EXPECT_TRUE(ShowsText(Shot("fresh"), "01: SND_1", kListLeft + 8, SoundRowY(0) - 4));
+  EXPECT_TRUE(ShowsText(Shot("fresh"), cursor, kListLeft + 8 * 25, SoundRowY(0) - 4));
 }
 
 TEST_F(AudioTEditorTest, SpaceAndXMakeTheSampleOnceAndKeepIt) {

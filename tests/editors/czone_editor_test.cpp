@@ -15,6 +15,7 @@
 #include "graphics/palette.h"
 #include "pictures/picture_file.h"
 #include "pictures/png_file.h"
+#include "support/screenshots.h"
 #include "support/small_game_fixture.h"
 
 namespace {
@@ -362,7 +363,7 @@ TEST_F(CZoneEditorTest, EditModeShowsTilesOverlayAndTheTileUnderTheMouse) {
                             "\nshot plain\nkey Tab\nshot overlay\nmove 10 10\nshot outside\n" + kHelpAndBack +
                             "key Escape\n" + Leave(0, false);
   ExpectEveryStepTaken(Editor(steps, tiles, true), steps, "edit mode");
-  EXPECT_TRUE(CZoneEditor().attributeOverlay);  // kept for the next visit
+  EXPECT_TRUE(CZoneEditView().attributeOverlay);  // kept for the next visit
   EXPECT_TRUE(ShowsHelp("help"));
   const TPixmapPtr plain = Picture("plain"), overlay = Picture("overlay"), outside = Picture("outside");
   ASSERT_TRUE(plain && overlay && outside);
@@ -396,6 +397,84 @@ TEST_F(CZoneEditorTest, EditModeShowsTilesOverlayAndTheTileUnderTheMouse) {
       EXPECT_EQ(shown(overlay, 6, x, y), tileColour(6, x, y)) << x << "," << y;
     }
   EXPECT_GT(symbolPixels, 0);
+}
+
+TEST_F(CZoneEditorTest, TheArrowsMoveTheMarkAndEnterEditsTheMarkedTile) {
+  const struct {
+    std::string steps;
+    int tile;
+  } cases[] = {
+      {"", -1},                                                 // no mark until one is chosen
+      {"key Up\n", 0},                                          // any arrow puts it on the first tile
+      {"key Right\nkey Right\nkey Down\n", 41},                 // a row is 40 tiles
+      {"key Right\nkey Left\nkey Left\n", 0},                   // stops at the first tile
+      {Keys("Down", 31) + "key Right\n", 1121},                 // Down stops on the last row
+      {Keys("Down", 30) + Keys("Right", 50), kCZoneTiles - 1},  // Right stops at the last tile
+      {ClickTile(39) + "key Escape\nkey Right\n", 40},          // a click marks its tile; Right goes on a row
+  };
+  for (const auto& c : cases) {
+    ResetCZoneEditor();
+    const std::string steps = "move 10 10\n" + c.steps + "key Escape\n" + Leave(0, false);
+    ExpectEveryStepTaken(Editor(steps, tiles, true), steps, c.steps);
+    EXPECT_EQ(CZoneEditView().selectedTile, c.tile) << c.steps;
+  }
+
+  // Enter edits the marked tile; the mark frames it without hiding any of
+  // its pixels, and with the mouse away the line under the tiles tells of it.
+  ResetCZoneEditor();
+  const std::string steps = "move 10 10\nkey Return\n" + Keys("Right", 3) + Keys("Down", 2) +
+                            "key Return\nkey Return\n" + kClickOk + "move 10 10\nwait 1\nshot marked\nkey Escape\n" +
+                            Leave(0, true);
+  ExpectEveryStepTaken(Editor(steps, tiles, true), steps, "Enter");
+  EXPECT_EQ(Tileset().GetAttributes(82), 0x0001);
+  EXPECT_EQ(Tileset().GetAttributes(0), 0) << "Enter without a mark edits nothing";
+  const TPixmapPtr shot = Picture("marked");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ShowsText(*shot, "Tile: 82", kEditLeft + 8, kInfoY));
+  EXPECT_TRUE(ShowsText(*shot, "Attributes: 0001", kEditLeft + 104, kInfoY));
+  const int x = kEditLeft + 8 * 2, y = kTilesTop + 8 * 2;
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(Rgb(shot, x - 1, y + i), kWhite) << i;
+    EXPECT_EQ(Rgb(shot, x + 8, y + i), kWhite) << i;
+    EXPECT_EQ(Rgb(shot, x + i, y - 2), 0u) << i;
+    EXPECT_EQ(Rgb(shot, x + i, y + 9), 0u) << i;
+    for (int j = 0; j < 8; ++j)
+      EXPECT_EQ(Rgb(shot, x + i, y + j), DefaultGamePalette()[Tileset().SolidImg->Pixel(16 + i, 16 + j)] & 0xFFFFFF);
+  }
+}
+
+TEST_F(CZoneEditorTest, EditModeKeepsItsPlaceAcrossASaveAndTheNextVisitWhileTheTilesetStays) {
+  // Overlay and mark set; Save CZone opens edit mode again, and so does Back
+  // To Edit Mode: both the same picture. Another tileset loaded starts
+  // without either.
+  const std::string steps = "move 10 10\n" + Keys("Right", 3) + Keys("Down", 2) + "key Tab\nkey Escape\n" +
+                            MenuTo(0, 2) + "key Return\nwait 1\nshot saved\nkey Escape\n" + MenuTo(2, 7) +
+                            "key Return\nwait 1\nshot again\nkey Escape\n" + MenuTo(7, 1) + "answer-file " + game +
+                            "CZONE2.MNI\nkey Return\nwait 1\nshot other\nkey Escape\n" + Leave(1, false);
+  ExpectEveryStepTaken(Editor(steps, tiles, true), steps, "visits");
+  EXPECT_EQ(CZoneEditor().fileName, game + "CZONE2.MNI");
+  EXPECT_EQ(CZoneEditView().selectedTile, -1);
+  EXPECT_FALSE(CZoneEditView().attributeOverlay);
+  const TPixmapPtr saved = Picture("saved"), again = Picture("again"), other = Picture("other");
+  ASSERT_TRUE(saved && again && other);
+  EXPECT_TRUE(SameFrame(saved, again));
+  EXPECT_TRUE(ShowsText(*saved, "Tile: 82", kEditLeft + 8, kInfoY));
+  EXPECT_EQ(Rgb(saved, kEditLeft + 8 * 2 - 1, kTilesTop + 8 * 2), kWhite) << "the mark";
+  EXPECT_FALSE(ShowsText(*other, "Tile: 82", kEditLeft + 8, kInfoY));
+  EXPECT_NE(Rgb(other, kEditLeft + 8 * 2 - 1, kTilesTop + 8 * 2), kWhite);
+  // Tile 5's attribute symbol over it with the overlay; the other tileset's
+  // tile 5 as it is.
+  const TPixmapPtr sheet = LoadFontSheet();
+  ASSERT_TRUE(sheet);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t glyph = sheet->ReadPixel(x, 128 + y);
+      if ((glyph >> 24) >= 128) {
+        EXPECT_EQ(Rgb(saved, kEditLeft + 40 + x, kTilesTop + y), glyph & 0xFFFFFF);
+      }
+      EXPECT_EQ(Rgb(other, kEditLeft + 40 + x, kTilesTop + y),
+                DefaultGamePalette()[Tileset().SolidImg->Pixel(40 + x, y)] & 0xFFFFFF);
+    }
 }
 
 TEST_F(CZoneEditorTest, AttributeDialogTogglesBitsAndStoresThemOnlyOnOK) {

@@ -344,9 +344,10 @@ TEST_F(SpriteEditorTest, TheMouseCrossingTheListWhileAFieldIsOpenSelectsNothing)
 
 TEST_F(SpriteEditorTest, TheViewStaysAcrossASaveAndTheNextVisit) {
   TSpriteEditorView first, second, reloaded;
-  Run(
+  const auto run = Run(
       "type 12\nkey Return\nkey Down\nkey KP_Add\nkey Escape\nkey Escape\n"  // first visit
       "key Left\nkey Return\n"                                               // Yes to the save's question
+      "key Return\n"                                                         // OK to the engine's warning
       "wait 1\nkey Escape\n"                                                 // after the save
       "wait 1\nkey Escape\n",                                                // after loading anew
       [&] {
@@ -363,6 +364,8 @@ TEST_F(SpriteEditorTest, TheViewStaysAcrossASaveAndTheNextVisit) {
         reloaded = SpriteEditorView();
       },
       dir + "shots");
+  ASSERT_TRUE(run.finished);
+  ASSERT_FALSE(ended);
   EXPECT_EQ(first.sprite, 12);
   EXPECT_EQ(first.frame, -1);
   EXPECT_EQ(first.zoom, 2);
@@ -371,6 +374,25 @@ TEST_F(SpriteEditorTest, TheViewStaysAcrossASaveAndTheNextVisit) {
   EXPECT_EQ(second.zoom, 2);
   EXPECT_EQ(reloaded.sprite, -1);  // a set loaded anew starts at the top
   EXPECT_EQ(reloaded.zoom, 1);
+}
+
+TEST_F(SpriteEditorTest, SaveSpritesInTheMenuOpensTheEditorOnTheSpriteBeingEdited) {
+  // Sprite 35, so the list has scrolled; in the menu Save Sprites (Yes to its
+  // question, OK to the engine's warning about the small set) opens the
+  // editor there again. The menu keeps its entry.
+  const auto run = Menu("key Return\ntype 35\nwait 1\nkey Escape\nkey Down\nkey Return\n" + kYes +
+                        "key Return\nwait 1\nshot saved\nkey Escape\n" + Keys("Down", 4) + "key Return\n");
+  EXPECT_TRUE(run.finished);
+  EXPECT_FALSE(SpriteState().spritesModified);
+  EXPECT_EQ(SpriteEditorView().sprite, 35);
+  EXPECT_EQ(SpriteEditorView().spriteScroll, 6);
+  // Sprite numbers from (16, 24) in the box, the cursor at x = 8: sprite 35
+  // on the 30th row.
+  const auto shot = Shot("saved");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ShowsText(*shot, "35", kLeft + 16, kTop + 24 + 8 * 29));
+  EXPECT_TRUE(ShowsText(*shot, std::string(1, '\x1e'), kLeft + 8, kTop + 24 + 8 * 29));
+  EXPECT_TRUE(ShowsText(*shot, "6", kLeft + 16, kTop + 24));
 }
 
 TEST_F(SpriteEditorTest, TrueColourPicturesAreMatchedToTheSpriteColours) {
