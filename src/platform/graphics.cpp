@@ -58,6 +58,9 @@ TGraphicsState& State() {
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Windows would otherwise enlarge the window's picture itself, blurred,
+  // on a display set above 100 %; the screen's own whole factor does it sharply.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -81,7 +81,13 @@ class ResizedWindow : public ::testing::Test {
     SetBlend(TBlend::Solid);
     SetClsColorRGB(0x202020);
   }
-  void TearDown() override { CloseGraphics(); }
+  void TearDown() override {
+    CloseGraphics();
+    // The drawing state outlives the window; later tests expect the start's.
+    SetBlend(TBlend::Mask);
+    SetColorRGB(0xFFFFFF);
+    SetClsColorRGB(0);
+  }
 
   // Grey screen, red top-left pixel, green bottom-right one.
   static void DrawMarks(uint32_t corner) {
