@@ -285,27 +285,30 @@ TPixmapPtr ReadTargetPixels(const SDL_Rect& r) {
 }
 
 // The size of a new window for a screen of that size: as the user left the
-// last one, else the screen enlarged by the chosen factor.
-void WindowSizeFor(int width, int height, int& windowWidth, int& windowHeight, bool& maximise) {
+// last one, else the screen enlarged by the chosen factor, with room for a
+// frame of that size. True when the factor was fitted to the desktop.
+bool WindowSizeFor(int width, int height, int frameWidth, int frameHeight, int& windowWidth, int& windowHeight,
+                   bool& maximise) {
   auto& s = State();
   windowWidth = width;
   windowHeight = height;
   maximise = false;
   // The dummy driver's desktop is made up: headless windows stay at the screen's size.
-  if (HeadlessRun()) return;
+  if (HeadlessRun()) return false;
   if (s.keptForWidth == width && s.keptForHeight == height && s.keptWidth >= width && s.keptHeight >= height) {
     windowWidth = s.keptWidth;
     windowHeight = s.keptHeight;
     maximise = s.keptMaximised;
-    return;
+    return false;
   }
   SDL_Rect usable{0, 0, width, height};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, width, height};
-  int factor = FirstWindowFactor(s.windowScale, width, height, usable.w, usable.h);
-  if (factor > kMaxWindowSide / width || factor > kMaxWindowSide / height)
-    factor = LargestWholeFactor(width, height, usable.w, usable.h);
+  int factor = FirstWindowFactor(s.windowScale, width, height, usable.w - frameWidth, usable.h - frameHeight);
+  const bool tooLarge = factor > kMaxWindowSide / width || factor > kMaxWindowSide / height;
+  if (tooLarge) factor = LargestWholeFactor(width, height, usable.w - frameWidth, usable.h - frameHeight);
   windowWidth = width * factor;
   windowHeight = height * factor;
+  return s.windowScale < 1 || tooLarge;
 }
 
 // Copies the back buffer into the frame kept as presented.
@@ -438,10 +441,21 @@ bool OpenGraphics(int width, int height, int depth, int hertz) {
   Uint32 flags = !fullscreen ? SDL_WINDOW_RESIZABLE : onDesktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
   int windowWidth = width, windowHeight = height;
   bool maximise = false;
-  if (!fullscreen) WindowSizeFor(width, height, windowWidth, windowHeight, maximise);
+  const bool fitted = !fullscreen && WindowSizeFor(width, height, 0, 0, windowWidth, windowHeight, maximise);
   s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
                               windowHeight, flags);
   if (!s.window) return false;
+  // The frame's size is known once the window is shown: a window fitted to
+  // the desktop must fit with its title bar too.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fitted && SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
+    int w = windowWidth, h = windowHeight;
+    WindowSizeFor(width, height, left + right, top + bottom, w, h, maximise);
+    if (w != windowWidth || h != windowHeight) {
+      SDL_SetWindowSize(s.window, w, h);
+      SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
   if (fullscreen && !onDesktop) {
     SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, width, height, hertz, nullptr}, got;
     if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(s.window, &got);
