@@ -13,6 +13,7 @@
 #include "platform/platform_internal.h"
 #include "platform/resources.h"
 #include "platform/system.h"
+#include "platform/window_scale.h"
 
 namespace {
 struct TGraphicsState {
@@ -23,7 +24,8 @@ struct TGraphicsState {
   // Everything is drawn into this texture, so the frame just presented stays
   // readable whatever the renderer does with its own buffers.
   SDL_Texture* backBuffer = nullptr;
-  // Headless runs with shots to take: a copy of the frame presented last.
+  // A copy of the frame presented last: the window is drawn from it again
+  // when it is uncovered or resized, and shots are taken from it.
   SDL_Texture* presented = nullptr;
   bool havePresented = false;
   int maxTextureWidth = 0, maxTextureHeight = 0;  // 0: no limit
@@ -39,6 +41,14 @@ struct TGraphicsState {
   int targetWidth = 0, targetHeight = 0;
   int savedView[4] = {0, 0, 0, 0};
   std::chrono::steady_clock::time_point nextFrame{};
+  int windowScale = 0;  // of the first window; 0: the largest that fits the desktop
+  // The window as the user left it, taken again when a window of the same
+  // screen size opens (back from fullscreen).
+  int keptWidth = 0, keptHeight = 0, keptForWidth = 0, keptForHeight = 0;
+  bool keptMaximised = false;
+  // The window's size in renderer pixels when it was last drawn; the mouse
+  // is mapped through what the user sees.
+  int shownWidth = 0, shownHeight = 0;
 };
 TGraphicsState& State() {
   static TGraphicsState s;
@@ -48,6 +58,9 @@ TGraphicsState& State() {
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Windows would otherwise enlarge the window's picture itself, blurred,
+  // on a display set above 100 %; the screen's own whole factor does it sharply.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -259,6 +272,82 @@ class TSdlCanvas : public TCanvas {
   uint64_t fWideGeneration = 0;
 };
 
+// A rectangle of the current render target as an opaque pixmap.
+TPixmapPtr ReadTargetPixels(const SDL_Rect& r) {
+  auto p = TPixmap::Create(r.w, r.h, TPixelFormat::RGB24);
+  if (!p || r.w <= 0 || r.h <= 0) return p;
+  std::vector<uint32_t> px(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+  if (SDL_RenderReadPixels(State().renderer, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), r.w * 4) != 0) return nullptr;
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x)
+      p->WritePixel(x, y, px[static_cast<size_t>(y) * static_cast<size_t>(r.w) + static_cast<size_t>(x)] | 0xFF000000u);
+  return p;
+}
+
+// The size of a new window for a screen of that size: as the user left the
+// last one, else the screen enlarged by the chosen factor, with room for a
+// frame of that size. True when the factor was fitted to the desktop.
+bool WindowSizeFor(int width, int height, int frameWidth, int frameHeight, int& windowWidth, int& windowHeight,
+                   bool& maximise) {
+  auto& s = State();
+  windowWidth = width;
+  windowHeight = height;
+  maximise = false;
+  // The dummy driver's desktop is made up: headless windows stay at the screen's size.
+  if (HeadlessRun()) return false;
+  if (s.keptForWidth == width && s.keptForHeight == height && s.keptWidth >= width && s.keptHeight >= height) {
+    windowWidth = s.keptWidth;
+    windowHeight = s.keptHeight;
+    maximise = s.keptMaximised;
+    return false;
+  }
+  SDL_Rect usable{0, 0, width, height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, width, height};
+  int factor = FirstWindowFactor(s.windowScale, width, height, usable.w - frameWidth, usable.h - frameHeight);
+  const bool tooLarge = factor > kMaxWindowSide / width || factor > kMaxWindowSide / height;
+  if (tooLarge) factor = LargestWholeFactor(width, height, usable.w - frameWidth, usable.h - frameHeight);
+  windowWidth = width * factor;
+  windowHeight = height * factor;
+  return s.windowScale < 1 || tooLarge;
+}
+
+// Copies the back buffer into the frame kept as presented.
+void KeepPresentedFrame() {
+  auto& s = State();
+  if (!s.presented) {
+    s.presented = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.width, s.height);
+    if (!s.presented) return;
+    SDL_SetTextureBlendMode(s.presented, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(s.presented, SDL_ScaleModeNearest);
+  }
+  SDL_SetRenderTarget(s.renderer, s.presented);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, nullptr);
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  ApplyViewportClip();
+  s.havePresented = true;
+}
+
+// Draws the presented frame into the window, enlarged by a whole factor and
+// centred on black, and shows it.
+void ShowOnWindow() {
+  auto& s = State();
+  SDL_Texture* frame = s.havePresented ? s.presented : s.backBuffer;
+  SDL_SetRenderTarget(s.renderer, nullptr);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  // Asked with the window as the target: otherwise SDL answers the target's size.
+  SDL_GetRendererOutputSize(s.renderer, &s.shownWidth, &s.shownHeight);
+  const TScreenPlacement p = PlaceScreen(s.width, s.height, s.shownWidth, s.shownHeight);
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.renderer);
+  SDL_Rect dst{p.x, p.y, s.width * p.factor, s.height * p.factor};
+  SDL_RenderCopy(s.renderer, frame, nullptr, &dst);
+  SDL_RenderPresent(s.renderer);
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  ApplyViewportClip();
+}
+
 void DestroyRenderer() {
   auto& s = State();
   s.inCanvas = false;
@@ -276,6 +365,48 @@ void DestroyRenderer() {
 
 SDL_Window* platform_internal::Window() { return State().window; }
 
+void platform_internal::RepaintWindow() {
+  auto& s = State();
+  if (!s.renderer || s.inCanvas) return;
+  ShowOnWindow();
+}
+
+void platform_internal::ResizeWindow(int width, int height) {
+  auto& s = State();
+  if (!s.window || s.depth != 0) return;
+  SDL_SetWindowSize(s.window, std::clamp(width, 1, kMaxWindowSide), std::clamp(height, 1, kMaxWindowSide));
+  RepaintWindow();
+}
+
+bool platform_internal::WindowPointToScreen(int windowX, int windowY, int& x, int& y) {
+  auto& s = State();
+  x = windowX;
+  y = windowY;
+  if (!s.window || !s.renderer) return true;
+  // Window points and renderer pixels differ on high-density displays.
+  int pw = 0, ph = 0;
+  SDL_GetWindowSize(s.window, &pw, &ph);
+  const int ow = s.shownWidth > 0 ? s.shownWidth : pw, oh = s.shownHeight > 0 ? s.shownHeight : ph;
+  if (pw > 0 && ph > 0 && (pw != ow || ph != oh)) {
+    windowX = static_cast<int>(static_cast<int64_t>(windowX) * ow / pw);
+    windowY = static_cast<int>(static_cast<int64_t>(windowY) * oh / ph);
+  }
+  return WindowToScreen(PlaceScreen(s.width, s.height, ow, oh), s.width, s.height, windowX, windowY, x, y);
+}
+
+TPixmapPtr platform_internal::WindowFrame() {
+  auto& s = State();
+  if (!s.renderer || s.inCanvas) return nullptr;
+  SDL_SetRenderTarget(s.renderer, nullptr);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  int ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(s.renderer, &ww, &wh);
+  TPixmapPtr frame = ReadTargetPixels(SDL_Rect{0, 0, ww, wh});
+  SDL_SetRenderTarget(s.renderer, s.backBuffer);
+  ApplyViewportClip();
+  return frame;
+}
+
 void SetGraphicsDriver(const std::string& name) { State().driver = name; }
 
 bool GraphicsModeExists(int width, int height, int depth) {
@@ -284,6 +415,9 @@ bool GraphicsModeExists(int width, int height, int depth) {
   // Nothing is shown in a headless run; any sane size works there.
   if (HeadlessRun()) return width <= 8192 && height <= 8192;
   if (!EnsureVideo()) return false;
+  // Fullscreen covers the desktop and draws the screen enlarged on it.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w >= width && desktop.h >= height) return true;
   // Desktop modes come in 24/32 bits; a 16-bit request is served by them.
   int modes = SDL_GetNumDisplayModes(0);
   for (int i = 0; i < modes; ++i) {
@@ -299,12 +433,36 @@ bool OpenGraphics(int width, int height, int depth, int hertz) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
   if (!EnsureVideo()) return false;
   bool fullscreen = depth != 0 && !HeadlessRun();
-  Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN : 0;
-  s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  // A desktop that holds the screen keeps its own mode; only a smaller one
+  // is switched to the mode of the screen's size.
+  SDL_DisplayMode desktop;
+  bool onDesktop =
+      fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w >= width && desktop.h >= height;
+  Uint32 flags = !fullscreen ? SDL_WINDOW_RESIZABLE : onDesktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+  int windowWidth = width, windowHeight = height;
+  bool maximise = false;
+  const bool fitted = !fullscreen && WindowSizeFor(width, height, 0, 0, windowWidth, windowHeight, maximise);
+  s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                              windowHeight, flags);
   if (!s.window) return false;
-  if (fullscreen) {
+  // The frame's size is known once the window is shown: a window fitted to
+  // the desktop must fit with its title bar too.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fitted && SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
+    int w = windowWidth, h = windowHeight;
+    WindowSizeFor(width, height, left + right, top + bottom, w, h, maximise);
+    if (w != windowWidth || h != windowHeight) {
+      SDL_SetWindowSize(s.window, w, h);
+      SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
+  if (fullscreen && !onDesktop) {
     SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, width, height, hertz, nullptr}, got;
     if (SDL_GetClosestDisplayMode(0, &want, &got)) SDL_SetWindowDisplayMode(s.window, &got);
+  }
+  if (!fullscreen) {
+    SDL_SetWindowMinimumSize(s.window, width, height);
+    if (maximise) SDL_MaximizeWindow(s.window);
   }
   std::string sdlDriver = RenderDriverFor(s.driver);
   int index = sdlDriver.empty() ? -1 : RenderDriverIndex(sdlDriver);
@@ -326,6 +484,7 @@ bool OpenGraphics(int width, int height, int depth, int hertz) {
     return false;
   }
   SDL_SetTextureBlendMode(s.backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(s.backBuffer, SDL_ScaleModeNearest);
   SDL_SetRenderTarget(s.renderer, s.backBuffer);
   ++s.generation;
   s.width = s.targetWidth = width;
@@ -346,13 +505,22 @@ bool OpenGraphics(int width, int height, int depth, int hertz) {
 void CloseGraphics() {
   auto& s = State();
   if (!s.window && !s.renderer) return;
+  if (s.window && s.depth == 0 && !HeadlessRun()) {
+    SDL_GetWindowSize(s.window, &s.keptWidth, &s.keptHeight);
+    s.keptMaximised = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    s.keptForWidth = s.width;
+    s.keptForHeight = s.height;
+  }
   DestroyRenderer();
   // Images still hold textures of the old renderer: a new generation makes
   // them build fresh ones from their pixmaps.
   ++s.generation;
   s.width = s.height = s.depth = 0;
   s.targetWidth = s.targetHeight = 0;
+  s.shownWidth = s.shownHeight = 0;
 }
+
+void SetWindowScale(int factor) { State().windowScale = std::max(0, factor); }
 
 bool GraphicsOpen() { return State().renderer != nullptr; }
 int GraphicsWidth() { return State().width; }
@@ -386,32 +554,19 @@ void Flip(bool paced) {
   auto& s = State();
   if (!s.renderer) return;
   EndCanvas();
-  // Headless, nobody looks at the window: the back buffer is the frame.
+  // Headless, nobody looks at the window: the back buffer is the frame, and
+  // copies are made only for shots and for a window resized by the script.
   if (HeadlessRun()) {
-    if (platform_internal::ScriptTakesShots()) {
-      if (!s.presented) {
-        s.presented =
-            SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, s.width, s.height);
-        if (s.presented) SDL_SetTextureBlendMode(s.presented, SDL_BLENDMODE_NONE);
-      }
-      if (s.presented) {
-        SDL_SetRenderTarget(s.renderer, s.presented);
-        SDL_RenderSetClipRect(s.renderer, nullptr);
-        SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, nullptr);
-        SDL_SetRenderTarget(s.renderer, s.backBuffer);
-        ApplyViewportClip();
-        s.havePresented = true;
-      }
-    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    const bool resized = ww != s.width || wh != s.height;
+    if (platform_internal::ScriptTakesShots() || resized) KeepPresentedFrame();
+    if (resized) ShowOnWindow();
     SDL_RenderFlush(s.renderer);
     return;
   }
-  SDL_SetRenderTarget(s.renderer, nullptr);
-  SDL_RenderSetClipRect(s.renderer, nullptr);
-  SDL_RenderCopy(s.renderer, s.backBuffer, nullptr, nullptr);
-  SDL_RenderPresent(s.renderer);
-  SDL_SetRenderTarget(s.renderer, s.backBuffer);
-  ApplyViewportClip();
+  KeepPresentedFrame();
+  ShowOnWindow();
   if (!paced) return;
   // Pace to the refresh rate against a running target, so frames do not drift;
   // after a long stall start counting afresh instead of racing to catch up.
@@ -630,14 +785,5 @@ TPixmapPtr GrabPixmap(int x, int y, int width, int height) {
   if (!s.renderer) return nullptr;
   int x0 = std::clamp(x, 0, s.width), y0 = std::clamp(y, 0, s.height);
   int x1 = std::clamp(x + std::max(0, width), x0, s.width), y1 = std::clamp(y + std::max(0, height), y0, s.height);
-  auto p = TPixmap::Create(x1 - x0, y1 - y0, TPixelFormat::RGB24);
-  if (!p || x1 == x0 || y1 == y0) return p;
-  std::vector<uint32_t> px(static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0));
-  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  if (SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), r.w * 4) != 0) return nullptr;
-  for (int yy = 0; yy < r.h; ++yy)
-    for (int xx = 0; xx < r.w; ++xx)
-      p->WritePixel(xx, yy,
-                    px[static_cast<size_t>(yy) * static_cast<size_t>(r.w) + static_cast<size_t>(xx)] | 0xFF000000u);
-  return p;
+  return ReadTargetPixels(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
 }

@@ -13,9 +13,16 @@ enum class TBlend { Mask, Solid, Alpha, Shade };
 
 // "GL", "D3D9", "D3D7" or anything else (the default renderer).
 void SetGraphicsDriver(const std::string& name);
+// Whether fullscreen can show a screen of that size: the desktop holds it,
+// or the display has a mode of that size.
 bool GraphicsModeExists(int width, int height, int depth);
-// depth 0 opens a window; otherwise fullscreen at that mode.
+// depth 0 opens a resizable window; otherwise fullscreen. Either way the
+// program draws on a screen of width x height, which is shown enlarged by
+// the largest whole factor that fits, centred on black.
 bool OpenGraphics(int width, int height, int depth, int hertz);
+// The factor of the first window (later ones keep the size the user left);
+// 0, the default, is the largest that fits the desktop.
+void SetWindowScale(int factor);
 void CloseGraphics();
 bool GraphicsOpen();
 int GraphicsWidth();

@@ -184,18 +184,18 @@ int ButtonOf(uint8_t sdlButton) {
   }
 }
 
-// Window pixels to back-buffer pixels (a fullscreen mode may differ in size).
-void MapMouse(int wx, int wy, int& x, int& y) {
-  x = wx;
-  y = wy;
-  SDL_Window* w = platform_internal::Window();
-  if (!w) return;
-  int ww, wh;
-  SDL_GetWindowSize(w, &ww, &wh);
-  if (ww > 0 && wh > 0 && (ww != GraphicsWidth() || wh != GraphicsHeight())) {
-    x = static_cast<int>(static_cast<int64_t>(wx) * GraphicsWidth() / ww);
-    y = static_cast<int>(static_cast<int64_t>(wy) * GraphicsHeight() / wh);
+// A button pressed on the black border around the screen presses nothing
+// (the nearest edge pixel may be a menu entry); a release counts anywhere,
+// so a drag that ends outside still ends.
+void WindowButton(int button, bool down, int windowX, int windowY) {
+  auto& s = State();
+  bool onScreen = platform_internal::WindowPointToScreen(windowX, windowY, s.mouseX, s.mouseY);
+  if (!ValidButton(button) || (down && !onScreen)) return;
+  if (down) {
+    ++s.mouseHits[static_cast<size_t>(button)];
+    s.mouseLatched[static_cast<size_t>(button)] = true;
   }
+  s.mouseDowns[static_cast<size_t>(button)] = down;
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -208,6 +208,8 @@ void HandleEvent(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closeRequest = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.suspended = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.suspended = false;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        platform_internal::RepaintWindow();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -224,20 +226,12 @@ void HandleEvent(const SDL_Event& e) {
       PushUtf8(e.text.text);
       break;
     case SDL_MOUSEMOTION:
-      MapMouse(e.motion.x, e.motion.y, s.mouseX, s.mouseY);
+      platform_internal::WindowPointToScreen(e.motion.x, e.motion.y, s.mouseX, s.mouseY);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      int b = ButtonOf(e.button.button);
-      if (!b) break;
-      MapMouse(e.button.x, e.button.y, s.mouseX, s.mouseY);
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        ++s.mouseHits[static_cast<size_t>(b)];
-        s.mouseLatched[static_cast<size_t>(b)] = true;
-      }
-      s.mouseDowns[static_cast<size_t>(b)] = e.type == SDL_MOUSEBUTTONDOWN;
+    case SDL_MOUSEBUTTONUP:
+      WindowButton(ButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
       break;
-    }
     case SDL_MOUSEWHEEL:
       s.mouseZ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       break;
@@ -356,6 +350,14 @@ void InjectMouseButton(int button, bool down) {
     s.mouseLatched[static_cast<size_t>(button)] = true;
   }
   s.mouseDowns[static_cast<size_t>(button)] = down;
+}
+
+void InjectWindowMouseMove(int windowX, int windowY) {
+  platform_internal::WindowPointToScreen(windowX, windowY, State().mouseX, State().mouseY);
+}
+
+void InjectWindowMouseButton(int button, bool down, int windowX, int windowY) {
+  WindowButton(button, down, windowX, windowY);
 }
 
 void InjectWheel(int notches) { State().mouseZ += notches; }

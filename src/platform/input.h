@@ -50,6 +50,9 @@ void InjectKey(int key, bool down);
 void InjectChar(int character);
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(int button, bool down);
+// At a point of the window, mapped onto the screen as the real mouse is.
+void InjectWindowMouseMove(int windowX, int windowY);
+void InjectWindowMouseButton(int button, bool down, int windowX, int windowY);
 void InjectWheel(int notches);
 void InjectCloseRequest();
 void InjectSuspended(bool suspended);

@@ -14,6 +14,15 @@ struct SDL_Window;
 namespace platform_internal {
 // The graphics window (null when closed); input reads its focus and size.
 SDL_Window* Window();
+// Shows the frame presented last again (the window was uncovered or resized).
+void RepaintWindow();
+// What dragging the window's border does; a scripted run uses it.
+void ResizeWindow(int width, int height);
+// The screen pixel under a point of the window; false on the border around
+// the screen, with x and y at the nearest pixel of its edge.
+bool WindowPointToScreen(int windowX, int windowY, int& x, int& y);
+// What the window shows, at the window's size; for tests.
+TPixmapPtr WindowFrame();
 // Called by PollSystem once per pass in a scripted run: takes the next step.
 // Throws TScriptTimeout when the run has used up its passes.
 void TakeScriptPass();

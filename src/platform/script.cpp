@@ -134,6 +134,16 @@ bool Apply(const TScriptStep& step) {
     case TStepKind::Close:
       InjectCloseRequest();
       return false;
+    case TStepKind::Resize:
+      platform_internal::ResizeWindow(step.x, step.y);
+      return false;
+    case TStepKind::WindowMove:
+      InjectWindowMouseMove(step.x, step.y);
+      return false;
+    case TStepKind::WindowClick:
+      InjectWindowMouseButton(step.code, true, step.x, step.y);
+      InjectWindowMouseButton(step.code, false, step.x, step.y);
+      return false;
   }
   return false;
 }
@@ -195,12 +205,20 @@ bool ParseScript(const std::string& text, TScript& script, std::string& error) {
       size_t at = line.find("type", start) + 4;
       step.kind = TStepKind::Type;
       step.text = at < line.size() ? line.substr(at + 1) : "";
-    } else if (cmd == "move" || cmd == "click") {
-      size_t first = cmd == "click" ? 2 : 1;
-      if (!argCount(first + 1)) return fail(cmd == "click" ? "click needs a button and X Y" : "move needs X Y");
+    } else if (cmd == "move" || cmd == "click" || cmd == "window-move" || cmd == "window-click") {
+      const bool click = cmd == "click" || cmd == "window-click";
+      size_t first = click ? 2 : 1;
+      if (!argCount(first + 1)) return fail(cmd + (click ? " needs a button and X Y" : " needs X Y"));
       if (!ParseInt(words[first], step.x) || !ParseInt(words[first + 1], step.y)) return fail("bad position");
-      step.kind = cmd == "move" ? TStepKind::Move : TStepKind::Click;
-      if (cmd == "click" && !(step.code = ButtonByName(words[1]))) return fail("unknown button " + words[1]);
+      step.kind = cmd == "move"          ? TStepKind::Move
+                  : cmd == "click"       ? TStepKind::Click
+                  : cmd == "window-move" ? TStepKind::WindowMove
+                                         : TStepKind::WindowClick;
+      if (click && !(step.code = ButtonByName(words[1]))) return fail("unknown button " + words[1]);
+    } else if (cmd == "resize") {
+      if (!argCount(2) || !ParseInt(words[1], step.x) || !ParseInt(words[2], step.y) || step.x <= 0 || step.y <= 0)
+        return fail("resize needs a width and a height");
+      step.kind = TStepKind::Resize;
     } else if (cmd == "press" || cmd == "release") {
       if (!argCount(1) || !(step.code = ButtonByName(words[1]))) return fail(cmd + " needs left or right");
       step.kind = cmd == "press" ? TStepKind::Press : TStepKind::Release;

@@ -7,6 +7,10 @@
 //   click left|right X Y | press left|right | release left|right | wheel N
 //   wait N | answer-file PATH|cancel | answer-dir PATH|cancel
 //   answer-yes | answer-no | shot NAME | close
+//   resize W H | window-move X Y | window-click left|right X Y
+// "resize" sizes the window as dragging its border would (shots keep the
+// screen's own size); the window- steps give positions in window pixels,
+// mapped onto the screen as the real mouse is.
 // An answer step queues the next requester's answer and lets the following
 // step happen in the same pass; "wait N" lets N passes go by; every other
 // step takes one pass. Once the steps run out, every pass brings a close
@@ -35,13 +39,16 @@ enum class TStepKind {
   AnswerYes,
   AnswerNo,
   Shot,
-  Close
+  Close,
+  Resize,
+  WindowMove,
+  WindowClick
 };
 
 struct TScriptStep {
   TStepKind kind = TStepKind::Wait;
-  int code = 0;  // key code, mouse button, wheel notches or wait passes
-  int x = 0, y = 0;
+  int code = 0;         // key code, mouse button, wheel notches or wait passes
+  int x = 0, y = 0;     // a position, or the window's size
   std::string text;     // typed text, shot name or answer path
   bool cancel = false;  // answer-file/answer-dir "cancel"
   int line = 0;         // in the script text, for messages

@@ -159,6 +159,11 @@ int Run() {
   mode.width = Settings().GetInt("video", "width", mode.width);
   mode.height = Settings().GetInt("video", "height", mode.height);
   mode.colourDepth = Settings().GetInt("video", "bpp", mode.colourDepth);
+  const std::string scale = Settings().GetString("video", "scale", "");
+  int factor = 0;
+  if (!scale.empty() && !ParseWindowScale(scale, mode, factor))
+    LogLine("bad video scale: " + scale + " (the window takes the largest that fits the desktop)");
+  SetWindowScale(factor);
   SelectGraphicsDriver();
 
   // 8: glyph images.

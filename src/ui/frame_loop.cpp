@@ -1,13 +1,25 @@
 #include "ui/frame_loop.h"
 
+#include <algorithm>
+
 #include "base/report.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/window_scale.h"
 #include "ui/screen.h"
 
 TScreenMode& ScreenMode() {
   static TScreenMode mode;
   return mode;
+}
+
+bool ParseWindowScale(const std::string& text, const TScreenMode& mode, int& factor) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int n = std::stoi(text);
+  const int side = std::max({1, mode.width, mode.height});
+  if (n < 1 || n > kMaxWindowSide / side) return false;
+  factor = n;
+  return true;
 }
 
 bool InFullscreen() { return GraphicsDepth() != 0; }

@@ -15,6 +15,10 @@ struct TScreenMode {
   int colourDepth = 16;
 };
 TScreenMode& ScreenMode();
+// The window factor a settings value asks for: a whole number from 1 that
+// keeps the window within the largest size the graphics open at. False for
+// anything else (the caller falls back to the largest that fits).
+bool ParseWindowScale(const std::string& text, const TScreenMode& mode, int& factor);
 
 bool InFullscreen();
 // Switches between window and fullscreen, keeping both drawing colours.

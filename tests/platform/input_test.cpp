@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics.h"
+#include "platform/platform_internal.h"
 #include "platform/system.h"
 
 namespace {
@@ -122,6 +123,52 @@ TEST_F(InputEvents, MouseWindowAndFlush) {
   EXPECT_FALSE(MouseDown(MOUSE_RIGHT));
   EXPECT_EQ(MouseZ(), 0);
   EXPECT_EQ(MouseX(), 7);  // the position stays
+}
+
+}  // namespace
+
+namespace {
+
+// The window dragged to 200x150 shows the 64x48 screen at factor 3 from
+// (4, 3): motion and presses arrive in window pixels.
+TEST_F(InputEvents, MouseInAResizedWindowLandsOnScreenPixels) {
+  platform_internal::ResizeWindow(200, 150);
+  auto button = [](bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 4 + 3 * 20 + 2;
+  e.motion.y = 3 + 3 * 10;
+  SDL_PushEvent(&e);
+  PollSystem();
+  EXPECT_EQ(MouseX(), 20);
+  EXPECT_EQ(MouseY(), 10);
+
+  button(true, 199, 149);  // on the border: no press, the pointer at the corner
+  PollSystem();
+  EXPECT_EQ(MouseHit(MOUSE_LEFT), 0);
+  EXPECT_FALSE(MouseDown(MOUSE_LEFT));
+  EXPECT_EQ(MouseX(), 63);
+  EXPECT_EQ(MouseY(), 47);
+
+  button(true, 4, 3 + 3 * 47 + 2);  // the screen's bottom-left pixel
+  PollSystem();
+  EXPECT_EQ(MouseHit(MOUSE_LEFT), 1);
+  EXPECT_EQ(MouseX(), 0);
+  EXPECT_EQ(MouseY(), 47);
+  EXPECT_TRUE(MouseDown(MOUSE_LEFT));
+
+  button(false, 1, 1);  // a drag that ends outside the screen still ends
+  PollSystem();
+  EXPECT_FALSE(MouseDown(MOUSE_LEFT));
+  EXPECT_EQ(MouseX(), 0);
+  EXPECT_EQ(MouseY(), 0);
 }
 
 }  // namespace

@@ -37,8 +37,11 @@ TEST(ScriptParser, ReadsEveryStep) {
       "answer-dir cancel\n"
       "answer-yes\nanswer-no\n"
       "shot menu\n"
-      "close\n");
-  ASSERT_EQ(s.steps.size(), 16u);
+      "close\n"
+      "resize 1300 980\n"
+      "window-move 5 -6\n"
+      "window-click left 610 474\n");
+  ASSERT_EQ(s.steps.size(), 19u);
   EXPECT_EQ(s.steps[0].kind, TStepKind::Key);
   EXPECT_EQ(s.steps[0].code, KEY_RETURN);
   EXPECT_EQ(s.steps[1].code, KEY_LSHIFT);
@@ -53,6 +56,14 @@ TEST(ScriptParser, ReadsEveryStep) {
   EXPECT_EQ(s.steps[14].text, "menu");
   EXPECT_EQ(s.steps[15].kind, TStepKind::Close);
   EXPECT_EQ(s.steps[15].line, 17);
+  EXPECT_EQ(s.steps[16].kind, TStepKind::Resize);
+  EXPECT_EQ(s.steps[16].x, 1300);
+  EXPECT_EQ(s.steps[16].y, 980);
+  EXPECT_EQ(s.steps[17].kind, TStepKind::WindowMove);
+  EXPECT_EQ(s.steps[17].y, -6);
+  EXPECT_EQ(s.steps[18].kind, TStepKind::WindowClick);
+  EXPECT_EQ(s.steps[18].code, MOUSE_LEFT);
+  EXPECT_EQ(s.steps[18].x, 610);
 }
 
 TEST(ScriptParser, RejectsBadLinesWithTheirNumber) {
@@ -66,6 +77,12 @@ TEST(ScriptParser, RejectsBadLinesWithTheirNumber) {
       {"answer-file\n", "line 1: answer-file needs a path or cancel"},
       {"shot\n", "line 1: shot needs one name"},
       {"close now\n", "line 1: close takes nothing"},
+      {"resize 640\n", "line 1: resize needs a width and a height"},
+      {"resize 0 480\n", "line 1: resize needs a width and a height"},
+      {"resize 640 x\n", "line 1: resize needs a width and a height"},
+      {"window-move 1\n", "line 1: window-move needs X Y"},
+      {"window-click 1 2\n", "line 1: window-click needs a button and X Y"},
+      {"window-click up 1 2\n", "line 1: unknown button up"},
   };
   for (const auto& [text, message] : cases) {
     TScript s;

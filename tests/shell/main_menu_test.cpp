@@ -95,6 +95,29 @@ TEST_F(MainMenuTest, EnterAndClicksRunEntries) {
   EXPECT_TRUE(RecordedNotifications().empty());
 }
 
+// The window dragged to 1300x980 shows the menu at factor 2 from (10, 10):
+// shots keep the screen's size and picture, and the mouse lands where the
+// user sees the menu.
+TEST_F(MainMenuTest, AResizedWindowKeepsTheScreenAndMapsTheMouse) {
+  const std::string ini = Ini() + "[video]\nscale=abc\n";
+  int status = RunProgram(ini,
+                          "wait 1\nshot before\nresize 1300 980\nwait 1\nshot after\n"
+                          "window-move 610 474\nshot hover\nwindow-click left 610 576\nwait 20\n",
+                          {}, dir + "shots");
+  EXPECT_EQ(status, 0);
+  TPixmapPtr before = LoadPixmap(Shot("before")), after = LoadPixmap(Shot("after"));
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(after->Width(), 640);
+  EXPECT_EQ(after->Height(), 480);
+  EXPECT_TRUE(SameFrame(before, after));
+  EXPECT_EQ(MainMenuCursorRow(Shot("hover")), 5);  // window (610, 474) is screen (300, 232)
+  EXPECT_EQ(lastRun.frames, 8);                    // window (610, 576) is "Quit": the program ended at once
+  // A bad factor is logged, the window opens anyway, and the settings stay as written.
+  EXPECT_NE(LoggedText().find("bad video scale: abc"), std::string::npos) << LoggedText();
+  const std::vector<uint8_t> stored = ReadFile(dir + "Krantel.ini");
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), ini);
+}
+
 TEST_F(MainMenuTest, ChangeGameFolderStoresTheFolderAsChosen) {
   std::filesystem::create_directory(dir + "other");
   // Up twice: "Change Game Folder"; the OK box; then Quit.

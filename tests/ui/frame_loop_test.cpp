@@ -72,3 +72,25 @@ TEST(FrameLoop, ScreenAndBoxShorthands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLoop, WindowScaleSettingTakesWholeFactorsThatKeepTheWindowOpenable) {
+  const TScreenMode mode;  // 640x480: 25 x 640 is the last that stays within 16384
+  const std::pair<const char*, int> cases[] = {
+      {"1", 1},  {"3", 3},  {"25", 25}, {"03", 3},  {"26", 0},  {"0", 0},           {"", 0},
+      {"-2", 0}, {"2x", 0}, {"x2", 0},  {"2.5", 0}, {"abc", 0}, {"99999999999", 0},
+  };
+  for (const auto& [text, want] : cases) {
+    int factor = 0;
+    EXPECT_EQ(ParseWindowScale(text, mode, factor), want != 0) << text;
+    EXPECT_EQ(factor, want) << text;  // untouched when refused
+  }
+  TScreenMode tall;
+  tall.height = 4096;
+  int factor = 0;
+  EXPECT_TRUE(ParseWindowScale("4", tall, factor));
+  EXPECT_FALSE(ParseWindowScale("5", tall, factor));  // the taller side counts
+}
+
+}  // namespace
