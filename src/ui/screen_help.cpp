@@ -74,6 +74,8 @@ R"( Escape     : back to edit mode (to the main menu while
       return {"CZONE EDITOR", "Every tile of the tileset; the tile under the mouse shows its number and "
                               "attributes below.", false,
 R"( Left Click : opens the attribute dialog of the tile
+ Arrow Keys : move the mark from tile to tile
+ Enter      : opens the attribute dialog of the marked tile
  Tab        : shows or hides the attribute symbols
  Escape     : back to the menu
 )"};
