@@ -71,10 +71,10 @@ R"( Escape     : back to edit mode (to the main menu while
               no CZone is loaded)
 )"};
     case TScreenHelp::CZoneEditMode:
-      return {"CZONE EDITOR", "Every tile of the tileset; the tile under the mouse shows its number and "
-                              "attributes below.", false,
-R"( Left Click : opens the attribute dialog of the tile
- Arrow Keys : move the mark from tile to tile
+      return {"CZONE EDITOR", "Every tile of the tileset; the tile under the mouse, else the marked one, "
+                              "shows its number and attributes below.", false,
+R"( Left Click : marks the tile and opens its attribute dialog
+ Arrow keys : move the mark over the tiles
  Enter      : opens the attribute dialog of the marked tile
  Tab        : shows or hides the attribute symbols
  Escape     : back to the menu
