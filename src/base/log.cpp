@@ -53,10 +53,14 @@ void Open() {
 }
 }  // namespace
 
-void LogLine(const std::string& text) {
+bool LogWanted() {
   Open();
+  return State().capture || State().stream;
+}
+
+void LogLine(const std::string& text) {
+  if (LogWanted()) Raw(text + "\r\n");
   auto& s = State();
-  Raw(text + "\r\n");
   s.lastLineEmpty = s.atLineStart && text.empty();
   s.atLineStart = true;
 }

@@ -6,6 +6,9 @@
 void LogLine(const std::string& text);
 void LogText(const std::string& text);  // no line end; the next LogLine completes it
 void LogBlankLine();                    // makes the log end with an empty line
+// Whether lines go anywhere (a file or the capture): a reader that may log
+// a line per record builds none when nobody reads them.
+bool LogWanted();
 void SetCrashNote(const std::string& text);
 void ClearCrashNote();
 // Writes the crash note (if any) and the closing line; called at program end.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/log.h"
 #include "base/text_util.h"
@@ -10,10 +11,14 @@
 
 namespace {
 constexpr int kExtraEntries = 32768;  // room for every entry a full block can name
+static_assert(kExtraEntries % 4 == 0, "the unpacker fills whole bytes' entries");
 constexpr int kTileBytes = kMapCells * 2;
 constexpr int kHeaderSize = 47;
 
 std::string Num(int64_t v) { return std::to_string(v); }
+
+// A little-endian word of a block read at once.
+uint16_t Word16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 // A plane as a level without tiles or actors has it. Loading copies it (one
 // block copy) instead of filling every cell of a new plane one by one.
@@ -22,46 +27,86 @@ const std::vector<uint16_t>& EmptyPlane(int plane) {
   return plane == kPlaneActors ? actors : tiles;
 }
 
+// Words below 0x8000 decode by their top twelve bits (8 and 40 are both
+// multiples of 8): per such group, SOLID in the low half and MASKED in the
+// high half. A table this small stays in the cache.
+const uint32_t* SingleWordTable() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(4096);
+    for (size_t group = 0; group < t.size(); ++group) {
+      uint16_t solid, masked;
+      DecodeTileWord(static_cast<uint16_t>(group << 3), 0, solid, masked);
+      t[group] = solid | static_cast<uint32_t>(masked) << 16;
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 void LogNameLine(const char* label, const std::string& name) {
   LogLine(std::string(label) + name + " (length=" + Num(static_cast<int64_t>(name.size())) + ")");
+}
+
+// How many of the first n bytes at p are value; eight compared at once,
+// as a level's extra data is mostly long runs of zeros.
+int SameBytes(const uint8_t* p, int n, uint8_t value) {
+  const uint64_t all = 0x0101010101010101ull * value;
+  int same = 0;
+  for (; same + 8 <= n; same += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, p + same, 8);
+    if (eight != all) break;
+  }
+  while (same < n && p[same] == value) ++same;
+  return same;
 }
 
 class TUnpacker {
  public:
   explicit TUnpacker(TExtraDecodeResult& r) : fResult(r) {}
-  // One byte into the next four entries, lowest bit pair first.
-  void Unpack(uint8_t value) {
-    for (int k = 0; k < 4; ++k) {
-      if (fResult.entriesWritten >= kExtraEntries) {
-        fResult.overrun = true;
-        return;
-      }
-      fResult.entries[static_cast<size_t>(fResult.entriesWritten++)] = static_cast<uint8_t>((value >> (2 * k)) & 3);
-    }
-  }
-  // Unpack(value) count times over.
-  void Repeat(uint8_t value, int count) {
-    const std::array<uint8_t, 4> quad = {static_cast<uint8_t>(value & 3), static_cast<uint8_t>((value >> 2) & 3),
-                                         static_cast<uint8_t>((value >> 4) & 3), static_cast<uint8_t>(value >> 6)};
-    const int whole = std::min(count, (kExtraEntries - fResult.entriesWritten) / 4);
+  // Each of n bytes into the next four entries, lowest bit pair first. The
+  // buffer holds whole bytes' entries, so its room is counted in bytes.
+  void Copy(const uint8_t* bytes, int n) {
+    const int whole = std::min(n, Room());
     uint8_t* out = fResult.entries.data() + fResult.entriesWritten;
-    for (int i = 0; i < whole; ++i) std::copy(quad.begin(), quad.end(), out + 4 * i);
+    for (int i = 0; i < whole; ++i, out += 4) Spread(bytes[i], out);
     fResult.entriesWritten += 4 * whole;
-    if (whole < count) Unpack(value);  // the entries that still fit, then the overrun
+    if (whole < n) fResult.overrun = true;
+  }
+  // The same byte count times over.
+  void Repeat(uint8_t value, int count) {
+    const int whole = std::min(count, Room());
+    uint8_t* out = fResult.entries.data() + fResult.entriesWritten;
+    for (int i = 0; i < whole; ++i, out += 4) Spread(value, out);
+    fResult.entriesWritten += 4 * whole;
+    if (whole < count) fResult.overrun = true;
   }
 
  private:
+  int Room() const { return (kExtraEntries - fResult.entriesWritten) / 4; }
+  static void Spread(uint8_t value, uint8_t* out) {
+    out[0] = value & 3;
+    out[1] = (value >> 2) & 3;
+    out[2] = (value >> 4) & 3;
+    out[3] = static_cast<uint8_t>(value >> 6);
+  }
   TExtraDecodeResult& fResult;
 };
 }  // namespace
 
 // --- tile words ----------------------------------------------------------------
 
+// Three forms: SOLID alone (solid * 8), MASKED alone (8000 + 40 m) and both
+// (top bit, ten bits SOLID, five bits m, m's bits 5-6 in the extra entry),
+// with m = masked - 1000. The form is picked by masks rather than branches:
+// a save codes every one of the 32750 cells.
 TTileWord EncodeTileWord(uint16_t solid, uint16_t masked) {
-  if (masked == 0) return {static_cast<uint16_t>(solid * 8), 0};
-  int m = static_cast<int>(masked) - 1000;
-  if (solid == 0) return {static_cast<uint16_t>(m * 40 + 8000), 0};
-  return {static_cast<uint16_t>(0x8000 | (solid & 0x3FF) | ((m & 0x1F) << 10)), static_cast<uint8_t>((m >> 5) & 3)};
+  const uint32_t s = solid, m = masked - 1000u;
+  const uint32_t hasMasked = 0u - ((masked + 0xFFFFu) >> 16);  // all ones when masked != 0
+  const uint32_t hasSolid = 0u - ((s + 0xFFFFu) >> 16);
+  const uint32_t alone = (s * 8 & ~hasMasked) | ((m * 40 + 8000) & hasMasked & ~hasSolid);
+  const uint32_t both = (0x8000 | (s & 0x3FF) | ((m & 0x1F) << 10)) & hasMasked & hasSolid;
+  return {static_cast<uint16_t>(alone | both), static_cast<uint8_t>((m >> 5) & 3 & hasMasked & hasSolid)};
 }
 
 void DecodeTileWord(uint16_t word, uint8_t extra, uint16_t& solid, uint16_t& masked) {
@@ -108,6 +153,12 @@ std::vector<uint8_t> CompressExtraData(const std::vector<uint8_t>& extra) {
         repeat(127, prev);
         emitted += 127;
         run = 0;
+      }
+      // Further equal bytes only lengthen the run until it reaches 127.
+      if (run >= 3) {
+        const int same = SameBytes(b.data() + j + 1, std::min(126 - run, kExtraDataBytes - 1 - j), cur);
+        j += same;
+        run += same;
       }
     } else {
       if (run == 2 && j - emitted == 2 && j + 1 < kExtraDataBytes && b[static_cast<size_t>(j + 1)] == cur) {
@@ -157,10 +208,9 @@ TExtraDecodeResult DecodeExtraData(TStream& stream, uint16_t packedSize) {
     }
     if (c >= 128) {
       r.unpackedBytes += 256 - c;
-      while (c != 0 && j < s) {
-        unpack.Unpack(packed[static_cast<size_t>(j++)]);
-        c = static_cast<uint8_t>(c + 1);
-      }
+      const int n = std::min(256 - c, s - j);
+      unpack.Copy(packed.data() + j, n);
+      j += n;
     } else {
       r.unpackedBytes += c;
       uint8_t value = packed[static_cast<size_t>(j++)];
@@ -222,13 +272,15 @@ std::vector<TDuke2Actor> ReadActorRecords(TStream& in) {
   in.Seek(45);
   const int64_t announced = in.ReadShort() / 3;
   const int64_t n = std::min<int64_t>(announced, in.Remaining() / 6);
-  records.reserve(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    TDuke2Actor a;
-    a.ActorType = in.ReadShort();
-    a.PosX = in.ReadShort();
-    a.PosY = in.ReadShort();
-    records.push_back(a);
+  // One read for the whole list: a read per field costs more than the rest.
+  const std::vector<uint8_t> bytes = in.ReadVector(6 * n);
+  records.resize(bytes.size() / 6);
+  const uint8_t* field = bytes.data();
+  for (TDuke2Actor& a : records) {
+    a.ActorType = Word16(field);
+    a.PosX = Word16(field + 2);
+    a.PosY = Word16(field + 4);
+    field += 6;
   }
   return records;
 }
@@ -268,15 +320,19 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const TLevelHeaderParse& parsed,
   }
 
   if (parsed.actorWords % 3 != 0) LogLine("  Improper ActorSize in " + path);
+  // A damaged file may hold thousands of bad records: their lines are only
+  // put together when the log is kept.
+  const bool logged = LogWanted();
   for (const TDuke2Actor& a : ReadActorRecords(in)) {
     int64_t cell = static_cast<int64_t>(a.PosY) * map->Width + a.PosX;
     if (cell >= kMapCells) {
-      LogLine("  WARNING: ActorType " + Num(a.ActorType) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +
-              " lies outside the level and is dropped");
+      if (logged)
+        LogLine("  WARNING: ActorType " + Num(a.ActorType) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +
+                " lies outside the level and is dropped");
       continue;
     }
     uint16_t& slot = actors[static_cast<size_t>(cell)];
-    if (slot != kNoActor)
+    if (slot != kNoActor && logged)
       LogLine("  WARNING: ActorType " + Num(slot) + " at X=" + Num(a.PosX) + ", Y=" + Num(a.PosY) +
               " is overwritten by ActorType " + Num(a.ActorType));
     slot = a.ActorType;
@@ -313,12 +369,21 @@ std::shared_ptr<TDuke2Map> LoadMap(TStream& in, const TLevelHeaderParse& parsed,
   map->TileName = ReadFixedString(in, kMapNameLength);
   map->MaskName = ReadFixedString(in, kMapNameLength);
 
-  // The tile words with their extra entries, decoded in one pass.
-  std::vector<uint16_t>& solid = map->Planes[kPlaneSolid];
-  std::vector<uint16_t>& masked = map->Planes[kPlaneMasked];
-  for (size_t k = 0; k < static_cast<size_t>(kMapCells); ++k) {
-    const uint16_t word = static_cast<uint16_t>(tiles[2 * k] | (tiles[2 * k + 1] << 8));
-    DecodeTileWord(word, extra.entries[k], solid[k], masked[k]);
+  // The tile words with their extra entries, decoded in one pass as
+  // DecodeTileWord does, without a branch per cell (a level is 32750 of
+  // them): a combined word (top bit set) is picked by a mask.
+  const uint32_t* single = SingleWordTable();
+  const uint8_t* bytes = tiles.data();
+  const uint8_t* entry = extra.entries.data();
+  uint16_t* solid = map->Planes[kPlaneSolid].data();
+  uint16_t* masked = map->Planes[kPlaneMasked].data();
+  for (uint16_t* const end = solid + kMapCells; solid != end; ++solid, ++masked, ++entry, bytes += 2) {
+    const uint32_t word = Word16(bytes);
+    const uint32_t alone = single[(word >> 3) & 0xFFF];
+    const uint32_t combined = 0u - (word >> 15);
+    *solid = static_cast<uint16_t>((alone & ~combined) | (word & 0x3FF & combined));
+    const uint32_t both = 1000 + ((word >> 10) & 0x1F) + ((*entry & 3u) << 5);
+    *masked = static_cast<uint16_t>(((alone >> 16) & ~combined) | (both & combined));
   }
   LogLine("map loaded.");
   LogLine("");
@@ -358,10 +423,21 @@ std::vector<TDuke2Actor> TDuke2Map::Actors() const {
   std::vector<TDuke2Actor> list;
   if (Width == 0) return list;
   const auto& plane = Planes[kPlaneActors];
-  for (size_t i = 0; i < plane.size(); ++i) {
-    if (plane[i] == kNoActor) continue;
-    list.push_back({plane[i], static_cast<uint16_t>(i % Width), static_cast<uint16_t>(i / Width)});
+  const uint16_t* cells = plane.data();
+  const size_t n = plane.size();
+  auto add = [&](size_t i) {
+    if (cells[i] != kNoActor)
+      list.push_back({cells[i], static_cast<uint16_t>(i % Width), static_cast<uint16_t>(i / Width)});
+  };
+  // Most cells hold no actor: eight of them are tested at once, and only
+  // a group with an actor cell by cell.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint16_t* c = cells + i;
+    if ((c[0] & c[1] & c[2] & c[3] & c[4] & c[5] & c[6] & c[7]) == kNoActor) continue;
+    for (size_t k = i; k < i + 8; ++k) add(k);
   }
+  for (; i < n; ++i) add(i);
   return list;
 }
 
@@ -388,16 +464,30 @@ bool Writable(const TDuke2Map& map, size_t actorCount) {
   return true;
 }
 
+// A cell's tile word into the file at word; its extra entry is returned.
+uint32_t CodeCell(uint16_t solid, uint16_t masked, uint8_t* word) {
+  const TTileWord w = EncodeTileWord(solid, masked);
+  word[0] = static_cast<uint8_t>(w.word);
+  word[1] = static_cast<uint8_t>(w.word >> 8);
+  return w.extra;
+}
+
 void LogStep(const char* text) { LogText(text); }
 void LogDone() { LogLine("done"); }
 
-void WriteMap(const TDuke2Map& map, const std::vector<TDuke2Actor>& actors, TStream& out) {
+void WriteMap(const TDuke2Map& map, const std::vector<TDuke2Actor>& actors, TStream& target) {
   LogLine("saving Duke Nukem II level file...");
   LogStep("  converting actor plane to array of actors... ");
   LogDone();
 
-  LogStep("  writing header... ");
+  // The file is put together in memory, its room taken at once, and handed
+  // to the target in one write: growing it piece by piece copies it over
+  // and over.
   const int n = static_cast<int>(actors.size());
+  TBytesStream out;
+  out.Bytes().reserve(static_cast<size_t>(kHeaderSize + 6 * n + 2 + kTileBytes + 2 + kExtraDataBytes +
+                                          kExtraDataBytes / 127 + 8 + 3 * kMapNameLength));
+  LogStep("  writing header... ");
   out.WriteShort(static_cast<uint16_t>(kHeaderSize + 6 * n));
   WriteFixedString(out, map.CZoneName, kMapNameLength, false);
   WriteFixedString(out, map.BackdropName, kMapNameLength, false);
@@ -409,35 +499,40 @@ void WriteMap(const TDuke2Map& map, const std::vector<TDuke2Actor>& actors, TStr
   LogDone();
 
   LogStep("  writing actors... ");
-  // Buffers are sized first and filled in place: a push per byte costs more
-  // than the coding itself.
-  std::vector<uint8_t> buffer(static_cast<size_t>(6) * n);
-  auto put16 = [&buffer](size_t at, uint16_t v) {
-    buffer[at] = static_cast<uint8_t>(v);
-    buffer[at + 1] = static_cast<uint8_t>(v >> 8);
+  // Sized first and filled in place: a write per field costs more than
+  // the coding itself.
+  std::vector<uint8_t> list(static_cast<size_t>(6) * actors.size());
+  uint8_t* field = list.data();
+  auto put16 = [&field](uint16_t v) {
+    *field++ = static_cast<uint8_t>(v);
+    *field++ = static_cast<uint8_t>(v >> 8);
   };
-  for (size_t i = 0; i < actors.size(); ++i) {
-    put16(6 * i, actors[i].ActorType);
-    put16(6 * i + 2, actors[i].PosX);
-    put16(6 * i + 4, actors[i].PosY);
+  for (const TDuke2Actor& a : actors) {
+    put16(a.ActorType);
+    put16(a.PosX);
+    put16(a.PosY);
   }
-  out.WriteVector(buffer);
+  out.WriteVector(list);
   out.WriteShort(map.Width);
   LogDone();
 
   LogStep("  writing tiles and collecting extra data... ");
   // Four two-bit entries to a byte, the first in the low bits.
   std::vector<uint8_t> extra(kExtraDataBytes, 0);
-  buffer.assign(kTileBytes, 0);
-  const auto& solid = map.Planes[kPlaneSolid];
-  const auto& masked = map.Planes[kPlaneMasked];
-  for (size_t i = 0; i < static_cast<size_t>(kMapCells); ++i) {
-    TTileWord w = EncodeTileWord(solid[i], masked[i]);
-    buffer[2 * i] = static_cast<uint8_t>(w.word);
-    buffer[2 * i + 1] = static_cast<uint8_t>(w.word >> 8);
-    extra[i / 4] = static_cast<uint8_t>(extra[i / 4] | (w.extra << (2 * (i % 4))));
-  }
-  out.WriteVector(buffer);
+  std::vector<uint8_t>& bytes = out.Bytes();
+  bytes.resize(bytes.size() + kTileBytes);
+  uint8_t* word = bytes.data() + bytes.size() - kTileBytes;
+  const uint16_t* solid = map.Planes[kPlaneSolid].data();
+  const uint16_t* masked = map.Planes[kPlaneMasked].data();
+  // Four cells to an extra byte, written once; the last byte has two.
+  static_assert(kMapCells % 4 == 2, "the last extra byte holds two cells");
+  uint8_t* joined = extra.data();
+  for (int quad = 0; quad < kMapCells / 4; ++quad, solid += 4, masked += 4, word += 8)
+    *joined++ = static_cast<uint8_t>(
+        CodeCell(solid[0], masked[0], word) | CodeCell(solid[1], masked[1], word + 2) << 2 |
+        CodeCell(solid[2], masked[2], word + 4) << 4 | CodeCell(solid[3], masked[3], word + 6) << 6);
+  *joined = static_cast<uint8_t>(CodeCell(solid[0], masked[0], word) | CodeCell(solid[1], masked[1], word + 2) << 2);
+  out.Seek(static_cast<int64_t>(bytes.size()));
   LogDone();
 
   // Joined while the tiles were written; the log keeps its steps.
@@ -458,6 +553,7 @@ void WriteMap(const TDuke2Map& map, const std::vector<TDuke2Actor>& actors, TStr
   WriteFixedString(out, map.AttrName, kMapNameLength, false);
   WriteFixedString(out, map.TileName, kMapNameLength, false);
   WriteFixedString(out, map.MaskName, kMapNameLength, false);
+  target.WriteVector(out.Bytes());
   LogDone();
   LogLine("map is saved.");
   LogLine("");

@@ -89,6 +89,29 @@ TEST_F(LogTest, ClearedNoteLeavesNoTrace) {
   EXPECT_EQ(lines[6].rfind("Closed: ", 0), 0u);
 }
 
+TEST_F(LogTest, SaysWhetherLinesGoAnywhere) {
+  struct TCase {
+    const char* what;
+    std::string path;
+    bool capture, wanted;
+  };
+  const TCase cases[] = {
+      {"a file", path, false, true},
+      {"nowhere", "", false, false},
+      {"nowhere, captured", "", true, true},
+      {"an uncreatable file", "/nonexistent/folder/log.txt", false, false},
+  };
+  for (const auto& c : cases) {
+    ResetLog();
+    SetLogPath(c.path);
+    SetLogCapture(c.capture);
+    EXPECT_EQ(LogWanted(), c.wanted) << c.what;
+    LogLine("kept");
+    EXPECT_EQ(LoggedText(), c.capture ? "kept\r\n" : "") << c.what;
+  }
+  SetLogCapture(false);
+}
+
 TEST_F(LogTest, AnUncreatableLogDoesNothing) {
   SetLogPath("/nonexistent/folder/log.txt");
   LogLine("lost");

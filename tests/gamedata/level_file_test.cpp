@@ -167,6 +167,24 @@ TEST(TileWords, EncodingAndDecodingTable) {
   }
 }
 
+TEST(TileWords, EveryPairIsCodedByTheRule) {
+  // The rule in its plain form, against the coder over every MASKED value.
+  for (uint32_t solid : {0u, 1u, 7u, 999u, 1000u, 1023u, 1024u, 0x8001u, 0xFFFFu})
+    for (uint32_t masked = 0; masked < 65536; ++masked) {
+      const int m = static_cast<int>(masked) - 1000;
+      uint16_t word = static_cast<uint16_t>(solid * 8);
+      uint8_t extra = 0;
+      if (masked != 0 && solid == 0) word = static_cast<uint16_t>(m * 40 + 8000);
+      if (masked != 0 && solid != 0) {
+        word = static_cast<uint16_t>(0x8000 | (solid & 0x3FF) | ((m & 0x1F) << 10));
+        extra = static_cast<uint8_t>((m >> 5) & 3);
+      }
+      const TTileWord w = EncodeTileWord(static_cast<uint16_t>(solid), static_cast<uint16_t>(masked));
+      ASSERT_EQ(w.word, word) << solid << "/" << masked;
+      ASSERT_EQ(w.extra, extra) << solid << "/" << masked;
+    }
+}
+
 TExtraDecodeResult Decode(const std::vector<uint8_t>& packed) {
   TBytesStream in(packed);
   return DecodeExtraData(in, static_cast<uint16_t>(packed.size()));
@@ -195,6 +213,25 @@ TEST(ExtraData, AllZeroCompressesTo131Bytes) {
   EXPECT_EQ(r.records, 66);
   EXPECT_EQ(r.unpackedBytes, kExtraDataBytes);
   EXPECT_EQ(r.unprocessedValue, 0);
+}
+
+TEST(ExtraData, LongRunsAreCodedIn127s) {
+  // 200 bytes of 5: 127 and 73 of them; then 7989 zeros: 62 x 127 and 115.
+  std::vector<uint8_t> extra(kExtraDataBytes, 0);
+  std::fill(extra.begin(), extra.begin() + 200, 5);
+  std::vector<uint8_t> expected = {127, 5, 73, 5};
+  for (int i = 0; i < 62; ++i) expected.insert(expected.end(), {127, 0});
+  expected.insert(expected.end(), {115, 0, 0});
+  EXPECT_EQ(CompressExtraData(extra), expected);
+
+  // Runs of 3 to 130 between single bytes: literals, repeats and where a
+  // run reaches 127 all decode back.
+  for (int run = 3; run <= 130; ++run) {
+    std::vector<uint8_t> input(kExtraDataBytes);
+    for (size_t i = 0; i < input.size(); ++i)
+      input[i] = static_cast<uint8_t>(i % static_cast<size_t>(run + 1) == 0 ? i / static_cast<size_t>(run + 1) : 0xAA);
+    EXPECT_EQ(Packed(Decode(CompressExtraData(input))), input) << run;
+  }
 }
 
 TEST(ExtraData, DecodesEveryRecordForm) {
@@ -379,6 +416,90 @@ TEST_F(LevelFileTest, WidthDecidesRowsAndUnusedCells) {
     EXPECT_EQ(map->Height, c.height);
     EXPECT_TRUE(Logged(c.line)) << LoggedText();
   }
+}
+
+TEST_F(LevelFileTest, EveryTileWordLoadsByTheRule) {
+  // Every word with every extra entry, cell by cell against DecodeTileWord.
+  std::mt19937 rng(3);
+  for (uint32_t first = 0; first < 65536; first += kMapCells) {
+    TRawLevel raw;
+    std::vector<uint8_t> extra(kExtraDataBytes);
+    for (auto& b : extra) b = static_cast<uint8_t>(rng());
+    for (int k = 0; k < kMapCells; ++k) raw.tiles[static_cast<size_t>(k)] = static_cast<uint16_t>(first + k);
+    raw.packed = CompressExtraData(extra);
+    auto map = Load(raw.Bytes());
+    ASSERT_TRUE(map);
+    for (int k = 0; k < kMapCells; ++k) {
+      uint16_t solid, masked;
+      const uint8_t entry = (extra[static_cast<size_t>(k / 4)] >> (2 * (k % 4))) & 3;
+      DecodeTileWord(raw.tiles[static_cast<size_t>(k)], entry, solid, masked);
+      ASSERT_EQ(map->Planes[kPlaneSolid][static_cast<size_t>(k)], solid) << k;
+      ASSERT_EQ(map->Planes[kPlaneMasked][static_cast<size_t>(k)], masked) << k;
+    }
+  }
+}
+
+TEST_F(LevelFileTest, EveryCellIsSavedWithItsExtraEntry) {
+  std::mt19937 rng(5);
+  auto map = NewMap();
+  for (int k = 0; k < kMapCells; ++k) {
+    map->Planes[kPlaneSolid][static_cast<size_t>(k)] = static_cast<uint16_t>(rng() % 2 ? rng() % 1024 : 0);
+    map->Planes[kPlaneMasked][static_cast<size_t>(k)] = static_cast<uint16_t>(rng() % 2 ? 1000 + rng() % 128 : 0);
+  }
+  const std::vector<uint8_t> saved = Save(*map);
+  const size_t tiles = 47 + 2;  // no actors, then the width
+  std::vector<uint8_t> extra(kExtraDataBytes, 0);
+  for (int k = 0; k < kMapCells; ++k) {
+    const TTileWord w = EncodeTileWord(map->Planes[kPlaneSolid][static_cast<size_t>(k)],
+                                       map->Planes[kPlaneMasked][static_cast<size_t>(k)]);
+    const size_t at = tiles + 2 * static_cast<size_t>(k);
+    ASSERT_EQ(saved[at] | (saved[at + 1] << 8), w.word) << k;
+    extra[static_cast<size_t>(k / 4)] =
+        static_cast<uint8_t>(extra[static_cast<size_t>(k / 4)] | w.extra << (2 * (k % 4)));
+  }
+  const std::vector<uint8_t> packed = CompressExtraData(extra);
+  const size_t packedAt = tiles + 2 * kMapCells;
+  ASSERT_EQ(saved[packedAt] | (saved[packedAt + 1] << 8), packed.size());
+  EXPECT_TRUE(std::equal(packed.begin(), packed.end(), saved.begin() + static_cast<long>(packedAt + 2)));
+  EXPECT_EQ(saved.size(), packedAt + 2 + packed.size() + 39);
+}
+
+TEST_F(LevelFileTest, ActorsAreListedInRowOrderWhereverTheyLie) {
+  auto map = NewMap();
+  map->Width = 100;
+  // Both ends, either side of groups of eight, and the six cells after the last whole group.
+  const size_t cells[] = {0, 1, 7, 8, 15, 16, 4095, 32743, 32744, 32748, 32749};
+  for (size_t cell : cells) map->Planes[kPlaneActors][cell] = static_cast<uint16_t>(cell % 300);
+  map->Planes[kPlaneActors][9] = 0;  // actor type 0 is an actor
+  std::vector<TDuke2Actor> expected;
+  for (size_t cell = 0; cell < static_cast<size_t>(kMapCells); ++cell)
+    if (map->Planes[kPlaneActors][cell] != kNoActor)
+      expected.push_back(
+          {map->Planes[kPlaneActors][cell], static_cast<uint16_t>(cell % 100), static_cast<uint16_t>(cell / 100)});
+  const std::vector<TDuke2Actor> listed = map->Actors();
+  ASSERT_EQ(listed.size(), std::size(cells) + 1);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].ActorType, expected[i].ActorType) << i;
+    EXPECT_EQ(listed[i].PosX, expected[i].PosX) << i;
+    EXPECT_EQ(listed[i].PosY, expected[i].PosY) << i;
+  }
+}
+
+TEST_F(LevelFileTest, BadActorRecordsLoadAlikeWithTheLogOff) {
+  TRawLevel raw;
+  raw.actors = {{{31, 5, 2}}, {{32, 5, 2}}, {{7, 64, 600}}, {{6, 0, 0}}};
+  const std::vector<uint8_t> bytes = raw.Bytes();
+  auto logged = Load(bytes);
+  EXPECT_TRUE(Logged("  WARNING: ActorType 7 at X=64, Y=600 lies outside the level and is dropped"));
+  SetLogCapture(false);
+  SetLogPath("");
+  ResetLog();
+  auto quiet = Load(bytes);
+  ASSERT_TRUE(logged && quiet);
+  EXPECT_EQ(quiet->Planes[kPlaneActors], logged->Planes[kPlaneActors]);
+  EXPECT_EQ(quiet->ActorCount(), 2);
+  SetLogPath("/dev/null");
+  SetLogCapture(true);
 }
 
 TEST_F(LevelFileTest, LaterActorInOneCellWins) {
