@@ -91,6 +91,23 @@ void TImfCreator::WritePause() {
 }
 
 void TImfCreator::Put(int reg, int value) {
+  // Nearly every write follows a delay that fits one word, with room left
+  // below the capacity: the delay and the write go in at once.
+  if (pause <= kMaxDelay && static_cast<size_t>(length) + 4 <= data.size()) {
+    uint8_t* p = data.data() + length;
+    if (waiting) {
+      p[0] = static_cast<uint8_t>(pause & 0xFF);
+      p[1] = static_cast<uint8_t>(pause >> 8);
+      p += 2;
+      length += 2;
+      pause = 0;
+    }
+    p[0] = static_cast<uint8_t>(reg & 0xFF);
+    p[1] = static_cast<uint8_t>(value & 0xFF);
+    length += 2;
+    waiting = true;
+    return;
+  }
   if (waiting) WritePause();
   Append(static_cast<uint8_t>(reg & 0xFF), static_cast<uint8_t>(value & 0xFF));
   waiting = true;
