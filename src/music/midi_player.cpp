@@ -114,7 +114,8 @@ int64_t TMidiPlayer::RelativeBeat(int64_t measure, int64_t beat, int64_t tick) {
 
 int TMidiPlayer::ByteAt(int64_t pos) const {
   // Past the end reads as 0, so a damaged song can never read outside it.
-  return pos >= 0 && pos < static_cast<int64_t>(SongBuffer.size()) ? SongBuffer[static_cast<size_t>(pos)] : 0;
+  const std::vector<uint8_t>& song = SongBuffer;  // the checked build checks each member touch
+  return pos >= 0 && pos < static_cast<int64_t>(song.size()) ? song[static_cast<size_t>(pos)] : 0;
 }
 
 int TMidiPlayer::GetNextEvent(TTrack& track) { return ByteAt(track.pos++); }
@@ -206,40 +207,46 @@ void TMidiPlayer::MetaEvent(TTrack& track) {
 // --- position ----------------------------------------------------------------------
 
 void TMidiPlayer::AdvanceTick() {
+  // Each member is touched once: the checked build checks every touch.
+  int32_t &tick = Tick, &beat = Beat;
+  const int32_t ticksPerBeat = TicksPerBeat, beatsPerMeasure = BeatsPerMeasure;
   ++PositionInTicks;
   Time += FPSecondsPerTick;
-  ++Tick;
+  ++tick;
   // A time signature can leave zero ticks per beat or beats per measure;
   // the position then just keeps counting instead of wrapping forever.
-  if (TicksPerBeat > 0)
-    while (Tick > TicksPerBeat) {
-      Tick -= TicksPerBeat;
-      ++Beat;
+  if (ticksPerBeat > 0)
+    while (tick > ticksPerBeat) {
+      tick -= ticksPerBeat;
+      ++beat;
     }
-  if (BeatsPerMeasure > 0)
-    while (Beat > BeatsPerMeasure) {
-      Beat -= BeatsPerMeasure;
+  if (beatsPerMeasure > 0)
+    while (beat > beatsPerMeasure) {
+      beat -= beatsPerMeasure;
       ++Measure;
     }
 }
 
 void TMidiPlayer::AdvanceTicks(int64_t n) {
   if (n <= 0) return;
-  PositionInTicks = static_cast<int32_t>(PositionInTicks + n);
+  // Each member is touched once: the checked build checks every touch.
+  int32_t &position = PositionInTicks, &tickNow = Tick, &beatNow = Beat, &measure = Measure;
+  const int64_t ticksPerBeat = TicksPerBeat, beatsPerMeasure = BeatsPerMeasure;
+  position = static_cast<int32_t>(position + n);
   Time += static_cast<int64_t>(FPSecondsPerTick) * n;
-  int64_t tick = Tick + n, beat = Beat;
-  if (TicksPerBeat > 0 && tick > TicksPerBeat) {
-    int64_t k = (tick - 1) / TicksPerBeat;
-    tick -= k * TicksPerBeat;
+  int64_t tick = tickNow + n, beat = beatNow;
+  if (ticksPerBeat > 0 && tick > ticksPerBeat) {
+    int64_t k = (tick - 1) / ticksPerBeat;
+    tick -= k * ticksPerBeat;
     beat += k;
   }
-  if (BeatsPerMeasure > 0 && beat > BeatsPerMeasure) {
-    int64_t k = (beat - 1) / BeatsPerMeasure;
-    beat -= k * BeatsPerMeasure;
-    Measure = static_cast<int32_t>(Measure + k);
+  if (beatsPerMeasure > 0 && beat > beatsPerMeasure) {
+    int64_t k = (beat - 1) / beatsPerMeasure;
+    beat -= k * beatsPerMeasure;
+    measure = static_cast<int32_t>(measure + k);
   }
-  Tick = static_cast<int32_t>(tick);
-  Beat = static_cast<int32_t>(beat);
+  tickNow = static_cast<int32_t>(tick);
+  beatNow = static_cast<int32_t>(beat);
 }
 
 void TMidiPlayer::ResetPosition(int context) {

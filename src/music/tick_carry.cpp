@@ -192,6 +192,7 @@ int64_t TTickCarry::Record(int64_t& count) {
     periods_ = static_cast<int64_t>(std::min<uint64_t>(repeats, (uint64_t{1} << 62) / static_cast<uint64_t>(length_)));
     pos_ = 0;
     period_ = 1;
+    wholeBefore_ = 0;
     ends_.clear();
     wholes_.clear();
     int64_t ticks = 0, whole = 0;
@@ -212,30 +213,19 @@ int64_t TTickCarry::Replay(int64_t& count) {
   const int64_t n = std::min(count, available);
   const int64_t total = pos_ + n;
   const int64_t period = period_ + total / length_, pos = total % length_;
-  const int64_t sum = (period - period_) * whole_ + WholeBefore(pos) - WholeBefore(pos_);
+  // The record entry the new position falls in, and how far into it.
+  const auto i = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
+  const int64_t into = pos - (i == 0 ? 0 : ends_[i - 1]);
+  const TTick& t = ticks_[i];
+  const int64_t wholeBefore = (i == 0 ? 0 : wholes_[i - 1]) + into * static_cast<int64_t>(t.whole);
+  const int64_t sum = (period - period_) * whole_ + wholeBefore - wholeBefore_;
   pos_ = pos;
   period_ = period;
-  rest_ = RestAt(pos_, period_);
+  wholeBefore_ = wholeBefore;
+  rest_ = static_cast<uint64_t>(static_cast<int64_t>(t.sum - units_) + into * t.shift + period * delta_);
   count -= n;
   if (period_ > periods_) Restart();
   return sum;
-}
-
-size_t TTickCarry::TickAt(int64_t pos) const {
-  return static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), pos) - ends_.begin());
-}
-
-int64_t TTickCarry::WholeBefore(int64_t pos) const {
-  const size_t i = TickAt(pos);
-  if (i == 0) return pos * static_cast<int64_t>(ticks_[0].whole);
-  return wholes_[i - 1] + (pos - ends_[i - 1]) * static_cast<int64_t>(ticks_[i].whole);
-}
-
-uint64_t TTickCarry::RestAt(int64_t pos, int64_t period) const {
-  const size_t i = TickAt(pos);
-  const int64_t into = pos - (i == 0 ? 0 : ends_[i - 1]);
-  const TTick& t = ticks_[i];
-  return static_cast<uint64_t>(static_cast<int64_t>(t.sum - units_) + into * t.shift + period * delta_);
 }
 
 int64_t CarryTicks(double step, double& carry, int64_t count) {

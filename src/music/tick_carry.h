@@ -34,11 +34,6 @@ class TTickCarry {
   int64_t Replay(int64_t& count);
   void Restart();
   bool Close(int64_t length, uint64_t from) const;
-  // Where tick `pos` of repeat `period` starts, and the whole ticks of the
-  // record before it.
-  uint64_t RestAt(int64_t pos, int64_t period) const;
-  int64_t WholeBefore(int64_t pos) const;
-  size_t TickAt(int64_t pos) const;
 
   bool valid_ = false;
   double step_ = 0;
@@ -52,9 +47,10 @@ class TTickCarry {
   int looks_ = 0;
   size_t capacity_ = 64;  // ticks the record takes before it starts again
   // Once the record repeats: each repeat shifted by delta_ from the one
-  // before, up to periods_; the next tick is `pos_` of repeat `period_`.
+  // before, up to periods_; the next tick is `pos_` of repeat `period_`,
+  // with wholeBefore_ whole ticks in the record before it.
   bool found_ = false;
-  int64_t delta_ = 0, periods_ = 0, pos_ = 0, period_ = 0;
+  int64_t delta_ = 0, periods_ = 0, pos_ = 0, period_ = 0, wholeBefore_ = 0;
   std::vector<int64_t> ends_, wholes_;  // ticks and whole ticks up to each record entry's end
 };
 
