@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMidiPlayer player;
   try {
     if (player.LoadSong(std::vector<uint8_t>(data, data + size)) != 0) return 0;
-    // Conversion walks every tick; keep each run short (the loader's own
-    // limit is far larger).
+    // A silence at a step too fine for the counting grid still goes tick
+    // by tick; keep each run short (the loader's own limit is far larger).
     if (player.LongestTrackTicks > 1000000) return 0;
     player.TargetImfRate = 280;
     player.AdlibPlayer->ReserveVoice(0);

@@ -91,7 +91,29 @@ void TImfCreator::WritePause() {
 }
 
 void TImfCreator::Put(int reg, int value) {
-  if (waiting) WritePause();
+  // Nearly every write follows a delay that fits one word, with room left
+  // below the capacity: the delay and the write go in at once. Each member
+  // is touched once, as the checked build checks every touch.
+  uint64_t& delay = pause;
+  bool& delayed = waiting;
+  int32_t& used = length;
+  std::vector<uint8_t>& bytes = data;
+  if (delay <= kMaxDelay && static_cast<size_t>(used) + 4 <= bytes.size()) {
+    uint8_t* p = bytes.data() + used;
+    if (delayed) {
+      p[0] = static_cast<uint8_t>(delay & 0xFF);
+      p[1] = static_cast<uint8_t>(delay >> 8);
+      p += 2;
+      used += 2;
+      delay = 0;
+    }
+    p[0] = static_cast<uint8_t>(reg & 0xFF);
+    p[1] = static_cast<uint8_t>(value & 0xFF);
+    used += 2;
+    delayed = true;
+    return;
+  }
+  if (delayed) WritePause();
   Append(static_cast<uint8_t>(reg & 0xFF), static_cast<uint8_t>(value & 0xFF));
   waiting = true;
 }
@@ -105,6 +127,7 @@ std::vector<uint8_t> TImfCreator::Bytes() const { return std::vector<uint8_t>(da
 void TImfCreator::RemoveDummyCommands() {
   int oldLength = length;
   int count = length / 4;
+  std::vector<uint8_t>& commands = data;  // one member touch, not one per command
   std::array<uint8_t, 256> pendingValue{};
   std::array<bool, 256> pending{};
   // The registers written in the current instant, as bits: an instant ends
@@ -112,11 +135,11 @@ void TImfCreator::RemoveDummyCommands() {
   std::array<uint64_t, 4> pendingBits{};
   int i = 0;
   for (int j = 0; j < count; ++j) {
-    TCommand c = CommandAt(data, j);
+    TCommand c = CommandAt(commands, j);
     // A key register written twice in one instant: the earlier write stays
     // (key off before key on must both reach the chip).
     if (c.reg >= 0xB0 && c.reg <= 0xB8 && pending[c.reg] && i > 0) {
-      StoreCommand(data, i++, c.reg, pendingValue[c.reg], 0);
+      StoreCommand(commands, i++, c.reg, pendingValue[c.reg], 0);
     }
     pending[c.reg] = true;
     pendingBits[c.reg / 64] |= uint64_t{1} << (c.reg % 64);
@@ -125,12 +148,12 @@ void TImfCreator::RemoveDummyCommands() {
       for (size_t word = 0; word < pendingBits.size(); ++word) {
         for (uint64_t bits = pendingBits[word]; bits != 0; bits &= bits - 1) {
           const size_t r = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-          StoreCommand(data, i++, static_cast<uint8_t>(r), pendingValue[r], 0);
+          StoreCommand(commands, i++, static_cast<uint8_t>(r), pendingValue[r], 0);
           pending[r] = false;
         }
         pendingBits[word] = 0;
       }
-      SetDelay(data, i - 1, c.delay);
+      SetDelay(commands, i - 1, c.delay);
     }
   }
   length = i * 4;
@@ -140,22 +163,23 @@ void TImfCreator::RemoveDummyCommands() {
 void TImfCreator::RemoveRedundantCommands() {
   int oldLength = length;
   int count = length / 4;
+  std::vector<uint8_t>& commands = data;  // one member touch, not one per command
   std::array<uint8_t, 256> lastValue{};
   std::array<bool, 256> known{};
   int i = 0;
   uint32_t lastDelay = 0;
   for (int j = 0; j < count; ++j) {
-    TCommand c = CommandAt(data, j);
+    TCommand c = CommandAt(commands, j);
     // A repeat is dropped and its delay joins the last kept command, unless
     // the joined delay would not fit: then the repeat stays to carry it.
     if (known[c.reg] && lastValue[c.reg] == c.value && i > 0 && lastDelay + c.delay <= kMaxDelay) {
       lastDelay += c.delay;
-      SetDelay(data, i - 1, static_cast<uint16_t>(lastDelay));
+      SetDelay(commands, i - 1, static_cast<uint16_t>(lastDelay));
       continue;
     }
     known[c.reg] = true;
     lastValue[c.reg] = c.value;
-    StoreCommand(data, i++, c.reg, c.value, c.delay);
+    StoreCommand(commands, i++, c.reg, c.value, c.delay);
     lastDelay = c.delay;
   }
   length = i * 4;

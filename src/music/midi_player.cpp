@@ -1,14 +1,13 @@
 #include "music/midi_player.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
 #include "base/log.h"
 #include "base/text_util.h"
+#include "music/tick_carry.h"
 
 namespace {
 constexpr int kMetaEndOfTrack = 0x2F;
@@ -19,54 +18,6 @@ constexpr uint32_t kMaxDelta = 0x0FFFFFFF;  // what four bytes of a MIDI number 
 
 [[noreturn]] void ThrowOutOfBounds(int track) {
   throw std::runtime_error("Track " + std::to_string(track) + " out of bounds!");
-}
-
-// The binary places a value needs after the point: v is an odd multiple of
-// 2^-FractionBits(v); 0 needs none.
-int FractionBits(double v) {
-  if (v == 0) return 0;
-  int e;
-  const double f = std::frexp(v, &e);  // v = f * 2^e, 0.5 <= f < 1
-  const auto m = static_cast<uint64_t>(std::ldexp(f, 53));
-  return 53 - e - std::countr_zero(m);
-}
-
-// count ticks of `e = step + carry; n = trunc(e); carry = e - n`, returning
-// the sum of the n: the fraction carried tick by tick, as the songs' timing
-// has always been. Where step and carry lie on a grid of 2^-bits so fine
-// that no step + carry (below step + 1) needs more than a double's 53 bits,
-// no tick rounds: then the ticks are whole numbers of grid units, added
-// 1024 at a time. Otherwise (and for a few ticks) they go one by one.
-int64_t CarryTicks(double step, double& carry, int64_t count) {
-  int64_t sum = 0;
-  constexpr double kTwo53 = 9007199254740992.0;
-  const int bits = count >= 64 && step > 0 && step < kTwo53 && carry >= 0 && carry < 1
-                       ? std::max({FractionBits(step), FractionBits(carry), 0})
-                       : 53;
-  if (bits < 53 && std::ldexp(step, bits) < kTwo53) {
-    const uint64_t one = uint64_t{1} << bits;
-    const auto units = static_cast<uint64_t>(std::ldexp(step, bits));
-    if (units + one <= (uint64_t{1} << 53)) {
-      auto rest = static_cast<uint64_t>(std::ldexp(carry, bits));
-      for (; count > 0; count -= std::min<int64_t>(count, 1024)) {
-        // Below 2^52 + 2^10 * 2^53: no overflow.
-        const uint64_t total = rest + static_cast<uint64_t>(std::min<int64_t>(count, 1024)) * units;
-        sum += static_cast<int64_t>(total >> bits);
-        rest = total & (one - 1);
-      }
-      carry = std::ldexp(static_cast<double>(rest), -bits);
-      return sum;
-    }
-  }
-  double c = carry;
-  for (int64_t i = 0; i < count; ++i) {
-    const double e = step + c;
-    const auto n = static_cast<int64_t>(e);
-    c = e - static_cast<double>(n);
-    sum += n;
-  }
-  carry = c;
-  return sum;
 }
 }  // namespace
 
@@ -163,7 +114,8 @@ int64_t TMidiPlayer::RelativeBeat(int64_t measure, int64_t beat, int64_t tick) {
 
 int TMidiPlayer::ByteAt(int64_t pos) const {
   // Past the end reads as 0, so a damaged song can never read outside it.
-  return pos >= 0 && pos < static_cast<int64_t>(SongBuffer.size()) ? SongBuffer[static_cast<size_t>(pos)] : 0;
+  const std::vector<uint8_t>& song = SongBuffer;  // the checked build checks each member touch
+  return pos >= 0 && pos < static_cast<int64_t>(song.size()) ? song[static_cast<size_t>(pos)] : 0;
 }
 
 int TMidiPlayer::GetNextEvent(TTrack& track) { return ByteAt(track.pos++); }
@@ -255,40 +207,46 @@ void TMidiPlayer::MetaEvent(TTrack& track) {
 // --- position ----------------------------------------------------------------------
 
 void TMidiPlayer::AdvanceTick() {
+  // Each member is touched once: the checked build checks every touch.
+  int32_t &tick = Tick, &beat = Beat;
+  const int32_t ticksPerBeat = TicksPerBeat, beatsPerMeasure = BeatsPerMeasure;
   ++PositionInTicks;
   Time += FPSecondsPerTick;
-  ++Tick;
+  ++tick;
   // A time signature can leave zero ticks per beat or beats per measure;
   // the position then just keeps counting instead of wrapping forever.
-  if (TicksPerBeat > 0)
-    while (Tick > TicksPerBeat) {
-      Tick -= TicksPerBeat;
-      ++Beat;
+  if (ticksPerBeat > 0)
+    while (tick > ticksPerBeat) {
+      tick -= ticksPerBeat;
+      ++beat;
     }
-  if (BeatsPerMeasure > 0)
-    while (Beat > BeatsPerMeasure) {
-      Beat -= BeatsPerMeasure;
+  if (beatsPerMeasure > 0)
+    while (beat > beatsPerMeasure) {
+      beat -= beatsPerMeasure;
       ++Measure;
     }
 }
 
 void TMidiPlayer::AdvanceTicks(int64_t n) {
   if (n <= 0) return;
-  PositionInTicks = static_cast<int32_t>(PositionInTicks + n);
+  // Each member is touched once: the checked build checks every touch.
+  int32_t &position = PositionInTicks, &tickNow = Tick, &beatNow = Beat, &measure = Measure;
+  const int64_t ticksPerBeat = TicksPerBeat, beatsPerMeasure = BeatsPerMeasure;
+  position = static_cast<int32_t>(position + n);
   Time += static_cast<int64_t>(FPSecondsPerTick) * n;
-  int64_t tick = Tick + n, beat = Beat;
-  if (TicksPerBeat > 0 && tick > TicksPerBeat) {
-    int64_t k = (tick - 1) / TicksPerBeat;
-    tick -= k * TicksPerBeat;
+  int64_t tick = tickNow + n, beat = beatNow;
+  if (ticksPerBeat > 0 && tick > ticksPerBeat) {
+    int64_t k = (tick - 1) / ticksPerBeat;
+    tick -= k * ticksPerBeat;
     beat += k;
   }
-  if (BeatsPerMeasure > 0 && beat > BeatsPerMeasure) {
-    int64_t k = (beat - 1) / BeatsPerMeasure;
-    beat -= k * BeatsPerMeasure;
-    Measure = static_cast<int32_t>(Measure + k);
+  if (beatsPerMeasure > 0 && beat > beatsPerMeasure) {
+    int64_t k = (beat - 1) / beatsPerMeasure;
+    beat -= k * beatsPerMeasure;
+    measure = static_cast<int32_t>(measure + k);
   }
-  Tick = static_cast<int32_t>(tick);
-  Beat = static_cast<int32_t>(beat);
+  tickNow = static_cast<int32_t>(tick);
+  beatNow = static_cast<int32_t>(beat);
 }
 
 void TMidiPlayer::ResetPosition(int context) {
@@ -595,10 +553,11 @@ int TMidiPlayer::Convert(bool keepLeadingSilence) {
   IsReset = 0;
   AdlibPlayer->Init();
   double carry = 0.0;
+  TTickCarry ticks;
   // IMF ticks for count MIDI ticks, handed to the writer at once.
   auto waitTicks = [&](int64_t count) {
     if (!(FirstNotePlayed || keepLeadingSilence) || CurrentImfRate <= 0) return;
-    ImfCreator().Wait(CarryTicks(static_cast<double>(TargetImfRate) / CurrentImfRate, carry, count));
+    ImfCreator().Wait(ticks.Advance(static_cast<double>(TargetImfRate) / CurrentImfRate, carry, count));
   };
   while (SongActive) {
     ProcessNextTick();

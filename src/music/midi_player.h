@@ -66,8 +66,9 @@ class TMidiPlayer {
  public:
   static constexpr int kAdlibCard = 7;
   static constexpr int kAllCards = 127;
-  // Converting walks every MIDI tick, so a track of absurd length (a few
-  // bytes can announce billions of ticks) is refused instead of run.
+  // Converting may walk every MIDI tick (at a step too fine to count in
+  // bulk), so a track of absurd length (a few bytes can announce billions
+  // of ticks) is refused instead of run.
   static constexpr int64_t kMaxSongTicks = int64_t{1} << 27;
 
   std::unique_ptr<TAdLibPlayer> AdlibPlayer;
