@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/glyphs.h"
 #include "base/log.h"
@@ -70,7 +71,7 @@ TCZonePtr LoadCZone(TStream& source) {
     return nullptr;
   }
   auto zone = std::make_shared<TCZone>();
-  for (auto& word : zone->Attributes) word = source.ReadShort();
+  source.ReadShorts(zone->Attributes.data(), zone->Attributes.size());
   std::vector<uint8_t> solid = source.ReadVector(kSolidBytes);
   std::vector<uint8_t> masked = source.ReadVector(kMaskedBytes);
   if (source.ReadFailed()) {
@@ -111,10 +112,11 @@ std::vector<uint8_t> TCZone::Encode() const {
   // A tileset with tiles of the wrong size would no longer be one.
   if (solid.size() != kSolidBytes || masked.size() != kMaskedBytes) return {};
   TBytesStream out;
-  for (uint16_t word : Attributes) out.WriteShort(word);
+  out.Bytes().reserve(kCZoneFileSize);
+  out.WriteShorts(Attributes.data(), Attributes.size());
   out.WriteVector(solid);
   out.WriteVector(masked);
-  return out.Bytes();
+  return std::move(out.Bytes());
 }
 
 bool TCZone::SaveCZone(const std::string& path, std::string* why) {
@@ -184,9 +186,14 @@ bool TCZone::ImportImage(const TIndexedImagePtr& image) {
     Img->fHeight = 232;
   }
   Img->fPixels = image->fPixels;
-  // Solid tiles never carry the transparency bit.
+  // Solid tiles never carry the transparency bit: cleared eight at a time.
   uint8_t* solid = Img->fPixels.data();
-  for (int i = 0; i < kSolidPixels; ++i) solid[i] &= 0x0F;
+  for (int i = 0; i < kSolidPixels; i += 8) {
+    uint64_t group;
+    std::memcpy(&group, solid + i, sizeof group);
+    group &= 0x0F0F0F0F0F0F0F0Fu;
+    std::memcpy(solid + i, &group, sizeof group);
+  }
   SplitImage();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "graphics/palette.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/log.h"
 #include "base/settings.h"
@@ -154,12 +155,17 @@ bool SetPaletteValue(TPalette& p, int index, TColourScale scale, TColourChannel 
 
 // --- palette files -----------------------------------------------------------
 
+bool IsRIFFPaletteFile(TStream& s) {
+  const int64_t size = s.Size();
+  s.Seek(0);
+  const bool riff = size >= 8 && s.ReadString(4) == "RIFF" && static_cast<int64_t>(s.ReadInt()) == size - 8;
+  s.Seek(0);
+  return riff;
+}
+
 bool IsRIFFPaletteFile(const std::string& path) {
   auto s = TFileStream::Open(path, TFileMode::Read);
-  if (!s) return false;
-  int64_t size = s->Size();
-  if (size < 8 || s->ReadString(4) != "RIFF") return false;
-  return static_cast<int64_t>(s->ReadInt()) == size - 8;
+  return s && IsRIFFPaletteFile(*s);
 }
 
 namespace {
@@ -214,32 +220,36 @@ TPalettePtr ReadVGAPalette(TStream& s) {
 
 }  // namespace
 
-TPalettePtr ReadPaletteFile(const std::string& path) {
-  if (IsBMPFile(path) || IsPNGFile(path) || IsGIFFile(path)) {
-    TIndexedImagePtr image = LoadIndexedPicture(path);  // a GIF gives its first frame
+TPalettePtr ReadPaletteFile(TStream& s) {
+  if (IsBMPFile(s) || IsPNGFile(s) || IsGIFFile(s)) {
+    TIndexedImagePtr image = LoadIndexedPicture(s);  // a GIF gives its first frame
     if (!image) return nullptr;
     auto p = std::make_shared<TPalette>();
     p->LoadColorTable(image->fColorTable);
     return p;
   }
-  auto s = TFileStream::Open(path, TFileMode::Read);
-  if (!s) return nullptr;
-  int64_t size = s->Size();
-  if (IsRIFFPaletteFile(path)) return ReadRIFFPalette(*s);
+  const int64_t size = s.Size();
+  if (IsRIFFPaletteFile(s)) return ReadRIFFPalette(s);
   if (size == 768) {
     // Every value at most 63 is far more often a raw VGA palette (as the
     // game and DOS tools keep them) than an ACT file of near-black colours.
-    std::vector<uint8_t> bytes = s->ReadVector(768);
-    s->Seek(0);
+    std::vector<uint8_t> bytes = s.ReadVector(768);
+    s.Seek(0);
     const bool sixBit = std::all_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v <= 63; });
     LogLine(sixBit ? "768-byte palette: no value above 63, read as a 6-bit VGA palette"
                    : "768-byte palette: read as an ACT palette (8-bit values)");
-    return sixBit ? ReadVGAPalette(*s) : ReadACTPalette(*s, size);
+    return sixBit ? ReadVGAPalette(s) : ReadACTPalette(s, size);
   }
-  if (size == 772) return ReadACTPalette(*s, size);
-  if (size == 48 || size == kFullScreenPictureSize) return ReadDukePalette(*s, size);
-  if (size == kVGAPictureSize) return ReadVGAPalette(*s);
+  if (size == 772) return ReadACTPalette(s, size);
+  if (size == 48 || size == kFullScreenPictureSize) return ReadDukePalette(s, size);
+  if (size == kVGAPictureSize) return ReadVGAPalette(s);
   return nullptr;
+}
+
+TPalettePtr ReadPaletteFile(const std::string& path) {
+  auto s = TFileStream::Open(path, TFileMode::Read);
+  if (!s) return nullptr;
+  return ReadPaletteFile(*s);
 }
 
 const std::vector<TPaletteFormatInfo>& PaletteFormats() {
@@ -256,13 +266,15 @@ const std::vector<TPaletteFormatInfo>& PaletteFormats() {
 
 namespace {
 // entries colours of three bytes; those past the palette's count are 0, 0, 0.
+// Gathered first and written as one: a write per byte costs more than the rest.
 void WriteVectors(TStream& out, const TPalette& palette, const std::vector<TVectorRGB>& vectors, int entries) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(3 * static_cast<size_t>(std::max(entries, 0)));
   for (int i = 0; i < entries; ++i) {
     TVectorRGB c = i < palette.ColorCount ? vectors[i] : TVectorRGB{};
-    out.WriteByte(c.Red);
-    out.WriteByte(c.Green);
-    out.WriteByte(c.Blue);
+    bytes.insert(bytes.end(), {c.Red, c.Green, c.Blue});
   }
+  out.WriteVector(bytes);
 }
 }  // namespace
 
@@ -290,14 +302,12 @@ std::vector<uint8_t> EncodeRIFFPalette(const TPalette& palette) {
   out.WriteByte(0);
   out.WriteByte(3);
   out.WriteShort(static_cast<uint16_t>(n));
+  std::vector<uint8_t>& bytes = out.Bytes();
   for (int i = 0; i < palette.ColorCount; ++i) {
     const TVectorRGB& c = palette.EightBitVectors[i];
-    out.WriteByte(c.Red);
-    out.WriteByte(c.Green);
-    out.WriteByte(c.Blue);
-    out.WriteByte(0);
+    bytes.insert(bytes.end(), {c.Red, c.Green, c.Blue, 0});  // flags 0
   }
-  return out.Bytes();
+  return bytes;
 }
 
 namespace {
@@ -315,9 +325,13 @@ TIndexedImagePtr PaletteSwatch(const TPalette& palette) {
   image->fHeight = ((palette.ColorCount + 15) / 16) * 8;
   image->fColorTable = palette.RGB_Colors;
   image->fPixels.assign(static_cast<size_t>(image->fWidth) * image->fHeight, 0);
-  for (int k = 0; k < palette.ColorCount; ++k)
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) image->SetPixel((k % 16) * 8 + x, (k / 16) * 8 + y, static_cast<uint8_t>(k));
+  // Each band of 16 colours is one row of 8-pixel runs, repeated 8 times.
+  for (int band = 0; band * 16 < palette.ColorCount; ++band) {
+    uint8_t* first = image->fPixels.data() + static_cast<size_t>(band) * 8 * 128;
+    for (int k = band * 16; k < std::min(band * 16 + 16, palette.ColorCount); ++k)
+      std::memset(first + (k % 16) * 8, k, 8);
+    for (int y = 1; y < 8; ++y) std::memcpy(first + y * 128, first, 128);
+  }
   return image;
 }
 

@@ -58,9 +58,12 @@ bool SetPaletteValue(TPalette& palette, int index, TColourScale scale, TColourCh
 // --- palette files -----------------------------------------------------------
 // RIFF: "RIFF" and a size field equal to the file size minus 8.
 bool IsRIFFPaletteFile(const std::string& path);
+bool IsRIFFPaletteFile(TStream& stream);  // from its start, left there
 // The import rules in their order (indexed picture, RIFF, ACT, game palette,
-// VGA picture). Null when no rule reads the file.
+// VGA picture). Null when no rule reads the file. A stream is read from
+// its start.
 TPalettePtr ReadPaletteFile(const std::string& path);
+TPalettePtr ReadPaletteFile(TStream& stream);
 
 enum class TPaletteFormat { Duke, ACT, RIFF, BMP, PNG, GIF };
 struct TPaletteFormatInfo {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/requesters.h"
@@ -31,6 +33,9 @@ uint64_t LoadGroup(const uint8_t* px) {
 
 void StoreGroup(uint8_t* px, uint64_t v) { std::memcpy(px, &v, sizeof v); }
 
+// Where pixel x sits in a group.
+constexpr int PixelShift(int x) { return 8 * (std::endian::native == std::endian::little ? x : 7 - x); }
+
 // kSpread[b]: the group whose pixel x is 1 where b has bit 7 - x set.
 constexpr std::array<uint64_t, 256> MakeSpread() {
   std::array<uint64_t, 256> table{};
@@ -48,7 +53,8 @@ uint64_t SpreadPlaneByte(uint8_t bits, uint8_t value) { return kSpread[bits] * v
 
 // The inverse: bit `bit` of eight pixels as one plane byte.
 uint8_t GatherPlaneByte(uint64_t group, int bit) {
-  const uint64_t ones = (group >> bit) & 0x0101010101010101u;
+  // bit is 0 to 7; saying so spares checked builds a test per call.
+  const uint64_t ones = (group >> (bit & 7)) & 0x0101010101010101u;
   if constexpr (std::endian::native == std::endian::little) {
     // Moves pixel x's bit to bit 63 - x, all eight without carries.
     return static_cast<uint8_t>((ones * 0x8040201008040201u) >> 56);
@@ -58,6 +64,19 @@ uint8_t GatherPlaneByte(uint64_t group, int bit) {
     for (int x = 0; x < 8; ++x) b = static_cast<uint8_t>(b | (px[static_cast<size_t>(x)] << (7 - x)));
     return b;
   }
+}
+
+// Calls f with the plane count (1 to 8) as a compile-time constant: the
+// loops over planes and rows of a tile are then written out, where checked
+// builds would pay for every step of them, for every 8 pixels.
+template <class F, int... Counts>
+void WithPlaneCount(int planes, F&& f, std::integer_sequence<int, Counts...>) {
+  ((planes == Counts + 1 ? f(std::integral_constant<int, Counts + 1>{}) : void()), ...);
+}
+
+template <class F>
+void WithPlaneCount(int planes, F&& f) {
+  WithPlaneCount(planes, f, std::make_integer_sequence<int, 8>{});
 }
 
 }  // namespace
@@ -73,14 +92,23 @@ std::vector<uint8_t> DecodeTileBits(const uint8_t* data, size_t size, int planes
   for (int k = 0; k < planes; ++k)
     value[static_cast<size_t>(k)] = static_cast<uint8_t>(1u << PlaneBit(k, planes, maskFirst));
   std::vector<uint8_t> pixels(static_cast<size_t>(tiles * 64), 0);
-  size_t pos = 0;
-  for (int tr = 0; tr < tileRows; ++tr)
-    for (int tc = 0; tc < tilesPerRow; ++tc)
-      for (int y = 0; y < 8; ++y) {
-        uint64_t group = 0;
-        for (int k = 0; k < planes; ++k) group |= SpreadPlaneByte(data[pos++], value[static_cast<size_t>(k)]);
-        StoreGroup(&pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8], group);
+  const uint8_t* bit = value.data();
+  WithPlaneCount(planes, [&](auto count) {
+    constexpr int n = decltype(count)::value;
+    const uint8_t* in = data;
+    for (int tr = 0; tr < tileRows; ++tr)
+      for (int tc = 0; tc < tilesPerRow; ++tc) {
+        uint8_t* out = pixels.data() + static_cast<size_t>(tr) * 8 * width + static_cast<size_t>(tc) * 8;
+#pragma GCC unroll 8
+        for (int y = 0; y < 8; ++y) {
+          uint64_t group = 0;
+#pragma GCC unroll 8
+          for (int k = 0; k < n; ++k) group |= SpreadPlaneByte(in[k], bit[k]);
+          in += n;
+          StoreGroup(out + static_cast<size_t>(y) * width, group);
+        }
       }
+  });
   return pixels;
 }
 
@@ -92,13 +120,22 @@ std::vector<uint8_t> EncodeTileBits(const std::vector<uint8_t>& pixels, int widt
   std::array<int, 8> bit{};
   for (int k = 0; k < planes; ++k) bit[static_cast<size_t>(k)] = PlaneBit(k, planes, maskFirst);
   std::vector<uint8_t> out(static_cast<size_t>(tilesPerRow) * tileRows * 8 * planes);
-  size_t pos = 0;
-  for (int tr = 0; tr < tileRows; ++tr)
-    for (int tc = 0; tc < tilesPerRow; ++tc)
-      for (int y = 0; y < 8; ++y) {
-        const uint64_t group = LoadGroup(&pixels[(static_cast<size_t>(tr) * 8 + y) * width + tc * 8]);
-        for (int k = 0; k < planes; ++k) out[pos++] = GatherPlaneByte(group, bit[static_cast<size_t>(k)]);
+  const int* bits = bit.data();
+  WithPlaneCount(planes, [&](auto count) {
+    constexpr int n = decltype(count)::value;
+    uint8_t* to = out.data();
+    for (int tr = 0; tr < tileRows; ++tr)
+      for (int tc = 0; tc < tilesPerRow; ++tc) {
+        const uint8_t* in = pixels.data() + static_cast<size_t>(tr) * 8 * width + static_cast<size_t>(tc) * 8;
+#pragma GCC unroll 8
+        for (int y = 0; y < 8; ++y) {
+          const uint64_t group = LoadGroup(in + static_cast<size_t>(y) * width);
+#pragma GCC unroll 8
+          for (int k = 0; k < n; ++k) to[k] = GatherPlaneByte(group, bits[k]);
+          to += n;
+        }
       }
+  });
   return out;
 }
 
@@ -345,25 +382,28 @@ std::array<uint32_t, 16> TileColumnColours() {
   return colours;
 }
 
-// Group `row` of a tile column as eight pixels.
+// Group `row` of a tile column as eight pixels, without a branch or a
+// checked index per pixel: it runs for every pixel of a tileset.
 void ColourGroup(const std::vector<uint8_t>& data, bool masked, int row, const std::array<uint32_t, 16>& colours,
                  uint32_t* pixels) {
   const uint8_t* bytes = data.data() + static_cast<size_t>(row) * (masked ? 5 : 4);
   const uint64_t mask = masked ? kSpread[*bytes++] : 0;
-  uint64_t group = 0;
-  for (int k = 0; k < 4; ++k) group |= SpreadPlaneByte(bytes[k], static_cast<uint8_t>(1u << k));
-  const auto index = std::bit_cast<std::array<uint8_t, 8>>(group);
-  for (size_t x = 0; x < 8; ++x) pixels[x] = colours[index[x]];
-  if (!mask) return;  // solid tiles, and masked groups with nothing hidden
-  const auto hidden = std::bit_cast<std::array<uint8_t, 8>>(mask);
-  for (size_t x = 0; x < 8; ++x)
-    if (hidden[x]) pixels[x] &= 0x00FFFFFFu;
+  const uint64_t group = SpreadPlaneByte(bytes[0], 1) | SpreadPlaneByte(bytes[1], 2) | SpreadPlaneByte(bytes[2], 4) |
+                         SpreadPlaneByte(bytes[3], 8);
+  const uint32_t* lookup = colours.data();
+  // A hidden pixel (its mask byte is 1) loses its alpha byte.
+#pragma GCC unroll 8
+  for (int x = 0; x < 8; ++x) {
+    const uint32_t hidden = static_cast<uint32_t>(mask >> PixelShift(x)) & 1u;
+    pixels[x] = lookup[(group >> PixelShift(x)) & 0xFF] & ~(hidden * 0xFF000000u);
+  }
 }
 
-// The column's 8x8 tiles laid out 40 to a row from pixel row top of out, as
-// ArrangeTilePixmap lays them out, tileRows rows of them; tiles the column
-// does not hold stay transparent black. Written a whole pixel row at a time.
-void ColourArranged(const std::vector<uint8_t>& data, bool masked, int rows, int tileRows, TPixmap& out, int top) {
+// Appends the column's 8x8 tiles laid out 40 to a row, as ArrangeTilePixmap
+// lays them out, tileRows rows of them, to a pixmap's pixels; tiles the
+// column does not hold are transparent black.
+void ColourArranged(const std::vector<uint8_t>& data, bool masked, int rows, int tileRows,
+                    std::vector<uint32_t>& pixels) {
   constexpr int kTileCols = 40;
   const std::array<uint32_t, 16> colours = TileColumnColours();
   std::array<uint32_t, 8 * kTileCols> line{};
@@ -371,13 +411,13 @@ void ColourArranged(const std::vector<uint8_t>& data, bool masked, int rows, int
     for (int y = 0; y < 8; ++y) {
       for (int col = 0; col < kTileCols; ++col) {
         const int row = (tileRow * kTileCols + col) * 8 + y;
-        uint32_t* pixels = line.data() + 8 * col;
+        uint32_t* out = line.data() + 8 * col;
         if (row < rows)
-          ColourGroup(data, masked, row, colours, pixels);
+          ColourGroup(data, masked, row, colours, out);
         else
-          std::fill(pixels, pixels + 8, 0u);
+          std::fill(out, out + 8, 0u);
       }
-      out.WriteRow(0, top + 8 * tileRow + y, line.data(), static_cast<int>(line.size()));
+      pixels.insert(pixels.end(), line.begin(), line.end());
     }
 }
 
@@ -437,9 +477,10 @@ TPixmapPtr LoadBackdropPixmap(TStream& source) {
   constexpr int kRows = 25 * 40 * 8;
   std::vector<uint8_t> data;
   if (!ReadTileColumn(source, false, kRows, -1, data)) return nullptr;
-  auto out = TPixmap::Create(320, 200, TPixelFormat::RGBA32);
-  ColourArranged(data, false, kRows, 25, *out, 0);
-  return out;
+  std::vector<uint32_t> pixels;
+  pixels.reserve(320 * 200);
+  ColourArranged(data, false, kRows, 25, pixels);
+  return TPixmap::FromPixels(320, 200, TPixelFormat::RGBA32, std::move(pixels));
 }
 
 TPixmapPtr LoadBackdropPixmap(const std::string& path) {
@@ -454,10 +495,11 @@ TPixmapPtr LoadCZonePixmap(TStream& source) {
   bool maskedRead = ReadTileColumn(source, true, 1280, 35600, masked);
   if (!solidRead || !maskedRead) return nullptr;
   // Solid tiles in 25 rows of 40, the masked ones in 4 rows below them.
-  auto out = TPixmap::Create(320, 232, TPixelFormat::RGBA32);
-  ColourArranged(solid, false, 8000, 25, *out, 0);
-  ColourArranged(masked, true, 1280, 4, *out, 200);
-  return out;
+  std::vector<uint32_t> pixels;
+  pixels.reserve(320 * 232);
+  ColourArranged(solid, false, 8000, 25, pixels);
+  ColourArranged(masked, true, 1280, 4, pixels);
+  return TPixmap::FromPixels(320, 232, TPixelFormat::RGBA32, std::move(pixels));
 }
 
 TPixmapPtr LoadCZonePixmap(const std::string& path) {

@@ -238,6 +238,44 @@ void TGIFLZWWriter::PutByte(uint8_t b) {
   CurrentNode = b;
 }
 
+void TGIFLZWWriter::PutBytes(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  // The first byte starts a string; only then is there no current one.
+  for (; i < count && (SuccNodes.empty() || CurrentNode == kNone); ++i) PutByte(bytes[i]);
+  if (i == count) return;
+  // LookUp and PutByte with the successor table and the current string in a
+  // local: a byte that extends the string, the common case, costs one look
+  // and one test. A byte the codes cannot hold is never in the table, so it
+  // is caught with the misses.
+  uint16_t* successors = SuccNodes.data();
+  const unsigned firstCode = EndCode + 1u, codes = 4095u - firstCode;
+  uint16_t node = CurrentNode;
+  for (; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    uint16_t& slot = successors[static_cast<size_t>(b) * kTableSize + node];
+    if (slot - firstCode < codes) {
+      node = slot;
+      continue;
+    }
+    CurrentNode = node;
+    if (b >= ClearCode) {
+      PutByte(b);
+      continue;
+    }
+    if (NextCode < 4095) {
+      Nodes[NextCode] = static_cast<int16_t>(node);
+      Literals[NextCode] = b;
+      slot = NextCode;
+      ++NextCode;
+    }
+    WriteCode(node);
+    if (CodeSize < 12 && NextCode == (1u << CodeSize) + 1) ++CodeSize;
+    if (NextCode >= 4095) Clear();
+    node = b;
+  }
+  CurrentNode = node;
+}
+
 void TGIFLZWWriter::WriteBit(int bit) {
   BitBuffer = static_cast<uint8_t>(BitBuffer | ((bit & 1) << BitPos));
   if (++BitPos == 8) {
@@ -715,8 +753,15 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
 
   // Every image is drawn on one canvas; the frames a chain keeps are copies
   // of it, so memory follows the frames kept, not the frames in the file.
+  // Its pixels wait for the first image: a file that fails before one costs
+  // no picture's worth of memory, and one without any still gives a blank
+  // canvas.
   auto canvas = std::make_shared<TIndexedImage>();
-  canvas->Init(width, height);
+  canvas->fWidth = width;
+  canvas->fHeight = height;
+  auto makePixels = [&] {
+    if (canvas->fPixels.empty()) canvas->fPixels.assign(static_cast<size_t>(screenPixels), 0);
+  };
   const int globalEntries = 2 << (flags & 7);
   canvas->fColorTable =
       (flags & 0x80) ? ReadColourTable(s, globalEntries) : std::vector<uint32_t>(static_cast<size_t>(globalEntries), 0);
@@ -771,6 +816,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
         for (int pass = 0; pass < 4; ++pass)
           for (int y = kPassStart[pass]; y < h; y += kPassStep[pass]) rowOrder.push_back(y);
       }
+      makePixels();
       if (count > 0 && lastDisposal == 2) FillRectangle(*canvas, lastFill, lastRect);
       if (count > 0 && lastDisposal == 3) RestoreRectangle(*canvas, below, lastRect);
       below.clear();
@@ -861,6 +907,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
   if (frame >= 0 && !reached)
     ConsoleNote("GIF Warning: desired frame was " + std::to_string(frame) + " but extracted frame is " +
                 std::to_string(count - 1) + "\n");
+  makePixels();
   picture.frames = count;
   picture.indexed = chainFirst ? chainFirst : canvas;
   return picture;
@@ -935,12 +982,14 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
   s.WriteByte(static_cast<uint8_t>(0xF0 + sizeField));
   s.WriteByte(0);
   s.WriteByte(0);
+  std::vector<uint8_t> colours;
+  colours.reserve(3 * (2 << sizeField));
   for (int i = 0; i < (2 << sizeField); ++i) {
     const uint32_t c = i < tableSize ? table[static_cast<size_t>(i)] : 0;
-    s.WriteByte(static_cast<uint8_t>(c >> 16));
-    s.WriteByte(static_cast<uint8_t>(c >> 8));
-    s.WriteByte(static_cast<uint8_t>(c));
+    colours.insert(colours.end(),
+                   {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
   }
+  s.WriteVector(colours);
   const bool animated = image.fNextFrame != nullptr;
   if (animated) {
     s.WriteByte(0x21);
@@ -976,8 +1025,12 @@ bool SaveIndexedGIF(const TIndexedImage& image, TStream& s, bool useSuccessorTab
     s.WriteByte(0);
     TGIFLZWWriter lzw;
     lzw.Init(&s, minCodeSize, useSuccessorTable);
-    for (int y = r.y; y < r.y + r.h; ++y)
-      for (int x = r.x; x < r.x + r.w; ++x) lzw.PutByte(x < f->fWidth && y < f->fHeight ? f->Pixel(x, y) : 0);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      // The part of the row inside the frame in one go; beyond it, 0.
+      const int inside = y < f->fHeight ? std::clamp(f->fWidth - r.x, 0, r.w) : 0;
+      if (inside > 0) lzw.PutBytes(f->fPixels.data() + static_cast<size_t>(y) * f->fWidth + r.x, inside);
+      for (int x = inside; x < r.w; ++x) lzw.PutByte(0);
+    }
     lzw.Close();
   }
   s.WriteByte(0x3B);

@@ -51,18 +51,20 @@ class TLZWStream {
 // Encodes bytes into sub-blocks of LZW codes.
 class TGIFLZWWriter {
  public:
-  virtual ~TGIFLZWWriter() = default;
-
-  virtual void Clear();
-  virtual void Init(TStream* stream, int minCodeSize, bool useSuccessorTable);
+  // No virtual members: nothing derives from it, and its calls run per pixel.
+  void Clear();
+  void Init(TStream* stream, int minCodeSize, bool useSuccessorTable);
   // Finds the current string extended by b; adds it when it is new.
-  virtual bool LookUp(uint8_t b);
-  virtual void PutByte(uint8_t b);
-  virtual void WriteBit(int bit);
-  virtual void WriteCode(uint16_t code);
-  virtual void WriteByteToBuffer(uint8_t b);
-  virtual void FlushBuffer();
-  virtual void Close();
+  bool LookUp(uint8_t b);
+  void PutByte(uint8_t b);
+  // count bytes as PutByte takes them one by one: a whole row without a
+  // call per pixel.
+  void PutBytes(const uint8_t* bytes, size_t count);
+  void WriteBit(int bit);
+  void WriteCode(uint16_t code);
+  void WriteByteToBuffer(uint8_t b);
+  void FlushBuffer();
+  void Close();
 
   TStream* ByteStream = nullptr;
   std::array<uint8_t, 256> Buffer{};

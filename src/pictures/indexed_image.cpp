@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 TIndexedImage::~TIndexedImage() {
   // Take the chain apart from the front so each frame dies with no successor.
@@ -20,25 +21,37 @@ void TIndexedImage::Init(int width, int height) {
 }
 
 TPixmapPtr TIndexedImage::ToPixmap(bool alpha) const {
-  TPixmapPtr pixmap = TPixmap::Create(fWidth, fHeight, alpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24);
-  if (!pixmap) return nullptr;
+  const TPixelFormat format = alpha ? TPixelFormat::RGBA32 : TPixelFormat::RGB24;
+  if (fWidth < 0 || fHeight < 0) return nullptr;
   // Every index a byte can hold, looked up once instead of per pixel.
   std::array<uint32_t, 256> colours{};
   for (size_t index = 0; index < colours.size(); ++index) {
     uint32_t colour = index < fColorTable.size() ? fColorTable[index] : 0;
     colours[index] = alpha ? colour : (colour | 0xFF000000u);
   }
-  std::vector<uint32_t> row(static_cast<size_t>(fWidth));
-  // Plain pointers: the per-pixel loop is the whole cost, and checked
-  // indexing would double it in checked builds.
+  // The pixmap's pixels are made here, a row at a time, rather than cleared
+  // first and overwritten.
+  const size_t width = static_cast<size_t>(fWidth), height = static_cast<size_t>(fHeight);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(width * height);
+  std::vector<uint32_t> row(width);
+  // Plain pointers and eight pixels a step: the per-pixel loop is the whole
+  // cost, and checked builds pay for every index and every step.
   const uint32_t* lookup = colours.data();
   uint32_t* out = row.data();
-  for (int y = 0; y < fHeight; ++y) {
-    const uint8_t* px = fPixels.data() + static_cast<size_t>(y) * fWidth;
-    for (int x = 0; x < fWidth; ++x) out[x] = lookup[px[x]];
-    pixmap->WriteRow(0, y, out, fWidth);
+  // Rows the image lacks pixels for stay clear.
+  for (size_t y = 0; y < height && (y + 1) * width <= fPixels.size(); ++y) {
+    const uint8_t* px = fPixels.data() + y * width;
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+#pragma GCC unroll 8
+      for (size_t i = 0; i < 8; ++i) out[x + i] = lookup[px[x + i]];
+    }
+    for (; x < width; ++x) out[x] = lookup[px[x]];
+    pixels.insert(pixels.end(), out, out + width);
   }
-  return pixmap;
+  pixels.resize(width * height, alpha ? 0u : 0xFF000000u);
+  return TPixmap::FromPixels(fWidth, fHeight, format, std::move(pixels));
 }
 
 void TIndexedImage::ReduceTo16Colors() {

@@ -10,48 +10,68 @@
 #include "platform/files.h"
 
 namespace {
-std::vector<uint8_t> FirstBytes(const std::string& path, int count, int64_t* size = nullptr) {
-  auto file = TFileStream::Open(path, TFileMode::Read);
-  if (!file) return {};
-  if (size) *size = file->Size();
+// The stream's first count bytes (fewer when it is shorter); it is left at
+// its start.
+std::vector<uint8_t> FirstBytes(TStream& stream, int count) {
+  stream.Seek(0);
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
-  bytes.resize(static_cast<size_t>(file->Read(bytes.data(), count)));
-  file->Close();
+  bytes.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(bytes.data(), count), 0)));
+  stream.Seek(0);
   return bytes;
 }
 
 uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
 }
+
+// A probe of a named file; false when it cannot be opened.
+bool ProbeFile(const std::string& path, bool (*probe)(TStream&)) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return false;
+  const bool yes = probe(*file);
+  file->Close();
+  return yes;
+}
 }  // namespace
 
-bool IsPNGFile(const std::string& path) {
+bool IsPNGFile(TStream& stream) {
   static const std::vector<uint8_t> kSignature = {137, 80, 78, 71, 13, 10, 26, 10};
-  return FirstBytes(path, 8) == kSignature;
+  return FirstBytes(stream, 8) == kSignature;
 }
 
-bool IsBMPFile(const std::string& path) {
-  int64_t size = 0;
-  const std::vector<uint8_t> b = FirstBytes(path, 18, &size);
+bool IsBMPFile(TStream& stream) {
+  const std::vector<uint8_t> b = FirstBytes(stream, 18);
   if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t headerSize = LE32(b, 14);
   const bool known = headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
                      headerSize == 108 || headerSize == 124;
-  return LE32(b, 6) == 0 && LE32(b, 10) < size && known;
+  return LE32(b, 6) == 0 && LE32(b, 10) < stream.Size() && known;
 }
 
-bool IsGIFFile(const std::string& path) {
-  const std::vector<uint8_t> b = FirstBytes(path, 6);
+bool IsGIFFile(TStream& stream) {
+  const std::vector<uint8_t> b = FirstBytes(stream, 6);
   if (b.size() < 6) return false;
   const std::string sig(b.begin(), b.end());
   return sig == "GIF87a" || sig == "GIF89a";
 }
 
-TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame) {
-  if (IsPNGFile(path)) return LoadIndexedPNG(path);
-  if (IsBMPFile(path)) return LoadIndexedBMP(path);
-  if (IsGIFFile(path)) return LoadIndexedGIF(path, gifFrame);
+bool IsPNGFile(const std::string& path) { return ProbeFile(path, IsPNGFile); }
+bool IsBMPFile(const std::string& path) { return ProbeFile(path, IsBMPFile); }
+bool IsGIFFile(const std::string& path) { return ProbeFile(path, IsGIFFile); }
+
+TIndexedImagePtr LoadIndexedPicture(TStream& stream, int gifFrame) {
+  if (IsPNGFile(stream)) return LoadIndexedPNG(stream);
+  if (IsBMPFile(stream)) return LoadIndexedBMP(stream);
+  if (IsGIFFile(stream)) return LoadIndexedGIF(stream, gifFrame);
   return nullptr;
+}
+
+TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame) {
+  auto file = TFileStream::Open(path, TFileMode::Read);
+  if (!file) return nullptr;
+  TIndexedImagePtr image = LoadIndexedPicture(*file, gifFrame);
+  file->Close();
+  return image;
 }
 
 TPicture ReadPictureFile(const std::string& path, int gifFrame, int keepFrames) {

@@ -5,16 +5,22 @@
 
 #include "pictures/indexed_image.h"
 #include "pictures/picture.h"
+#include "platform/stream.h"
 
 // Each answers from the file's first bytes; a file that cannot be opened
-// answers false. The three exclude one another.
+// answers false. The three exclude one another. A stream is read from its
+// start and left there.
 bool IsPNGFile(const std::string& path);
 bool IsBMPFile(const std::string& path);
 bool IsGIFFile(const std::string& path);
+bool IsPNGFile(TStream& stream);
+bool IsBMPFile(TStream& stream);
+bool IsGIFFile(TStream& stream);
 
 // The loader of whichever probe answers yes; null otherwise. A GIF gives the
 // frame asked for, or with -1 all its frames as a chain.
 TIndexedImagePtr LoadIndexedPicture(const std::string& path, int gifFrame = 0);
+TIndexedImagePtr LoadIndexedPicture(TStream& stream, int gifFrame = 0);
 
 // Any picture file the importing screens take, told by its first bytes: a
 // BMP, PNG or GIF, indexed where it has a colour table and in true colour

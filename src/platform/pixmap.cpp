@@ -1,17 +1,25 @@
 #include "platform/pixmap.h"
 
 #include <algorithm>
+#include <utility>
 
 TPixmapPtr TPixmap::Create(int width, int height, TPixelFormat format) {
   if (width < 0 || height < 0) return nullptr;
+  // Only RGB24 needs a fill value: its pixels read back opaque.
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
+                               format == TPixelFormat::RGB24 ? 0xFF000000u : 0u);
+  return FromPixels(width, height, format, std::move(pixels));
+}
+
+TPixmapPtr TPixmap::FromPixels(int width, int height, TPixelFormat format, std::vector<uint32_t> pixels) {
+  if (width < 0 || height < 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return nullptr;
   auto p = std::shared_ptr<TPixmap>(new TPixmap());
   p->fWidth = width;
   p->fHeight = height;
   p->fPitch = width;
   p->fFormat = format;
-  // Zeroed storage is cleared as one block; only RGB24 needs a fill value.
-  p->fPixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * static_cast<size_t>(height));
-  if (format == TPixelFormat::RGB24) std::fill(p->fPixels->begin(), p->fPixels->end(), 0xFF000000u);
+  p->fPixels = std::make_shared<std::vector<uint32_t>>(std::move(pixels));
   return p;
 }
 

@@ -13,6 +13,9 @@ enum class TPixelFormat { RGB24, RGBA32 };
 class TPixmap {
  public:
   static std::shared_ptr<TPixmap> Create(int width, int height, TPixelFormat format = TPixelFormat::RGBA32);
+  // Takes pixels already made, row after row: a codec that fills every
+  // pixel need not clear them first. Null unless there are width x height.
+  static std::shared_ptr<TPixmap> FromPixels(int width, int height, TPixelFormat format, std::vector<uint32_t> pixels);
 
   int Width() const { return fWidth; }
   int Height() const { return fHeight; }

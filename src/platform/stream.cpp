@@ -73,6 +73,12 @@ uint16_t TStream::ReadShort() {
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
+void TStream::ReadShorts(uint16_t* words, size_t count) {
+  std::vector<uint8_t> b(2 * count);
+  ReadBytes(b.data(), static_cast<int64_t>(b.size()));
+  for (size_t i = 0; i < count; ++i) words[i] = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+}
+
 uint32_t TStream::ReadInt() {
   uint8_t b[4];
   ReadBytes(b, 4);
@@ -124,6 +130,15 @@ void TStream::WriteByte(uint8_t v) { WriteBytes(&v, 1); }
 void TStream::WriteShort(uint16_t v) {
   uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
   WriteBytes(b, 2);
+}
+
+void TStream::WriteShorts(const uint16_t* words, size_t count) {
+  std::vector<uint8_t> b(2 * count);
+  for (size_t i = 0; i < count; ++i) {
+    b[2 * i] = static_cast<uint8_t>(words[i]);
+    b[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+  }
+  WriteBytes(b.data(), static_cast<int64_t>(b.size()));
 }
 
 void TStream::WriteInt(uint32_t v) {

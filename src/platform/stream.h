@@ -39,6 +39,9 @@ class TStream {
   uint32_t ReadIntBE();
   // Reads exactly count bytes (fewer only at the end, then ReadFailed()).
   bool ReadBytes(void* buffer, int64_t count);
+  // count little-endian words in one read, as ReadShort would give them one
+  // by one (0 past the end, then ReadFailed()).
+  void ReadShorts(uint16_t* words, size_t count);
   // Reads count bytes into a vector; refuses (empty, ReadFailed) when the
   // stream cannot hold them, so a bad length never allocates.
   std::vector<uint8_t> ReadVector(int64_t count);
@@ -53,6 +56,8 @@ class TStream {
   void WriteShortBE(uint16_t v);
   void WriteIntBE(uint32_t v);
   void WriteBytes(const void* buffer, int64_t count);
+  // count words as WriteShort writes them, in one write.
+  void WriteShorts(const uint16_t* words, size_t count);
   void WriteVector(const std::vector<uint8_t>& bytes) { WriteBytes(bytes.data(), static_cast<int64_t>(bytes.size())); }
   // The characters as bytes, without terminator.
   void WriteString(const std::string& text);

@@ -176,10 +176,21 @@ std::vector<uint8_t> Riff(const std::string& form, uint16_t count, int colours) 
   return s.Bytes();
 }
 
+// Read from a file and from a stream, which must agree; the stream is read
+// from its start wherever it stands.
 TPalettePtr Import(const std::vector<uint8_t>& bytes, const char* name = "in.pal") {
   std::string path = MakeTempDir() + name;
   WriteFile(path, bytes);
-  return ReadPaletteFile(path);
+  TPalettePtr fromFile = ReadPaletteFile(path);
+  TBytesStream stream(bytes);
+  stream.Seek(static_cast<int64_t>(bytes.size() / 2));
+  TPalettePtr fromStream = ReadPaletteFile(stream);
+  EXPECT_EQ(fromStream == nullptr, fromFile == nullptr) << name;
+  if (fromFile && fromStream) {
+    EXPECT_EQ(fromStream->RGB_Colors, fromFile->RGB_Colors) << name;
+    EXPECT_EQ(fromStream->Duke2Vectors, fromFile->Duke2Vectors) << name;
+  }
+  return fromFile;
 }
 
 struct TImportCase {
@@ -276,7 +287,7 @@ TEST(PaletteImport, PictureColourTables) {
   ASSERT_TRUE(SaveIndexedBMP(image, dir + "a.bmp", 8, true));
   ASSERT_TRUE(SaveIndexedGIF(image, dir + "a.gif", true));
   for (const char* name : {"a.png", "a.bmp", "a.gif"}) {
-    TPalettePtr p = ReadPaletteFile(dir + name);
+    TPalettePtr p = Import(ReadFile(dir + name), name);
     ASSERT_TRUE(p) << name;
     ASSERT_GE(p->ColorCount, 3) << name;
     EXPECT_EQ(p->RGB_Colors[1] & 0xFFFFFF, 0x405060u) << name;

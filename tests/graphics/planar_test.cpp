@@ -66,7 +66,7 @@ TEST_F(PlanarTest, TileOrderAndRoundTrips) {
   const struct {
     int planes;
     bool maskFirst;
-  } codings[] = {{4, false}, {5, true}, {2, true}};
+  } codings[] = {{4, false}, {5, true}, {2, true}, {1, false}, {3, true}, {6, false}, {7, true}, {8, false}};
   for (auto c : codings) {
     auto bytes = RandomBytes(40 * 4 * 8 * c.planes, c.planes);
     auto decoded = DecodeTiles(bytes, c.planes, 40, 4, c.maskFirst, {});

@@ -202,6 +202,37 @@ TEST(GifWriter, ClearCodeAfterTheTableFillsAndExactReadBack) {
   EXPECT_EQ(back->fPixels, flat->fPixels);
 }
 
+TEST(GifWriter, RowsAtOnceWriteWhatBytesOneByOneWrite) {
+  // Random runs fill the table several times; 5 and 7 do not fit 2-bit codes.
+  std::mt19937 random(3);
+  std::vector<uint8_t> bytes;
+  while (bytes.size() < 30000) bytes.insert(bytes.end(), 1 + random() % 12, static_cast<uint8_t>(random() % 4));
+  bytes[17] = 5;
+  bytes[18] = 7;
+  bytes[4000] = 5;
+  for (bool successors : {true, false}) {
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{320}, bytes.size()}) {
+      SCOPED_TRACE(testing::Message() << "successors " << successors << ", chunk " << chunk);
+      TBytesStream one, many;
+      TGIFLZWWriter byByte, byRow;
+      byByte.Init(&one, 2, successors);
+      byRow.Init(&many, 2, successors);
+      testing::internal::CaptureStderr();
+      for (uint8_t b : bytes) byByte.PutByte(b);
+      const std::string byByteErrors = testing::internal::GetCapturedStderr();
+      testing::internal::CaptureStderr();
+      for (size_t at = 0; at < bytes.size(); at += chunk)
+        byRow.PutBytes(bytes.data() + at, std::min(chunk, bytes.size() - at));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), byByteErrors);
+      EXPECT_EQ(byByteErrors.size(),
+                3 * std::string("LZW ERROR: byte value 5 cannot be represented using 2 bits!\n").size());
+      byByte.Close();
+      byRow.Close();
+      EXPECT_EQ(many.Bytes(), one.Bytes());
+    }
+  }
+}
+
 TEST(GifWriter, IndexTooLargeForTheCodeSizeIsDroppedWithAMessage) {
   auto image = Image(4, 1, 4, 1);
   image->fPixels = {1, 9, 2, 3};
@@ -342,6 +373,15 @@ TEST(GifReader, WarningNotesAndErrorLines) {
   const auto two = Concat({Frame(0, 0, 2, 1, 0, {1, 1}), Frame(1, 0, 1, 1, 0, {2})});
   // Clear (4), then literal 1, then code 7 while the next free code is 6.
   const std::vector<uint8_t> badCode = {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0xCC, 0x01, 0};
+  // Two stray bytes after the header and its 4 colours (25 bytes), one after the first image.
+  const auto firstImage = Frame(0, 0, 2, 1, 0, {1, 1});
+  const std::string strayErrors =
+      "GIF ERROR: unhandled character 85 at position 25!\n"
+      "GIF ERROR: unhandled character 86 at position 26!\n"
+      "GIF ERROR: unhandled character 87 at position " +
+      std::to_string(27 + firstImage.size()) +
+      "!\n"
+      "LZW ERROR: unexpected code 7 (highest code should be 6)\n";
   const TCase cases[] = {
       {"desired frame not reached",
        Gif(2, 1, 0x81, Concat({two, {0x3B}})),
@@ -361,6 +401,12 @@ TEST(GifReader, WarningNotesAndErrorLines) {
        "",
        "GIF ERROR: unhandled character 85 at position 26!\n",
        {1, 1}},
+      {"runs of stray bytes, reported in the order met",
+       Gif(2, 1, 0x81, Concat({{0x55, 0x56}, firstImage, {0x57}, badCode, {0x3B}})),
+       -1,
+       "",
+       strayErrors.c_str(),
+       {}},
       {"bad LZW code",
        Gif(2, 1, 0x81, Concat({badCode, {0x3B}})),
        0,

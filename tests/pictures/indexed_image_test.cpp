@@ -141,6 +141,36 @@ TEST(IndexedImage, ToPixmapCarriesOrDropsAlpha) {
   auto opaque = image->ToPixmap(false);
   EXPECT_EQ(opaque->ReadPixel(0, 0), 0xFF112233u);
 
+  // Runs of eight and what is left over, each pixel its table colour.
+  for (int width : {1, 8, 13, 24}) {
+    auto wide = std::make_shared<TIndexedImage>();
+    wide->Init(width, 3);
+    for (int i = 0; i < 256; ++i) wide->fColorTable[static_cast<size_t>(i)] = 0x01000000u * (i % 3) + 0x10101u * i;
+    for (size_t i = 0; i < wide->fPixels.size(); ++i) wide->fPixels[i] = static_cast<uint8_t>(i * 37 + 5);
+    for (bool alpha : {true, false}) {
+      auto pixmap = wide->ToPixmap(alpha);
+      ASSERT_TRUE(pixmap);
+      ASSERT_EQ(pixmap->Width(), width);
+      ASSERT_EQ(pixmap->Height(), 3);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x) {
+          const uint32_t colour = wide->fColorTable[wide->Pixel(x, y)];
+          ASSERT_EQ(pixmap->ReadPixel(x, y), alpha ? colour : colour | 0xFF000000u) << width << " " << x << "," << y;
+        }
+    }
+  }
+  // Rows an image lacks the pixels for are clear, not read past its end.
+  auto cut = std::make_shared<TIndexedImage>();
+  cut->Init(4, 3);
+  cut->fColorTable[1] = 0xFF00FF00;
+  cut->fPixels.assign(6, 1);
+  auto shown = cut->ToPixmap(true);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->ReadPixel(3, 0), 0xFF00FF00u);
+  EXPECT_EQ(shown->ReadPixel(0, 1), 0u);
+  EXPECT_EQ(shown->ReadPixel(3, 2), 0u);
+  EXPECT_EQ(cut->ToPixmap(false)->ReadPixel(3, 2), 0xFF000000u);
+
   TMaskedIndexedImage masked;
   masked.Init(2, 1);
   masked.fColorTable[0] = 0x00AABBCC;

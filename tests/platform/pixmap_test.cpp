@@ -43,6 +43,20 @@ TEST(Pixmap, PasteClipsAndRgb24IsOpaque) {
   EXPECT_EQ(TPixmap::Create(-1, 2), nullptr);
 }
 
+TEST(Pixmap, FromPixelsTakesRowsInOrderOrNothing) {
+  auto p = TPixmap::FromPixels(3, 2, TPixelFormat::RGB24, {1, 2, 3, 4, 5, 0x80000006});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->ReadPixel(2, 0), 0xFF000003u);  // 24 bits read back opaque
+  EXPECT_EQ(p->ReadPixel(0, 1), 0xFF000004u);
+  EXPECT_EQ(p->ReadPixel(2, 1), 0xFF000006u);
+  auto rgba = TPixmap::FromPixels(2, 1, TPixelFormat::RGBA32, {0x00112233, 0x80445566});
+  ASSERT_TRUE(rgba);
+  EXPECT_EQ(rgba->ReadPixel(1, 0), 0x80445566u);
+  EXPECT_EQ(TPixmap::FromPixels(3, 2, TPixelFormat::RGBA32, {1, 2, 3, 4, 5}), nullptr);
+  EXPECT_EQ(TPixmap::FromPixels(-1, -1, TPixelFormat::RGBA32, {1}), nullptr);
+  EXPECT_TRUE(TPixmap::FromPixels(0, 5, TPixelFormat::RGBA32, {}));
+}
+
 TEST(Pixmap, RowsReadAndWriteAsPixelByPixel) {
   // Runs inside, across either edge, past both and on rows outside, in a
   // window whose pixels sit at an offset in its parent's.

@@ -35,11 +35,28 @@ TEST(Stream, ReadsAndWritesBothByteOrders) {
   EXPECT_EQ(s.ReadLine(), "ab");  // the end of the stream ends a line too
   EXPECT_TRUE(s.Eof());
   EXPECT_FALSE(s.ReadFailed());
+
+  // Words at once, as WriteShort and ReadShort take them one by one.
+  const uint16_t words[] = {0x0102, 0xFFFE, 0x8000};
+  TBytesStream w;
+  w.WriteShorts(words, 3);
+  EXPECT_EQ(w.Bytes(), (std::vector<uint8_t>{0x02, 0x01, 0xFE, 0xFF, 0x00, 0x80}));
+  w.Seek(0);
+  uint16_t back[3] = {};
+  w.ReadShorts(back, 3);
+  EXPECT_EQ(std::vector<uint16_t>(back, back + 3), std::vector<uint16_t>(words, words + 3));
+  EXPECT_FALSE(w.ReadFailed());
 }
 
 TEST(Stream, ShortReadsGiveZerosAndFlagOnce) {
   TBytesStream s(std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(s.ReadInt(), 0u + 1 + (2 << 8) + (3 << 16));  // the missing byte reads as 0
+  EXPECT_TRUE(s.ReadFailed());
+  s.ClearReadFailed();
+  s.Seek(0);
+  uint16_t words[3] = {9, 9, 9};
+  s.ReadShorts(words, 3);  // the half word and the missing one read as 0
+  EXPECT_EQ(std::vector<uint16_t>(words, words + 3), (std::vector<uint16_t>{0x0201, 0x0003, 0}));
   EXPECT_TRUE(s.ReadFailed());
   s.ClearReadFailed();
   s.Seek(1);
