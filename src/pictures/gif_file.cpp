@@ -285,22 +285,14 @@ void TGIFLZWWriter::WriteBit(int bit) {
   }
 }
 
-// Same bit order as WriteBit, several bits at a time.
+// Same bit order as WriteBit: the code's bits go after those waiting, and
+// every whole byte goes out.
 void TGIFLZWWriter::WriteCode(uint16_t code) {
-  int left = CodeSize;
-  uint32_t bits = code;
-  while (left > 0) {
-    const int take = std::min(left, 8 - BitPos);
-    BitBuffer = static_cast<uint8_t>(BitBuffer | ((bits & ((1u << take) - 1)) << BitPos));
-    bits >>= take;
-    left -= take;
-    BitPos = static_cast<uint8_t>(BitPos + take);
-    if (BitPos == 8) {
-      WriteByteToBuffer(BitBuffer);
-      BitBuffer = 0;
-      BitPos = 0;
-    }
-  }
+  uint32_t bits = BitBuffer | ((code & ((1u << CodeSize) - 1)) << BitPos);
+  int count = BitPos + CodeSize;
+  for (; count >= 8; count -= 8, bits >>= 8) WriteByteToBuffer(static_cast<uint8_t>(bits));
+  BitBuffer = static_cast<uint8_t>(bits);
+  BitPos = static_cast<uint8_t>(count);
 }
 
 void TGIFLZWWriter::WriteByteToBuffer(uint8_t b) {
