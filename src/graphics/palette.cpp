@@ -222,10 +222,17 @@ TPalettePtr ReadVGAPalette(TStream& s) {
 
 TPalettePtr ReadPaletteFile(TStream& s) {
   if (IsBMPFile(s) || IsPNGFile(s) || IsGIFFile(s)) {
-    TIndexedImagePtr image = LoadIndexedPicture(s);  // a GIF gives its first frame
-    if (!image) return nullptr;
+    // A GIF's first frame's; its pixels are not needed.
+    TColorTable table;
+    if (IsGIFFile(s)) {
+      if (!ReadGIFColours(s, table)) return nullptr;
+    } else {
+      TIndexedImagePtr image = LoadIndexedPicture(s);
+      if (!image) return nullptr;
+      table = image->fColorTable;
+    }
     auto p = std::make_shared<TPalette>();
-    p->LoadColorTable(image->fColorTable);
+    p->LoadColorTable(table);
     return p;
   }
   const int64_t size = s.Size();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/console.h"
 #include "pictures/picture_limits.h"
@@ -722,7 +723,9 @@ std::vector<uint8_t> ColourMapInto(std::vector<uint32_t>& table, const std::vect
   return map;
 }
 
-TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
+// drawn false: the frames' pixels are decoded, so the file is refused as
+// it would be, but not kept; the picture has no pixels.
+TPicture ReadGIF(TStream& s, int frame, int keepFrames, bool drawn = true) {
   TPicture picture;
   auto fail = [&](const std::string& problem) {
     picture.problem = problem;
@@ -752,7 +755,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
   canvas->fWidth = width;
   canvas->fHeight = height;
   auto makePixels = [&] {
-    if (canvas->fPixels.empty()) canvas->fPixels.assign(static_cast<size_t>(screenPixels), 0);
+    if (drawn && canvas->fPixels.empty()) canvas->fPixels.assign(static_cast<size_t>(screenPixels), 0);
   };
   const int globalEntries = 2 << (flags & 7);
   canvas->fColorTable =
@@ -809,12 +812,12 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
           for (int y = kPassStart[pass]; y < h; y += kPassStep[pass]) rowOrder.push_back(y);
       }
       makePixels();
-      if (count > 0 && lastDisposal == 2) FillRectangle(*canvas, lastFill, lastRect);
-      if (count > 0 && lastDisposal == 3) RestoreRectangle(*canvas, below, lastRect);
+      if (drawn && count > 0 && lastDisposal == 2) FillRectangle(*canvas, lastFill, lastRect);
+      if (drawn && count > 0 && lastDisposal == 3) RestoreRectangle(*canvas, below, lastRect);
       below.clear();
       if (control.disposal == 3) {
         if (tooMuch(int64_t{w} * h)) return fail(kPictureTooLarge);
-        below = SaveRectangle(*canvas, rect);
+        if (drawn) below = SaveRectangle(*canvas, rect);
       }
       if (frame == -1 && !local.empty() && count == 0) {
         // The first image's own colours become the chain's table.
@@ -838,7 +841,15 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
       // larger one a row at a time, so it costs no more than one row.
       // A first frame that covers the picture is decoded straight into it.
       const bool inPlace = count == 0 && left == 0 && top == 0 && w == width && h == height && rowOrder.empty();
-      if (w <= width && h <= height) {
+      if (!drawn) {
+        // A row's room is enough: the decoder hands out the same pixels and
+        // fails the same way however many it is asked for at once.
+        row.resize(static_cast<size_t>(w));
+        for (int i = 0; i < h; ++i) {
+          const TLZWResult read = lzw.Read(row.data(), row.size());
+          if (read != TLZWResult::Whole) return fail(LZWProblem(read, whole));
+        }
+      } else if (w <= width && h <= height) {
         if (!inPlace) row.resize(static_cast<size_t>(w) * h);
         const TLZWResult read =
             lzw.ReadWhole(inPlace ? canvas->fPixels.data() : row.data(), static_cast<size_t>(w) * h);
@@ -846,7 +857,7 @@ TPicture ReadGIF(TStream& s, int frame, int keepFrames) {
       } else {
         row.resize(static_cast<size_t>(w));
       }
-      for (int i = 0; i < h && !inPlace; ++i) {
+      for (int i = 0; drawn && !inPlace && i < h; ++i) {
         if (w <= width && h <= height) {
           DrawRow(*canvas, row.data() + static_cast<size_t>(i) * w,
                   top + (rowOrder.empty() ? i : rowOrder[static_cast<size_t>(i)]), map, transparent, rect);
@@ -917,6 +928,13 @@ TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame) {
 TIndexedImagePtr LoadIndexedGIF(TStream& s, int frame) { return ReadGIF(s, frame, INT32_MAX).indexed; }
 
 TPicture ReadGIFPicture(TStream& s, int frame, int keepFrames) { return ReadGIF(s, frame, keepFrames); }
+
+bool ReadGIFColours(TStream& s, std::vector<uint32_t>& table) {
+  TPicture picture = ReadGIF(s, 0, INT32_MAX, false);
+  if (!picture.indexed) return false;
+  table = std::move(picture.indexed->fColorTable);
+  return true;
+}
 
 // --- writing ------------------------------------------------------------------
 

@@ -93,6 +93,10 @@ class TGIFLZWWriter {
 // begins with the one of the frame before.
 TIndexedImagePtr LoadIndexedGIF(const std::string& path, int frame);
 TIndexedImagePtr LoadIndexedGIF(TStream& stream, int frame);
+// The colour table LoadIndexedGIF(stream, 0) gives, without keeping the
+// picture's pixels (a palette import wants only the table); false where it
+// refuses the file.
+bool ReadGIFColours(TStream& stream, std::vector<uint32_t>& table);
 // The same, refusing a file whose data ends early or is invalid, with the
 // problem named. With frame -1 at most keepFrames frames are kept (the rest
 // are still read, counted in frames and checked).

@@ -436,6 +436,49 @@ TEST(GifReader, WarningNotesAndErrorLines) {
   }
 }
 
+TEST(GifReader, ColoursAloneAreTakenAndRefusedAsThePicture) {
+  // Files of several shapes, each also cut short at every length and with a
+  // few bytes changed: the table reader takes and refuses what the picture
+  // reader does, with the same table and the same error lines.
+  const std::vector<uint8_t> local = {9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6};
+  const std::vector<std::vector<uint8_t>> shapes = {
+      Save(*Image(37, 11, 256, 3)),
+      Save(*Image(5, 4, 4, 9)),
+      Gif(2, 1, 0x81, {0x3B}),
+      // Restored afterwards, own colours, larger than the screen.
+      Gif(2, 1, 0x81,
+          Concat({{0x21, 0xF9, 4, 0x0C, 0, 0, 1, 0}, Frame(1, 0, 3, 2, 0x81, {1, 2, 3, 0, 1, 2}, 2, local), {0x3B}})),
+      Gif(4, 4, 0x81, Concat({Frame(0, 0, 2, 3, 0x40, {1, 2, 3, 3, 2, 1}), Frame(0, 0, 4, 4, 0, {}), {0x3B}})),
+  };
+  std::mt19937 random(11);
+  std::vector<std::vector<uint8_t>> files;
+  for (const auto& shape : shapes) {
+    for (size_t n = 0; n <= shape.size(); ++n) files.emplace_back(shape.begin(), shape.begin() + n);
+    for (int k = 0; k < 200; ++k) {
+      auto changed = shape;
+      for (int j = 0; j < 3; ++j) changed[6 + random() % (changed.size() - 6)] = static_cast<uint8_t>(random());
+      files.push_back(changed);
+    }
+  }
+  int taken = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    TBytesStream forPicture(files[i]), forColours(files[i]);
+    testing::internal::CaptureStderr();
+    const TIndexedImagePtr picture = LoadIndexedGIF(forPicture, 0);
+    const std::string pictureErrors = testing::internal::GetCapturedStderr();
+    std::vector<uint32_t> table;
+    testing::internal::CaptureStderr();
+    const bool read = ReadGIFColours(forColours, table);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), pictureErrors) << i;
+    ASSERT_EQ(read, picture != nullptr) << i;
+    if (!read) continue;
+    EXPECT_EQ(table, picture->fColorTable) << i;
+    ++taken;
+  }
+  ResetConsoleNotes();
+  EXPECT_GT(taken, 100);  // the changed files are not all refused
+}
+
 TEST(GifReader, RefusesWhatItCannotRead) {
   struct TCase {
     const char* name;
