@@ -1,6 +1,7 @@
 #include "leveleditor/level_preview.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -222,6 +223,29 @@ void DrawPreviewFrame(const TPreviewScene& scene) {
     if (scene.panels[i]) VirtualDrawImage(*scene.panels[i], kPanelX[i], kPanelY[i], 0);
 }
 
+namespace {
+// While a box runs over the preview, its backdrop is the preview; the edit
+// screen's comes back however the box ends.
+class TPreviewBackdrop {
+ public:
+  explicit TPreviewBackdrop(const TPreviewScene& scene)
+      : editScene_(SetMenuBackdropScene([&scene] {
+          SetVirtualResolution(kGameScreenWidth, kGameScreenHeight);
+          BeginVirtualFrame();
+          DrawPreviewFrame(scene);
+          EndVirtualFrame();
+          SetVirtualResolution(GraphicsWidth(), GraphicsHeight());
+          return true;
+        })) {}
+  ~TPreviewBackdrop() { SetMenuBackdropScene(std::move(editScene_)); }
+  TPreviewBackdrop(const TPreviewBackdrop&) = delete;
+  TPreviewBackdrop& operator=(const TPreviewBackdrop&) = delete;
+
+ private:
+  std::function<bool()> editScene_;
+};
+}  // namespace
+
 void PreviewLevel() {
   auto& s = LevelEditor();
   if (!s.level) return;
@@ -267,8 +291,10 @@ void PreviewLevel() {
     if (KeyRepeat(KEY_UP, 20, 1)) move(0, -1);
     if (KeyRepeat(KEY_DOWN, 20, 1)) move(0, 1);
     if (KeyHit(KEY_F1) > 0) {
-      // The viewer is drawn at the screen's own size.
+      // The viewer is drawn at the screen's own size, over the preview rather
+      // than the edit screen behind it.
       SetVirtualResolution(GraphicsWidth(), GraphicsHeight());
+      TPreviewBackdrop backdrop(scene);
       ScreenHelpViewer(TScreenHelp::LevelPreview);
       SetVirtualResolution(kGameScreenWidth, kGameScreenHeight);
       redraw = true;

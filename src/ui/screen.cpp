@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "gamedata/actor_catalogue.h"
 #include "platform/files.h"
@@ -104,7 +105,9 @@ void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fi
   }
 }
 
-void SetMenuBackdropScene(std::function<bool()> drawScene) { State().backdropScene = std::move(drawScene); }
+std::function<bool()> SetMenuBackdropScene(std::function<bool()> drawScene) {
+  return std::exchange(State().backdropScene, std::move(drawScene));
+}
 
 void DrawMenuBackdrop() {
   auto& s = State();

@@ -27,8 +27,9 @@ void DrawOutline(int x, int y, int w, int h);
 void ZoomBox(int x, int y, int cols, int rows, uint32_t frameColour, uint32_t fillColour);
 void DrawMenuBackdrop();
 // The level editor installs its edit-mode picture here: when it returns
-// true it has drawn the screen and the backdrop darkens it.
-void SetMenuBackdropScene(std::function<bool()> drawScene);
+// true it has drawn the screen and the backdrop darkens it. Returns the
+// scene it replaces, so a screen above can put it back.
+std::function<bool()> SetMenuBackdropScene(std::function<bool()> drawScene);
 
 // Input helpers, called once per pass after PollSystem.
 bool MouseMoved();

@@ -4,6 +4,7 @@
 // and panels, Tab, moving the player, and how it starts and ends.
 #include "leveleditor/level_preview.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "graphics/palette.h"
@@ -432,6 +433,23 @@ TEST_F(PreviewTest, TabSwapsToTheAlternativeBackdropAndBack) {
   // Without one, Tab changes nothing.
   Preview(EmptyLevel(64), "key Tab\nshot none\n");
   EXPECT_EQ(BackdropMismatches(*Picture("none"), 0, 0), 0);
+}
+
+TEST_F(PreviewTest, F1ShowsTheHelpOverTheDimmedPreviewAndEscapeReturnsToIt) {
+  Preview(EmptyLevel(64), "wait 1\nshot own\nkey F1\nwait 1\nshot help\nkey Escape\nwait 1\nshot back\n");
+  const TPixmapPtr own = Picture("own"), help = Picture("help");
+  // Left of the viewer's frame (window x 72) the backdrop shows the preview at half light.
+  int bad = 0;
+  for (int y = 8; y < 168; ++y)
+    for (int x = 8; x < 32; ++x) {
+      const uint32_t lit = At(*own, x, y), dim = At(*help, x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int expected = static_cast<int>((lit >> shift) & 0xFF) * 128 / 255;
+        bad += std::abs(static_cast<int>((dim >> shift) & 0xFF) - expected) > 1;
+      }
+    }
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(BackdropMismatches(*Picture("back"), 0, 0), 0);
 }
 
 TEST_F(PreviewTest, AClickMovesThePlayerOnTheStretchedScreenNotInTheLevel) {
