@@ -31,7 +31,8 @@
 namespace {
 constexpr int kCols = 70, kRows = 34;
 constexpr int kMaxSprites = 1000, kMaxFrames = 100;
-constexpr int kCountDigits = 6, kHandleDigits = 5, kHexDigits = 8;
+// A handle field holds -32768 whole, and a typed 99999 gets to the range check.
+constexpr int kCountDigits = 6, kHandleDigits = 6, kHexDigits = 8;
 constexpr uint32_t kGrey = 0x808080, kInputColour = 0x000080, kYellow = 0xFFFF00;
 // Halving or doubling stops here: far beyond what the preview can show,
 // and the shown percentage stays a plain number.
@@ -396,7 +397,7 @@ class TSpriteEditorScreen {
     std::string text = std::to_string(drawIndex);
     if (!EditInPlace(text, kFrameTextX + 8 * 12, kDrawIndexY, kCountDigits)) return;
     const auto value = NumberInRange(text, "Draw index", INT16_MIN, INT16_MAX);
-    if (!value) return;
+    if (!value || *value == drawIndex) return;
     drawIndex = static_cast<int16_t>(*value);
     SpriteState().spritesModified = true;
   }
@@ -407,7 +408,7 @@ class TSpriteEditorScreen {
     std::string text = std::to_string(handle);
     if (!EditInPlace(text, kPropertyTextX + 8 * 9, horizontal ? kHandleXY : kHandleYY, kHandleDigits)) return;
     const auto value = NumberInRange(text, horizontal ? "Handle X" : "Handle Y", INT16_MIN, INT16_MAX);
-    if (!value) return;
+    if (!value || *value == handle) return;
     handle = static_cast<int16_t>(*value);
     SpriteState().spritesModified = true;
   }
