@@ -80,10 +80,15 @@ void AskForDosBox() {
 // tileset the CZone editor in edit mode; the main menu follows.
 void OpenStartupFile(const std::string& path) {
   if (path.empty()) return;
-  if (IsValidMapFile(path) && LoadLevel(path)) {
+  const bool level = IsValidMapFile(path), tileset = !level && FileSize(path) == kCZoneFileSize;
+  if (level && LoadLevel(path)) {
     LevelEditorMenu(true);
-  } else if (FileSize(path) == kCZoneFileSize && LoadCZoneFile(path)) {
+  } else if (tileset && LoadCZoneFile(path)) {
     RunCZoneEditor(true);
+  } else if (!level && !tileset) {
+    // Loading tells its own failures; a file of neither kind would otherwise
+    // leave the user at the main menu without a word.
+    ShowStatusNote(StripDir(path) + " is neither a level nor a tileset");
   }
 }
 

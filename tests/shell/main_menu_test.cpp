@@ -23,6 +23,7 @@
 #include "sprites/sprite_set.h"
 #include "support/screenshots.h"
 #include "ui/dialogs.h"
+#include "ui/frame_loop.h"
 #include "ui/game_folder.h"
 #include "ui/menu_list.h"
 #include "ui/screen_fixture.h"
@@ -383,6 +384,25 @@ TEST_F(MainMenuTest, ADemoThatCannotBeMadeEndsTheProgramWithTheReason) {
   ASSERT_EQ(ReadFile(dir + "data/krantel/demo/L1.MNI").size(), 4u);
   EXPECT_EQ(FileType(dir + "data/krantel/demo/NUKEM2.CMP"), TFileType::None);
   EXPECT_NE(LoggedText().find("already holds L1.MNI"), std::string::npos) << LoggedText();
+}
+
+TEST_F(MainMenuTest, AStartUpFileOfNeitherKindSaysSoAndTheMenuFollows) {
+  std::filesystem::create_directory(dir + "game");
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"notes.txt", {'h', 'i', '\n'}},
+      {"EMPTY.MNI", {}},
+      {"BIG.MNI", std::vector<uint8_t>(70000, 0xFF)},  // long enough, but its header points past the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir + c.name, c.bytes);
+    EXPECT_EQ(RunProgram(Ini(), "key Up\nkey Return\n", {dir + c.name}), 0);
+    EXPECT_EQ(lastRun.frames, 2);  // the main menu's Quit, nothing before it
+    EXPECT_EQ(StatusNote(), std::string(c.name) + " is neither a level nor a tileset");
+  }
 }
 
 TEST_F(MainMenuTest, GameFolderWithoutArchiveStillStarts) {
