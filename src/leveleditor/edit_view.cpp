@@ -12,6 +12,9 @@
 #include "ui/screen.h"
 
 namespace {
+// Text from x 8 up to the side bar's rule at x 320.
+constexpr int kSideBarTextColumns = 39;
+
 float Cell() { return 8.0f * LevelEditor().zoom; }
 
 bool SideBarShown() {
@@ -528,7 +531,8 @@ void DrawSideBar() {
   const int top = MapSettingsTop();
   int y = top + 8;
   std::string file = CurrentLevelPath().empty() ? "[none]" : StripDir(CurrentLevelPath());
-  Text("Filename : " + file, 8, y);
+  // Cut to the side bar: a long name would run on over the level.
+  Text(FitText("Filename : " + file, kSideBarTextColumns), 8, y);
   y += 16;
   if (s.level) {
     const TDuke2Map& m = *s.level;

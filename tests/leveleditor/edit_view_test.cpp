@@ -1,7 +1,10 @@
 // The level view's pixels: tiles, masked transparency, tile information,
 // the purple beyond the level, and the view following edits.
 #include "leveleditor/edit_mode.h"
+#include "leveleditor/level_document.h"
+#include "platform/graphics.h"
 #include "platform/pixmap.h"
+#include "support/screen_steps.h"
 #include "support/small_game_fixture.h"
 
 namespace {
@@ -130,6 +133,32 @@ TEST_F(EditViewTest, MapSettingsSectionOn640x480HasNoBackdrops) {
     // Below the text rows the panel colour continues: no picture.
     EXPECT_EQ(ScreenPixel(100, 420), kPanelColour);
   });
+}
+
+TEST_F(EditViewTest, TheFileNameStaysInsideTheSideBar) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"L1.MNI", "Filename : L1.MNI"},
+      {"A_really_long_level_file_name_for_testing_1234567890.MNI", "Filename : A_really_long_level_file_..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("", [&] {
+      ASSERT_TRUE(OpenWithLevel());
+      CurrentLevelPath() = dir + c.name;
+      LevelEditor().sideBarExpanded = true;
+      Draw();
+      const int y = MapSettingsTop() + 8;
+      const TPixmapPtr row = GrabPixmap(0, y, GraphicsWidth(), 8);
+      EXPECT_TRUE(ShowsTextOver(*row, c.shown, 8, 0));
+      int white = 0;  // nothing of the name right of the rule
+      for (int yy = 0; yy < 8; ++yy)
+        for (int x = kSideBarWidth; x < GraphicsWidth(); ++x) white += (row->ReadPixel(x, yy) & 0xFFFFFF) == 0xFFFFFF;
+      EXPECT_EQ(white, 0);
+    });
+  }
 }
 
 }  // namespace
