@@ -8,6 +8,7 @@
 #include "leveleditor/actor_drawing.h"
 #include "leveleditor/level_document.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "ui/screen.h"
 
@@ -75,7 +76,8 @@ void TileLine(uint16_t value, int x, int y) {
 void ActorLine(uint16_t type, int x, int y) {
   SetColorRGB(kWhite);
   DrawIcon(type, x, y);
-  Text(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), x, y);
+  // A long catalogue name is cut at the screen's edge, where it shows it is cut.
+  Text(FitText(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), (GraphicsWidth() - x) / 8), x, y);
 }
 
 // --- the tile picture cache ----------------------------------------------------

@@ -1,5 +1,6 @@
 // The level view's pixels: tiles, masked transparency, tile information,
 // the purple beyond the level, and the view following edits.
+#include "gamedata/actor_catalogue.h"
 #include "leveleditor/edit_mode.h"
 #include "leveleditor/level_document.h"
 #include "platform/graphics.h"
@@ -107,6 +108,24 @@ TEST_F(EditViewTest, StatusAreaDescribesTheCellUnderTheMouse) {
     EXPECT_EQ(actorText > 0, c.actor);  // " =5 " and the actor's name
     EXPECT_GT(xy, 0);                   // X= and Y=
   }
+}
+
+TEST_F(EditViewTest, ALongActorNameEndsInsideTheScreen) {
+  constexpr int kLongNamed = 102;
+  ASSERT_GT(ActorName(kLongNamed).size(), 60u);  // longer than the 60 cells right of x 160
+  TPixmapPtr status;
+  Run("move " + std::to_string(CellX(3)) + " " + std::to_string(CellY(3)) + "\nwait 1", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    Level().Planes[kPlaneActors][3 * static_cast<size_t>(Level().Width) + 3] = kLongNamed;
+    PollSystem();
+    PollSystem();
+    Draw();
+    status = GrabPixmap(0, LevelViewHeight() + 24, GraphicsWidth(), 8);
+  });
+  ASSERT_TRUE(status);
+  // The icon stands under the first blank; the last three cells of the screen hold the dots.
+  EXPECT_TRUE(ShowsTextOver(*status, "=102 " + ActorName(kLongNamed).substr(0, 4), 168, 0));
+  EXPECT_TRUE(ShowsTextOver(*status, "...", status->Width() - 24, 0));
 }
 
 TEST_F(EditViewTest, NarrowLevelShowsPurpleAndNoCellInformation) {
