@@ -8,10 +8,14 @@
 #include "leveleditor/actor_drawing.h"
 #include "leveleditor/level_document.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "ui/screen.h"
 
 namespace {
+// Text from x 8 up to the side bar's rule at x 320.
+constexpr int kSideBarTextColumns = 39;
+
 float Cell() { return 8.0f * LevelEditor().zoom; }
 
 bool SideBarShown() {
@@ -72,7 +76,8 @@ void TileLine(uint16_t value, int x, int y) {
 void ActorLine(uint16_t type, int x, int y) {
   SetColorRGB(kWhite);
   DrawIcon(type, x, y);
-  Text(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), x, y);
+  // A long catalogue name is cut at the screen's edge, where it shows it is cut.
+  Text(FitText(" =" + std::to_string(ToSigned16(type)) + " " + ActorName(type), (GraphicsWidth() - x) / 8), x, y);
 }
 
 // --- the tile picture cache ----------------------------------------------------
@@ -528,7 +533,8 @@ void DrawSideBar() {
   const int top = MapSettingsTop();
   int y = top + 8;
   std::string file = CurrentLevelPath().empty() ? "[none]" : StripDir(CurrentLevelPath());
-  Text("Filename : " + file, 8, y);
+  // Cut to the side bar: a long name would run on over the level.
+  Text(FitText("Filename : " + file, kSideBarTextColumns), 8, y);
   y += 16;
   if (s.level) {
     const TDuke2Map& m = *s.level;

@@ -1,7 +1,11 @@
 // The level view's pixels: tiles, masked transparency, tile information,
 // the purple beyond the level, and the view following edits.
+#include "gamedata/actor_catalogue.h"
 #include "leveleditor/edit_mode.h"
+#include "leveleditor/level_document.h"
+#include "platform/graphics.h"
 #include "platform/pixmap.h"
+#include "support/screen_steps.h"
 #include "support/small_game_fixture.h"
 
 namespace {
@@ -106,6 +110,24 @@ TEST_F(EditViewTest, StatusAreaDescribesTheCellUnderTheMouse) {
   }
 }
 
+TEST_F(EditViewTest, ALongActorNameEndsInsideTheScreen) {
+  constexpr int kLongNamed = 102;
+  ASSERT_GT(ActorName(kLongNamed).size(), 60u);  // longer than the 60 cells right of x 160
+  TPixmapPtr status;
+  Run("move " + std::to_string(CellX(3)) + " " + std::to_string(CellY(3)) + "\nwait 1", [&] {
+    ASSERT_TRUE(OpenWithLevel());
+    Level().Planes[kPlaneActors][3 * static_cast<size_t>(Level().Width) + 3] = kLongNamed;
+    PollSystem();
+    PollSystem();
+    Draw();
+    status = GrabPixmap(0, LevelViewHeight() + 24, GraphicsWidth(), 8);
+  });
+  ASSERT_TRUE(status);
+  // The icon stands under the first blank; the last three cells of the screen hold the dots.
+  EXPECT_TRUE(ShowsTextOver(*status, "=102 " + ActorName(kLongNamed).substr(0, 4), 168, 0));
+  EXPECT_TRUE(ShowsTextOver(*status, "...", status->Width() - 24, 0));
+}
+
 TEST_F(EditViewTest, NarrowLevelShowsPurpleAndNoCellInformation) {
   Run("move 600 100\nwait 1", [&] {
     ASSERT_TRUE(OpenWithLevel());
@@ -130,6 +152,32 @@ TEST_F(EditViewTest, MapSettingsSectionOn640x480HasNoBackdrops) {
     // Below the text rows the panel colour continues: no picture.
     EXPECT_EQ(ScreenPixel(100, 420), kPanelColour);
   });
+}
+
+TEST_F(EditViewTest, TheFileNameStaysInsideTheSideBar) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"L1.MNI", "Filename : L1.MNI"},
+      {"A_really_long_level_file_name_for_testing_1234567890.MNI", "Filename : A_really_long_level_file_..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("", [&] {
+      ASSERT_TRUE(OpenWithLevel());
+      CurrentLevelPath() = dir + c.name;
+      LevelEditor().sideBarExpanded = true;
+      Draw();
+      const int y = MapSettingsTop() + 8;
+      const TPixmapPtr row = GrabPixmap(0, y, GraphicsWidth(), 8);
+      EXPECT_TRUE(ShowsTextOver(*row, c.shown, 8, 0));
+      int white = 0;  // nothing of the name right of the rule
+      for (int yy = 0; yy < 8; ++yy)
+        for (int x = kSideBarWidth; x < GraphicsWidth(); ++x) white += (row->ReadPixel(x, yy) & 0xFFFFFF) == 0xFFFFFF;
+      EXPECT_EQ(white, 0);
+    });
+  }
 }
 
 }  // namespace
