@@ -321,9 +321,11 @@ bool SaveVGAPicture(const TIndexedImage& image, const std::string& path) {
 }
 
 TIndexedImagePtr LoadBackdropPicture(TStream& source) {
-  auto image = LoadPlanarImage(source, GetGamePalette(), 1, 8000, -1);
-  if (image) image->RearrangeTiles(8, 8, 40);
-  return image;
+  // The column's tiles go straight to their places, 40 a row.
+  if (source.Remaining() < kBackdropPictureSize) return nullptr;
+  std::vector<uint8_t> data = source.ReadVector(kBackdropPictureSize);
+  if (source.ReadFailed()) return nullptr;
+  return DecodeTiles(data, 4, 40, 25, false, GetGamePalette());
 }
 
 TIndexedImagePtr LoadBackdropPicture(const std::string& path) {
@@ -344,11 +346,8 @@ TIndexedImagePtr BackdropColumn(const TIndexedImage& image) {
 }  // namespace
 
 std::vector<uint8_t> EncodeBackdropPicture(const TIndexedImage& image) {
-  auto column = BackdropColumn(image);
-  if (!column) return {};
-  TBytesStream out;
-  WriteTileColumn(*column, out);
-  return out.Bytes();
+  // The tiles in reading order are the column: no rearranged copy is needed.
+  return EncodeTiles(image, 4, false);
 }
 
 bool SaveBackdropPicture(const TIndexedImage& image, const std::string& path) {

@@ -1,6 +1,7 @@
 #include "platform/pixmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 TPixmapPtr TPixmap::Create(int width, int height, TPixelFormat format) {
@@ -47,7 +48,7 @@ void TPixmap::ReadRow(int x, int y, uint32_t* argb, int count) const {
   if (fFormat == TPixelFormat::RGB24)
     std::transform(src, src + n, argb + skip, [](uint32_t v) { return v | 0xFF000000u; });
   else
-    std::copy(src, src + n, argb + skip);
+    std::memcpy(argb + skip, src, static_cast<size_t>(n) * sizeof(uint32_t));
   std::fill(argb + skip + n, argb + count, 0u);
 }
 
@@ -55,7 +56,10 @@ void TPixmap::WriteRow(int x, int y, const uint32_t* argb, int count) {
   if (count <= 0 || y < 0 || y >= fHeight || x >= fWidth || x <= -count) return;
   const int skip = x < 0 ? -x : 0;
   const int n = std::min(count - skip, fWidth - (x + skip));
-  std::copy(argb + skip, argb + skip + n, fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip));
+  // memcpy: checked builds copy it as one block, where std::copy's memmove
+  // goes byte by byte.
+  std::memcpy(fPixels->data() + fOffset + static_cast<size_t>(y) * fPitch + (x + skip), argb + skip,
+              static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
 TPixmapPtr TPixmap::Window(int x, int y, int width, int height) {

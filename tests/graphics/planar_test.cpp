@@ -139,6 +139,42 @@ TEST_F(PlanarTest, TileColumnAndBackdropPixmaps) {
     for (int x : {0, 8, 319}) EXPECT_EQ(longer->ReadPixel(x, y), backdrop->ReadPixel(x, y)) << x << "," << y;
 }
 
+TEST_F(PlanarTest, BackdropReadingsAgreeOnEveryPixel) {
+  // Random columns, one of them with an extra 1001st tile: the direct
+  // readings match the column decoded and then arranged, pixel for pixel,
+  // and the picture writes the column back.
+  for (uint32_t seed : {3u, 11u}) {
+    std::vector<uint8_t> file = RandomBytes(32000 + (seed == 11 ? 32 : 0), seed);
+    TBytesStream columnStream(file), pixmapStream(file), pictureStream(file);
+    auto column = DecodeTileColumnToPixmap(columnStream, false, 8000, -1);
+    ASSERT_TRUE(column);
+    auto expected = ArrangeTilePixmap(*column, 8, 8, 25, 40);
+    auto pixmap = LoadBackdropPixmap(pixmapStream);
+    auto picture = LoadBackdropPicture(pictureStream);
+    ASSERT_TRUE(expected && pixmap && picture);
+    ASSERT_EQ(pixmap->Width(), 320);
+    ASSERT_EQ(pixmap->Height(), 200);
+    ASSERT_EQ(picture->fWidth, 320);
+    ASSERT_EQ(picture->fHeight, 200);
+    const TColorTable& pal = DefaultGamePalette();
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const uint32_t want = expected->ReadPixel(x, y);
+        if (pixmap->ReadPixel(x, y) != want || pal[picture->Pixel(x, y)] != want) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << seed;
+    EXPECT_EQ(EncodeBackdropPicture(*picture), std::vector<uint8_t>(file.begin(), file.begin() + 32000)) << seed;
+  }
+  // A picture whose sides are not whole tiles, or whose pixels are too few,
+  // has no column.
+  auto odd = Image(12, 8, {}, 1, 15);
+  EXPECT_TRUE(EncodeBackdropPicture(*odd).empty());
+  auto shortPixels = Image(16, 8, {}, 1, 15);
+  shortPixels->fPixels.resize(100);
+  EXPECT_TRUE(EncodeBackdropPicture(*shortPixels).empty());
+}
+
 TEST_F(PlanarTest, MaskedColumnAndMissingPaletteColours) {
   // One masked tile: row 0 fully transparent, row 1 colour 5 opaque.
   std::vector<uint8_t> tile(40, 0);
