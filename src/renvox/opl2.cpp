@@ -11,7 +11,15 @@ constexpr int kSinBits = 10;
 constexpr int kSinLen = 1 << kSinBits;
 constexpr uint32_t kSinMask = kSinLen - 1;
 constexpr int kTlResLen = 256;
-constexpr int kTlTabLen = 12 * 2 * kTlResLen;   // 6144: index at or past it is silence
+constexpr int kTlTabLen = 12 * 2 * kTlResLen;  // 6144: index at or past it is silence
+// The largest attenuation a sounding operator can reach: total level, key
+// scaling, envelope and tremolo at their most.
+constexpr uint32_t kMaxAttenuationSum = 252 + 224 + 511 + 26;
+// The level table runs on past kTlTabLen in zeros, up to a power of two above
+// any index an attenuation and a waveform give, so a level is a masked
+// lookup with no test for silence.
+constexpr uint32_t kLevelTableLen = 1u << 15;
+static_assert((kMaxAttenuationSum << 4) + kTlTabLen < kLevelTableLen);
 constexpr uint32_t kEnvQuiet = kTlTabLen >> 4;  // 384
 constexpr int32_t kMaxAttenuation = 511;
 constexpr double kEnvStep = 128.0 / 1024.0;
@@ -96,6 +104,25 @@ constexpr std::array<uint8_t, kAmTableLen> MakeAmTable() {
 }
 constexpr std::array<uint8_t, kAmTableLen> kAmTable = MakeAmTable();
 
+// By the tremolo counter's top byte: its levels, shallow and deep, and what
+// it gives back on wrapping. Any byte indexes them, so the per-sample step
+// has no test.
+struct TAmSteps {
+  std::array<std::array<uint8_t, 256>, 2> level{};  // [deep]
+  std::array<uint32_t, 256> wrap{};
+};
+constexpr TAmSteps MakeAmSteps() {
+  TAmSteps t;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t am = i < kAmTableLen ? kAmTable[static_cast<size_t>(i)] : 0;
+    t.level[0][static_cast<size_t>(i)] = static_cast<uint8_t>(am >> 2);
+    t.level[1][static_cast<size_t>(i)] = am;
+    t.wrap[static_cast<size_t>(i)] = i >= kAmTableLen ? static_cast<uint32_t>(kAmTableLen) << kLfoShift : 0;
+  }
+  return t;
+}
+constexpr TAmSteps kAmSteps = MakeAmSteps();
+
 // Vibrato offsets: 8 rows by frequency bits 9-7, 8 shallow then 8 deep values.
 constexpr std::array<int8_t, 128> MakeVibTable() {
   std::array<int8_t, 128> t{};
@@ -117,8 +144,8 @@ uint32_t ToStep(double value) { return static_cast<uint32_t>(static_cast<int64_t
 
 // The tables computed with floating point, built once.
 struct TOpl2Tables {
-  std::array<int32_t, kTlTabLen> linear{};   // attenuation index to signed level
-  std::array<uint32_t, 4 * kSinLen> sine{};  // phase to attenuation index, four waveforms
+  std::array<int32_t, kLevelTableLen> linear{};  // attenuation index to signed level; 0 from kTlTabLen
+  std::array<uint32_t, 4 * kSinLen> sine{};      // phase to attenuation index, four waveforms
 
   TOpl2Tables() {
     for (int x = 0; x < kTlResLen; ++x) {
@@ -156,8 +183,9 @@ const TOpl2Tables& SharedTables() {
 
 // An operator's level at phase index and attenuation.
 inline int32_t OperatorLevel(const TOpl2Tables& t, uint32_t phaseIndex, uint32_t att, uint32_t wave) {
-  uint32_t p = (att << 4) + t.sine[wave + (phaseIndex & kSinMask)];
-  return p < static_cast<uint32_t>(kTlTabLen) ? t.linear[p] : 0;
+  // Masks that change no valid index, so checked builds test no bound.
+  const uint32_t p = (att << 4) + t.sine[(wave + (phaseIndex & kSinMask)) & (4 * kSinLen - 1)];
+  return t.linear[p & (kLevelTableLen - 1)];
 }
 
 inline uint32_t Attenuation(const TOpl2Operator& op, uint32_t am) {
@@ -167,17 +195,15 @@ inline uint32_t Attenuation(const TOpl2Operator& op, uint32_t am) {
 // One step of a channel's modulator: returns its older output (which the
 // caller adds to the carrier's phase or to the output) and computes its new
 // one, fed back through the sum of the last two.
+// An attenuation at or past kEnvQuiet reads a zero level, as the chip's
+// silence: no test for it per sample.
 inline int32_t StepModulator(const TOpl2Tables& t, TOpl2Operator& mod, uint32_t am) {
   const uint32_t att = Attenuation(mod, am);
-  int32_t out = mod.lastOut[0] + mod.lastOut[1];
+  const int32_t out = mod.lastOut[0] + mod.lastOut[1];
   mod.lastOut[0] = mod.lastOut[1];
-  mod.lastOut[1] = 0;
-  if (att < kEnvQuiet) {
-    if (!mod.feedbackShift) out = 0;
-    int32_t fbIndex = (out * (1 << mod.feedbackShift)) >> kFreqShift;
-    mod.lastOut[1] =
-        OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
-  }
+  const int32_t fbIndex = (out * mod.feedbackFactor) >> kFreqShift;
+  mod.lastOut[1] =
+      OperatorLevel(t, (mod.pgCounter >> kFreqShift) + static_cast<uint32_t>(fbIndex), att, mod.waveOffset);
   return mod.lastOut[0];
 }
 
@@ -189,14 +215,11 @@ inline int32_t MelodicChannel(const TOpl2Tables& t, TOpl2Channel& ch, uint32_t a
   int32_t phaseMod = 0;
 
   const int32_t older = StepModulator(t, mod, am);
-  if (mod.additive)
-    output += older;
-  else
-    phaseMod += older;
+  output += older & mod.additiveMask;
+  phaseMod += older & ~mod.additiveMask;
 
-  uint32_t att = Attenuation(car, am);
-  if (att < kEnvQuiet)
-    output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
+  const uint32_t att = Attenuation(car, am);
+  output += OperatorLevel(t, (car.pgCounter >> kFreqShift) + static_cast<uint32_t>(phaseMod), att, car.waveOffset);
   return output;
 }
 
@@ -240,6 +263,7 @@ void TOpl2::Reset() {
   fEgTimer = 0;
   fEgCounter = 0;
   fNoiseRegister = 1;
+  fNoiseStepsOwed = 0;
   fMode = 0;
   Write(0x01, 0);
   Write(0x02, 0);
@@ -410,6 +434,7 @@ void TOpl2::WriteAB(uint8_t reg, uint8_t value) {
 
 void TOpl2::WriteBD(uint8_t value) {
   fAmDeep = (value & 0x80) != 0;
+  fAmLevels = kAmSteps.level[fAmDeep].data();
   fVibDepth = (value & 0x40) ? 8 : 0;
   fRhythm = value & 0x3F;
   TOpl2Operator& bassMod = fChannels[6].op[0];
@@ -437,23 +462,24 @@ void TOpl2::WriteC0(TOpl2Channel& ch, uint8_t value) {
   TOpl2Operator& mod = ch.op[0];
   uint8_t fb = (value >> 1) & 7;
   mod.feedbackShift = fb ? static_cast<uint8_t>(fb + 7) : 0;
+  mod.feedbackFactor = fb ? int32_t{1} << mod.feedbackShift : 0;
   mod.additive = (value & 1) != 0;
+  mod.additiveMask = mod.additive ? -1 : 0;
 }
 
 // ---- per-sample work ----------------------------------------------------------
 
 void TOpl2::AdvanceLfo() {
   fAmCounter += fAmStep;
-  constexpr uint32_t wrap = static_cast<uint32_t>(kAmTableLen) << kLfoShift;
-  if (fAmCounter >= wrap) fAmCounter -= wrap;
-  uint32_t am = kAmTable[fAmCounter >> kLfoShift];
-  fAmValue = fAmDeep ? am : am >> 2;
+  fAmCounter -= kAmSteps.wrap[fAmCounter >> kLfoShift];
+  fAmValue = fAmLevels[fAmCounter >> kLfoShift];
   fVibCounter += fVibStep;
   fVibPosition = ((fVibCounter >> kLfoShift) & 7) | fVibDepth;
 }
 
 int32_t TOpl2::RhythmChannels() {
   const TOpl2Tables& t = *fTables;
+  SettleNoise();
   const uint32_t noise = fNoiseRegister & 1;
   int32_t output = 0;
 
@@ -554,15 +580,24 @@ void TOpl2::AdvanceEnvelopes() {
 }
 
 void TOpl2::AdvancePhases() {
-  for (size_t i = 0; i < fPlainCount; ++i) fPlainPhases[i]->pgCounter += fPlainPhases[i]->pgStep;
-  for (size_t i = 0; i < fVibratoCount; ++i) fVibratoPhases[i]->pgCounter += fVibratoSteps[i][fVibPosition];
+  // Plain pointers and a masked position: checked builds would test each
+  // index against its bound, per operator and sample.
+  TOpl2Operator* const* ops = fPhaseOps.data();
+  const std::array<uint32_t, 16>* steps = fPhaseSteps.data();
+  const uint32_t position = fVibPosition & 15;
+  for (size_t i = 0; i < fPhaseCount; ++i) ops[i]->pgCounter += steps[i][position];
 }
 
+// Only the rhythm section reads the noise register: its steps are counted
+// here and taken when it does.
 void TOpl2::AdvanceNoise() {
   fNoiseCounter += fNoiseStep;
-  uint32_t steps = fNoiseCounter >> kFreqShift;
+  fNoiseStepsOwed += fNoiseCounter >> kFreqShift;
   fNoiseCounter &= (1u << kFreqShift) - 1;
-  for (; steps; --steps) {
+}
+
+void TOpl2::SettleNoise() {
+  for (; fNoiseStepsOwed; --fNoiseStepsOwed) {
     // With the low bit set, XOR 0x800302 before the shift.
     fNoiseRegister = (fNoiseRegister >> 1) ^ ((0u - (fNoiseRegister & 1)) & (0x800302 >> 1));
   }
@@ -602,7 +637,7 @@ void PlanEnvelope(TOpl2Operator& op) {
 void TOpl2::PlanRender() {
   if (!fPlanStale) return;
   fPlanStale = false;
-  fPlayingCount = fMovingCount = fPlainCount = fVibratoCount = 0;
+  fPlayingCount = fMovingCount = fPhaseCount = 0;
   fEgDueMask = ~0u;
   const int melodic = (fRhythm & 0x20) ? 6 : 9;
   for (int c = 0; c < 9; ++c) {
@@ -619,24 +654,20 @@ void TOpl2::PlanRender() {
       }
       const bool rhythmPhase = (c == 7 && o == 0) || (c == 8 && o == 1);
       if (silent && !rhythmPhase) continue;
-      if (!op.vibrato) {
-        fPlainPhases[fPlainCount++] = &op;
-        continue;
-      }
       // The step for each vibrato position, as the frequency word moved by
-      // the vibrato table gives it.
+      // the vibrato table gives it; the same one at all without vibrato.
       for (uint32_t position = 0; position < 16; ++position) {
         uint32_t step = op.pgStep;
         uint32_t blockFnum = ch.blockFnum;
         const int32_t offset = kVibTable[position + 16 * ((blockFnum & 0x0380) >> 7)];
-        if (offset) {
+        if (offset && op.vibrato) {
           blockFnum += static_cast<uint32_t>(offset);
           const uint32_t block = (blockFnum & 0x1C00) >> 10;
           step = (fFreqTable[blockFnum & 0x03FF] >> (7 - block)) * op.multiplier;
         }
-        fVibratoSteps[fVibratoCount][position] = step;
+        fPhaseSteps[fPhaseCount][position] = step;
       }
-      fVibratoPhases[fVibratoCount++] = &op;
+      fPhaseOps[fPhaseCount++] = &op;
     }
     if (sounds && c < melodic) fPlayingChannels[fPlayingCount++] = &ch;
   }
@@ -644,17 +675,26 @@ void TOpl2::PlanRender() {
 
 void TOpl2::Render(int16_t* buffer, size_t count) {
   PlanRender();
+  // The rhythm section chosen once per call, not tested per sample.
+  if (fRhythm & 0x20)
+    RenderSamples<true>(buffer, count);
+  else
+    RenderSamples<false>(buffer, count);
+}
+
+template <bool kRhythm>
+void TOpl2::RenderSamples(int16_t* buffer, size_t count) {
   const TOpl2Tables& t = *fTables;
-  const bool rhythm = (fRhythm & 0x20) != 0;
-  const int64_t wholeGain = fGainThousandths % 1000 == 0 ? fGainThousandths / 1000 : 0;
+  TOpl2Channel* const* playing = fPlayingChannels.data();
   for (size_t i = 0; i < count; ++i) {
     AdvanceLfo();
     int32_t output = 0;
     const uint32_t am = fAmValue;
-    for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(t, *fPlayingChannels[c], am);
-    if (rhythm) output += RhythmChannels();
-    int64_t sample = wholeGain ? int64_t{output} * wholeGain : int64_t{output} * fGainThousandths / 1000;
-    if (sample > 32767 || sample < -32768) {
+    for (size_t c = 0; c < fPlayingCount; ++c) output += MelodicChannel(t, *playing[c], am);
+    if constexpr (kRhythm) output += RhythmChannels();
+    // Exact for whole gains too: the product is then a multiple of 1000.
+    int64_t sample = int64_t{output} * fGainThousandths / 1000;
+    if (static_cast<uint64_t>(sample + 32768) > 65535) {
       sample = std::clamp<int64_t>(sample, -32768, 32767);
       ++fClipped;
     }

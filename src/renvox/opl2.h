@@ -56,7 +56,9 @@ struct TOpl2Operator {
 
   // Modulator only: feedback and connection.
   uint8_t feedbackShift = 0;         // 0 none, else 8..14
+  int32_t feedbackFactor = 0;        // 0 none, else 1 << feedbackShift
   bool additive = false;             // connection 1: both operators sound
+  int32_t additiveMask = 0;          // all ones when additive
   std::array<int32_t, 2> lastOut{};  // older, newer
 };
 
@@ -113,6 +115,8 @@ class TOpl2 {
   // a register write or an operator falling silent (keeping a silent one
   // listed costs time, not exactness).
   void PlanRender();
+  template <bool kRhythm>
+  void RenderSamples(int16_t* buffer, size_t count);
 
   // Per-sample steps, in this order.
   void AdvanceLfo();
@@ -120,6 +124,7 @@ class TOpl2 {
   void AdvanceEnvelopes();
   void AdvancePhases();
   void AdvanceNoise();
+  void SettleNoise();
 
   const TOpl2Tables* fTables = nullptr;
   uint32_t fGainThousandths = kDefaultGainThousandths;
@@ -127,17 +132,16 @@ class TOpl2 {
 
   // Made by PlanRender: the channels summed as melodic channels, the
   // operators whose envelope can move and those whose phase is ever heard,
-  // without and with vibrato.
+  // with their phase step at each vibrato position.
   std::array<TOpl2Channel*, 9> fPlayingChannels{};
   std::array<TOpl2Operator*, 18> fMovingEnvelopes{};
-  std::array<TOpl2Operator*, 18> fPlainPhases{};
-  std::array<TOpl2Operator*, 18> fVibratoPhases{};
-  std::array<std::array<uint32_t, 16>, 18> fVibratoSteps{};  // by vibrato position
+  std::array<TOpl2Operator*, 18> fPhaseOps{};
+  std::array<std::array<uint32_t, 16>, 18> fPhaseSteps{};  // by vibrato position
   // The bits of the envelope counter that are clear whenever any listed
   // envelope moves (the common part of their masks).
   uint32_t fEgDueMask = ~0u;
   bool fPlanStale = true;
-  size_t fPlayingCount = 0, fMovingCount = 0, fPlainCount = 0, fVibratoCount = 0;
+  size_t fPlayingCount = 0, fMovingCount = 0, fPhaseCount = 0;
   std::array<TOpl2Channel, 9> fChannels;
 
   // Rates derived from the sample rate.
@@ -152,9 +156,11 @@ class TOpl2 {
   uint32_t fAmValue = 0;      // current tremolo attenuation
   uint32_t fVibPosition = 0;  // 0..7 plus 8 for the deep setting
   uint32_t fNoiseRegister = 1, fNoiseCounter = 0;
+  uint64_t fNoiseStepsOwed = 0;
   uint8_t fRhythm = 0;  // 0xBD bits 5-0
   bool fAmDeep = false;
-  uint32_t fVibDepth = 0;  // 0 or 8
+  const uint8_t* fAmLevels = nullptr;  // the tremolo levels at this depth, by counter top byte
+  uint32_t fVibDepth = 0;              // 0 or 8
   bool fWaveSelect = false;
   uint8_t fMode = 0;                       // 0x08: CSM and note select
   std::array<uint32_t, 2> fTimerPeriod{};  // no effect on the sound
