@@ -530,14 +530,18 @@ void TOpl2::AdvanceEnvelopes() {
     fEgCounter += steps;
     return;
   }
+  // Plain pointers and a masked shift: every index here is in range, and
+  // checked builds would test each one per envelope and count.
+  TOpl2Operator* const* moving = fMovingEnvelopes.data();
+  const uint8_t* increments = kEgIncrement.data();
   for (; steps; --steps) {
     const uint32_t cnt = ++fEgCounter;
     if (cnt & fEgDueMask) continue;  // no envelope's turn
     for (size_t i = 0; i < fMovingCount; ++i) {
-      TOpl2Operator& op = *fMovingEnvelopes[i];
-      const TEnvelopeStep& step = op.egStep[static_cast<size_t>(op.egState)];
+      TOpl2Operator& op = *moving[i];
+      const TEnvelopeStep& step = op.egStep.data()[static_cast<size_t>(op.egState)];
       if (cnt & step.mask) continue;  // not this rate's turn
-      const int32_t inc = kEgIncrement[step.select + ((cnt >> step.shift) & 7)];
+      const int32_t inc = increments[step.select + ((cnt >> (step.shift & 31)) & 7)];
       switch (op.egState) {
         case TEnvelopeState::Attack:
           op.egVolume += (~op.egVolume * inc) >> 3;
